@@ -1,0 +1,152 @@
+// The locale's charset: UTF-8 handled here, any other charset through iconv.
+#include <iconv.h>
+#include <langinfo.h>
+
+#include <cerrno>
+#include <cstring>
+#include <optional>
+
+#include "platform/ansi.h"
+#include "platform/utf8.h"
+
+namespace pindrel {
+namespace {
+
+// The charset of LC_CTYPE, or nullptr when it is UTF-8 (the C/POSIX locale counts as UTF-8).
+const char* OtherCharset() {
+  const char* charset = nl_langinfo(CODESET);
+  if (charset == nullptr || *charset == '\0' || std::strcmp(charset, "UTF-8") == 0 ||
+      std::strcmp(charset, "ANSI_X3.4-1968") == 0) {
+    return nullptr;
+  }
+  return charset;
+}
+
+class Converter {
+ public:
+  Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
+  ~Converter() {
+    if (ok()) iconv_close(cd_);
+  }
+  Converter(const Converter&) = delete;
+  Converter& operator=(const Converter&) = delete;
+  bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+
+  // Converts as much of [*in, *in + *in_left) as fits into `out`; returns false on a sequence
+  // that cannot be converted (errno tells which), leaving *in at it.
+  bool Step(const char** in, std::size_t* in_left, char* out, std::size_t* out_left) {
+    char* src = const_cast<char*>(*in);
+    const bool done = iconv(cd_, &src, in_left, &out, out_left) != static_cast<std::size_t>(-1);
+    *in = src;
+    return done;
+  }
+
+ private:
+  iconv_t cd_;
+};
+
+std::wstring DecodeOther(const char* charset, std::string_view bytes) {
+  Converter converter("WCHAR_T", charset);
+  if (!converter.ok()) return DecodeUtf8(bytes);
+  std::wstring text;
+  const char* in = bytes.data();
+  std::size_t in_left = bytes.size();
+  wchar_t chunk[256];
+  while (in_left > 0) {
+    std::size_t out_left = sizeof chunk;
+    const bool done = converter.Step(&in, &in_left, reinterpret_cast<char*>(chunk), &out_left);
+    text.append(chunk, (sizeof chunk - out_left) / sizeof(wchar_t));
+    if (!done && errno != E2BIG) {  // not valid in the charset: keep the byte
+      text.push_back(static_cast<wchar_t>(0xDC00 + static_cast<unsigned char>(*in)));
+      ++in, --in_left;
+    }
+  }
+  return text;
+}
+
+std::string EncodeOther(const char* charset, std::wstring_view text) {
+  Converter converter(charset, "WCHAR_T");
+  if (!converter.ok()) return EncodeUtf8(text);
+  std::string bytes;
+  char chunk[1024];
+  std::size_t i = 0;
+  while (i < text.size()) {
+    if (IsEscapedByte(text[i])) {
+      bytes.push_back(static_cast<char>(text[i] - 0xDC00));
+      ++i;
+      continue;
+    }
+    std::size_t run = i;
+    while (run < text.size() && !IsEscapedByte(text[run])) ++run;
+    const char* in = reinterpret_cast<const char*>(text.data() + i);
+    std::size_t in_left = (run - i) * sizeof(wchar_t);
+    while (in_left > 0) {
+      std::size_t out_left = sizeof chunk;
+      char* out = chunk;
+      const bool done = converter.Step(&in, &in_left, out, &out_left);
+      bytes.append(chunk, sizeof chunk - out_left);
+      if (!done && errno != E2BIG) {  // not representable in the charset
+        bytes.push_back('?');
+        in += sizeof(wchar_t), in_left -= sizeof(wchar_t);
+      }
+    }
+    i = run;
+  }
+  return bytes;
+}
+
+// The length of the character that starts `bytes` in `charset` (1 when it is not valid there).
+std::size_t OtherCharacterLength(Converter& converter, std::string_view bytes) {
+  const char* in = bytes.data();
+  std::size_t in_left = bytes.size();
+  wchar_t one;
+  std::size_t out_left = sizeof one;
+  converter.Step(&in, &in_left, reinterpret_cast<char*>(&one), &out_left);
+  const auto used = static_cast<std::size_t>(in - bytes.data());
+  return used == 0 ? 1 : used;
+}
+
+}  // namespace
+
+std::wstring FromAnsi(std::string_view bytes) {
+  const char* charset = OtherCharset();
+  return charset ? DecodeOther(charset, bytes) : DecodeUtf8(bytes);
+}
+
+std::string ToAnsi(std::wstring_view text) {
+  const char* charset = OtherCharset();
+  return charset ? EncodeOther(charset, text) : EncodeUtf8(text);
+}
+
+std::size_t WholeCharacterPrefix(std::string_view bytes, std::size_t limit) {
+  if (bytes.size() <= limit) return bytes.size();
+  const char* charset = OtherCharset();
+  std::optional<Converter> converter;
+  if (charset) converter.emplace("WCHAR_T", charset);
+  std::size_t end = 0;
+  while (end < bytes.size()) {
+    const std::string_view rest = bytes.substr(end);
+    std::size_t n = converter && converter->ok() ? OtherCharacterLength(*converter, rest)
+                                                 : Utf8SequenceLength(rest);
+    if (n == 0) n = 1;
+    if (end + n > limit) break;
+    end += n;
+  }
+  return end;
+}
+
+bool IsValidAnsi(std::string_view bytes) {
+  const char* charset = OtherCharset();
+  if (!charset) return IsValidUtf8(bytes);
+  for (const wchar_t c : DecodeOther(charset, bytes)) {
+    if (IsEscapedByte(c)) return false;
+  }
+  return true;
+}
+
+std::string AnsiToUtf8(std::string_view bytes) {
+  const char* charset = OtherCharset();
+  return charset ? EncodeUtf8(DecodeOther(charset, bytes)) : std::string(bytes);
+}
+
+}  // namespace pindrel

@@ -1,0 +1,16 @@
+// The argument text on POSIX systems: the arguments joined with single blanks.
+#include "platform/ansi.h"
+#include "platform/command_line.h"
+
+namespace pindrel {
+
+std::wstring ArgumentText(int argc, char** argv) {
+  std::string text;
+  for (int i = 1; i < argc; ++i) {
+    if (i > 1) text.push_back(' ');
+    text += argv[i];
+  }
+  return FromAnsi(text);
+}
+
+}  // namespace pindrel

@@ -1,0 +1,12 @@
+// The modal message box.
+#pragma once
+
+#include <string>
+
+namespace pindrel {
+
+/// Shows `text` with an OK button alone and no icon, under the caption `caption`, and returns once
+/// it is closed. Where no box can be shown, writes "caption: text" to standard error instead.
+void ShowMessageBox(const std::wstring& caption, const std::wstring& text);
+
+}  // namespace pindrel

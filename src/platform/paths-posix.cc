@@ -1,0 +1,8 @@
+// Path conventions on POSIX systems.
+#include "platform/platform.h"
+
+namespace pindrel {
+
+const wchar_t kPathSeparator = L'/';
+
+}  // namespace pindrel

@@ -1,0 +1,245 @@
+// The INI reader behind GetPrivateProfileStringA on systems without Windows' one.
+#include "platform/private_profile.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <memory>
+
+#include "platform/ansi.h"
+
+namespace pindrel {
+namespace {
+
+constexpr std::size_t kPieceSize = 64 * 1024;
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsLineEnd(char c) { return c == '\n' || c == '\r'; }
+char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// The first CR or LF in [p, end), or end.
+const char* FindLineEnd(const char* p, const char* end) {
+  const auto* lf = static_cast<const char*>(std::memchr(p, '\n', end - p));
+  const char* limit = lf ? lf : end;
+  const auto* cr = static_cast<const char*>(std::memchr(p, '\r', limit - p));
+  return cr ? cr : limit;
+}
+
+// Turns UTF-16 LE pieces into the locale's charset, carrying split units from piece to piece.
+class Utf16Decoder {
+ public:
+  std::string Decode(std::string_view piece) {
+    std::wstring text;
+    for (const char byte : piece) {
+      if (!have_low_) {
+        low_ = static_cast<unsigned char>(byte);
+        have_low_ = true;
+        continue;
+      }
+      have_low_ = false;
+      const char32_t unit = low_ | static_cast<char32_t>(static_cast<unsigned char>(byte)) << 8;
+      if (high_ != 0 && unit >= 0xDC00 && unit <= 0xDFFF) {
+        text.push_back(static_cast<wchar_t>(0x10000 + ((high_ - 0xD800) << 10) + (unit - 0xDC00)));
+        high_ = 0;
+        continue;
+      }
+      if (high_ != 0) text.push_back(L'\uFFFD');  // a lone high surrogate
+      high_ = 0;
+      if (unit >= 0xD800 && unit <= 0xDBFF) {
+        high_ = unit;
+      } else {
+        text.push_back(unit >= 0xDC00 && unit <= 0xDFFF ? L'\uFFFD' : static_cast<wchar_t>(unit));
+      }
+    }
+    return ToAnsi(text);
+  }
+
+ private:
+  char32_t low_ = 0, high_ = 0;
+  bool have_low_ = false;
+};
+
+class File {
+ public:
+  explicit File(const char* path) : fd_(open(path, O_RDONLY | O_CLOEXEC)) {}
+  ~File() {
+    if (fd_ >= 0) close(fd_);
+  }
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+  // Reads the next piece; an empty piece at the end or on an error.
+  std::string_view Read(char* buffer, std::size_t size) {
+    if (fd_ < 0) return {};
+    ssize_t n;
+    do n = read(fd_, buffer, size);
+    while (n < 0 && errno == EINTR);
+    return n > 0 ? std::string_view(buffer, static_cast<std::size_t>(n)) : std::string_view();
+  }
+
+ private:
+  int fd_;
+};
+
+// Scans `file` for the value; `keep` as for ProfileScanner. False when there is none.
+bool ReadValue(const char* section, const char* key, std::size_t keep, const char* file,
+               std::string* value) {
+  File in(file);
+  const auto buffer = std::make_unique<char[]>(kPieceSize);
+  ProfileScanner scanner(section, key, keep);
+  std::string_view piece = in.Read(buffer.get(), kPieceSize);
+  bool utf16 = false;
+  if (piece.starts_with("\xEF\xBB\xBF")) {
+    piece.remove_prefix(3);
+  } else if (piece.starts_with("\xFF\xFE")) {
+    piece.remove_prefix(2);
+    utf16 = true;
+  }
+  Utf16Decoder decoder;
+  while (!piece.empty()) {
+    const bool more = utf16 ? scanner.Feed(decoder.Decode(piece)) : scanner.Feed(piece);
+    if (!more) break;
+    piece = in.Read(buffer.get(), kPieceSize);
+  }
+  std::string_view found;
+  if (!scanner.Finish(&found)) return false;
+  value->assign(found);
+  return true;
+}
+
+}  // namespace
+
+void ProfileScanner::NameMatcher::Reset(std::string_view target) {
+  *this = NameMatcher();
+  target_ = target;
+}
+
+void ProfileScanner::NameMatcher::Feed(char c) {
+  if (failed_) return;
+  if (IsBlank(c)) {
+    // Blanks inside a name must match exactly; trailing ones are dropped at the end.
+    if (!started_) return;
+    const std::size_t at = pos_ + pending_++;
+    if (at >= target_.size() || target_[at] != c) pending_differ_ = true;
+    return;
+  }
+  started_ = true;
+  if (pending_differ_) {
+    failed_ = true;
+    return;
+  }
+  pos_ += pending_;
+  pending_ = 0;
+  if (pos_ >= target_.size() || Lower(target_[pos_]) != Lower(c)) {
+    failed_ = true;
+    return;
+  }
+  ++pos_;
+}
+
+ProfileScanner::ProfileScanner(std::string_view section, std::string_view key, std::size_t keep)
+    : section_(section), key_(key), keep_(keep) {}
+
+void ProfileScanner::EndHeader(bool matched) {
+  if (in_section_) {
+    done_ = true;  // the first section of the name is the only one searched
+  } else {
+    in_section_ = matched;
+  }
+}
+
+void ProfileScanner::EndValue() {
+  found_ = true;
+  done_ = true;
+}
+
+bool ProfileScanner::Feed(std::string_view piece) {
+  const char* p = piece.data();
+  const char* const end = p + piece.size();
+  while (p < end && !done_) {
+    if (state_ == State::kSkipLine) {
+      p = FindLineEnd(p, end);
+      if (p == end) break;
+      state_ = State::kLineStart;
+    }
+    const char c = *p++;
+    switch (state_) {
+      case State::kLineStart:
+        if (IsBlank(c) || IsLineEnd(c)) break;
+        if (c == '[') {
+          matcher_.Reset(section_);
+          state_ = State::kHeader;
+        } else if (in_section_ && c != '=') {
+          matcher_.Reset(key_);
+          matcher_.Feed(c);
+          state_ = matcher_.failed() ? State::kSkipLine : State::kKey;
+        } else {
+          state_ = State::kSkipLine;
+        }
+        break;
+      case State::kHeader:
+        if (c == ']') {
+          EndHeader(matcher_.Matches());
+          state_ = State::kSkipLine;  // text after the bracket is ignored
+        } else if (IsLineEnd(c)) {
+          EndHeader(false);  // a header without its bracket names no section
+          state_ = State::kLineStart;
+        } else {
+          matcher_.Feed(c);
+        }
+        break;
+      case State::kKey:
+        if (c == '=') {
+          state_ = matcher_.Matches() ? State::kValue : State::kSkipLine;
+        } else if (IsLineEnd(c)) {
+          state_ = State::kLineStart;  // no '=': not a key
+        } else {
+          matcher_.Feed(c);
+          if (matcher_.failed()) state_ = State::kSkipLine;
+        }
+        break;
+      case State::kValue:
+        if (IsLineEnd(c) || c == '\0') {
+          EndValue();
+        } else if (value_size_ > 0 || !IsBlank(c)) {
+          if (value_.size() < keep_) value_.push_back(c);
+          ++value_size_;
+          if (!IsBlank(c)) trimmed_size_ = value_size_, last_ = c;
+        }
+        break;
+      case State::kSkipLine:
+        break;
+    }
+  }
+  return !done_;
+}
+
+bool ProfileScanner::Finish(std::string_view* value) {
+  if (state_ == State::kValue && !done_) EndValue();  // the last line had no line end
+  if (!found_) return false;
+  std::size_t start = 0, size = trimmed_size_;
+  const char first = value_.empty() ? 0 : value_[0];
+  if (size > 1 && (first == '"' || first == '\'') && last_ == first) start = 1, size -= 2;
+  *value = std::string_view(value_).substr(start, size);
+  return true;
+}
+
+unsigned GetPrivateProfileStringA(const char* section, const char* key, const char* default_value,
+                                  char* buffer, unsigned size, const char* file) {
+  if (size == 0) return 0;
+  if (section == nullptr || key == nullptr) {
+    buffer[0] = '\0';
+    return 0;
+  }
+  std::string value;
+  // A character that starts before the cut is kept whole or dropped: keep a few bytes past it.
+  const bool found = file != nullptr && ReadValue(section, key, size + 8, file, &value);
+  const std::string_view text = found ? std::string_view(value)
+                                      : std::string_view(default_value ? default_value : "");
+  const std::size_t count = WholeCharacterPrefix(text, size - 1);
+  std::memcpy(buffer, text.data(), count);
+  buffer[count] = '\0';
+  return static_cast<unsigned>(count);
+}
+
+}  // namespace pindrel

@@ -1,0 +1,75 @@
+// Our own profile-string service, for systems that have none: reads one value from an INI file by
+// the rules that Windows' GetPrivateProfileStringA follows.
+//
+// Section and key names match ignoring ASCII letter case. Lines end at CR, LF or CRLF and are
+// trimmed of blanks and tabs; blanks just inside the brackets and around the first '=' are dropped.
+// A key belongs to the nearest header above it; only the first section of the name is searched and
+// the first key of the name there wins. A value is trimmed, loses one surrounding pair of matching
+// quotes, and ends at a NUL byte. There are no comments. A UTF-8 byte order mark is skipped and a
+// UTF-16 LE file (with its mark) is read in the locale's charset.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace pindrel {
+
+/// Places the value of `key` in the first section named `section` of `file` into `buffer`, or
+/// `default_value` when there is none, cut to at most `size` - 1 bytes on a character boundary and
+/// ended by a NUL. Returns the count of bytes placed, without the NUL. An empty value, a missing
+/// key, section or file, and a file that cannot be read all place the default. Null names are not
+/// supported (Windows lists names for them): nothing is placed and the result is 0.
+unsigned GetPrivateProfileStringA(const char* section, const char* key, const char* default_value,
+                                  char* buffer, unsigned size, const char* file);
+
+/// Finds one value in a file that is handed over piece by piece, keeping only a bounded part of it.
+class ProfileScanner {
+ public:
+  /// `keep`: how many leading bytes of the value are needed.
+  ProfileScanner(std::string_view section, std::string_view key, std::size_t keep);
+
+  /// Scans the next piece of the file. Returns false once the rest of the file cannot matter.
+  bool Feed(std::string_view piece);
+
+  /// Called after the last piece. Returns true when the key has a value; `value` then holds its
+  /// first `keep` bytes (or all of it), quotes removed.
+  bool Finish(std::string_view* value);
+
+ private:
+  // Compares a name, fed one byte at a time, with the name sought.
+  class NameMatcher {
+   public:
+    void Reset(std::string_view target);
+    void Feed(char c);
+    bool failed() const { return failed_; }
+    bool Matches() const { return !failed_ && pos_ == target_.size(); }
+
+   private:
+    std::string_view target_;
+    std::size_t pos_ = 0;      // bytes of the target matched
+    std::size_t pending_ = 0;  // blanks seen since the last other byte
+    bool pending_differ_ = false;
+    bool started_ = false;
+    bool failed_ = false;
+  };
+
+  enum class State { kLineStart, kHeader, kKey, kValue, kSkipLine };
+
+  void EndHeader(bool matched);
+  void EndValue();
+
+  std::string_view section_, key_;
+  std::size_t keep_;
+  State state_ = State::kLineStart;
+  NameMatcher matcher_;
+  bool in_section_ = false;
+  bool done_ = false;
+  bool found_ = false;
+  std::string value_;           // its first `keep_` bytes, leading blanks dropped
+  std::size_t value_size_ = 0;  // bytes of the value so far
+  std::size_t trimmed_size_ = 0;  // up to its last byte that is not a blank
+  char last_ = 0;               // that byte
+};
+
+}  // namespace pindrel

@@ -1,0 +1,13 @@
+// The program's name, and the one-line messages it writes to standard error.
+#pragma once
+
+#include <string_view>
+
+namespace pindrel {
+
+inline constexpr char kProgramName[] = "pindrel";
+
+/// Writes "pindrel: <line>" and a line end to standard error.
+void Report(std::string_view line);
+
+}  // namespace pindrel

@@ -1,0 +1,49 @@
+// The real platform, put together from the adapters over the system's services.
+#include "platform/system_platform.h"
+
+#include "platform/ansi.h"
+#include "platform/command_line.h"
+#include "platform/executable.h"
+#include "platform/message_box.h"
+#include "platform/process.h"
+#include "platform/profile.h"
+#include "platform/report.h"
+
+namespace pindrel {
+
+SystemPlatform::SystemPlatform(int argc, char** argv) : argc_(argc), argv_(argv) {}
+
+std::wstring SystemPlatform::ArgumentText() { return pindrel::ArgumentText(argc_, argv_); }
+
+std::wstring SystemPlatform::ExecutableDirectory() {
+  if (!have_directory_) {
+    directory_ = pindrel::ExecutableDirectory();
+    have_directory_ = true;
+  }
+  return directory_;
+}
+
+void SystemPlatform::ShowMessage(const std::wstring& text) {
+  ShowMessageBox(FromAnsi(kProgramName), text);
+}
+
+unsigned SystemPlatform::GetPrivateProfileStringA(const std::wstring& section,
+                                                  const std::wstring& key,
+                                                  const std::wstring& default_value,
+                                                  std::wstring& buffer, unsigned size,
+                                                  const std::wstring& file) {
+  return ReadProfileString(section, key, default_value, buffer, size, file);
+}
+
+int SystemPlatform::fCreateShellFolder(const std::wstring& group) {
+  return toolkit_.CreateShellFolder(group);
+}
+
+int SystemPlatform::fCreateShellLink(const std::wstring& folder, const std::wstring& title,
+                                     const std::wstring& location, const std::wstring& arguments) {
+  return toolkit_.CreateShellLink(folder, title, location, arguments);
+}
+
+void SystemPlatform::EndProcess() { pindrel::EndProcess(ExitStatus()); }
+
+}  // namespace pindrel

@@ -1,0 +1,34 @@
+// The setup toolkit library, loaded when it is first needed.
+#pragma once
+
+#include <string>
+
+namespace pindrel {
+
+class Toolkit {
+ public:
+  /// The library is looked for beside the program's executable first, then on the library path.
+  Toolkit() = default;
+  ~Toolkit();
+  Toolkit(const Toolkit&) = delete;
+  Toolkit& operator=(const Toolkit&) = delete;
+
+  /// The toolkit's calls with the texts in ANSI form; nonzero means made. When the library or the
+  /// function cannot be found, reports it once and returns 0.
+  int CreateShellFolder(const std::wstring& group);
+  int CreateShellLink(const std::wstring& folder, const std::wstring& title,
+                      const std::wstring& location, const std::wstring& arguments);
+
+  /// True once any call has failed to make what it was asked for.
+  bool failed() const { return failed_; }
+
+ private:
+  // Looks up `name` in the library, loading it first; null (reported) when either is missing.
+  void* Function(const char* name);
+
+  void* library_ = nullptr;
+  bool unavailable_ = false;  // the library could not be loaded: reported already
+  bool failed_ = false;
+};
+
+}  // namespace pindrel

@@ -1,0 +1,28 @@
+// UTF-8 to wide text and back, without loss: a byte that is not part of a valid UTF-8 sequence
+// becomes the code point U+DC00 + byte (as Python's "surrogateescape" does) and turns back into
+// the same byte.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace pindrel {
+
+/// Decodes `bytes`; never fails.
+std::wstring DecodeUtf8(std::string_view bytes);
+
+/// Encodes `text`; an escaped byte becomes that byte again, a code point that UTF-8 cannot carry
+/// (another lone surrogate, or one past U+10FFFF) becomes '?'.
+std::string EncodeUtf8(std::wstring_view text);
+
+/// The length of the valid UTF-8 sequence that starts `bytes`, or 0 when there is none.
+std::size_t Utf8SequenceLength(std::string_view bytes);
+
+/// True when `bytes` is valid UTF-8 throughout.
+bool IsValidUtf8(std::string_view bytes);
+
+/// True for the code points that stand for a byte that was not valid text.
+constexpr bool IsEscapedByte(wchar_t c) { return c >= 0xDC80 && c <= 0xDCFF; }
+
+}  // namespace pindrel

@@ -1,0 +1,42 @@
+// Folder paths of the Start menu.
+#include "menu_path.h"
+
+namespace stkit {
+namespace {
+
+bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::optional<std::vector<std::string>> ResolveUnderPrograms(std::string_view path) {
+  // The position, from the folder that holds "Start Menu". What lies above that folder is unknown
+  // here, so a path that climbs past it cannot come back.
+  std::vector<std::string> at = {"Start Menu", "Programs"};
+  while (!path.empty()) {
+    const std::size_t end = path.find_first_of("\\/");
+    const std::string_view name = path.substr(0, end);
+    path = end == std::string_view::npos ? std::string_view() : path.substr(end + 1);
+    if (name.empty() || name == ".") continue;
+    if (name == "..") {
+      if (at.empty()) return std::nullopt;
+      at.pop_back();
+    } else {
+      at.emplace_back(name);
+    }
+  }
+  // Windows compares these names ignoring case; the submenus below keep theirs.
+  if (at.size() < 2 || !EqualsIgnoringCase(at[0], "Start Menu") ||
+      !EqualsIgnoringCase(at[1], "Programs")) {
+    return std::nullopt;
+  }
+  return std::vector<std::string>(at.begin() + 2, at.end());
+}
+
+}  // namespace stkit

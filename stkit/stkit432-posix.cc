@@ -1,0 +1,96 @@
+// The toolkit's two calls on freedesktop systems: program groups are submenus of the user's
+// applications menu, and shell links are desktop entries in them.
+#include <string>
+#include <vector>
+
+#include "desktop_entry.h"
+#include "entry_names.h"
+#include "launch.h"
+#include "menu_path.h"
+#include "menu_store.h"
+#include "platform/ansi.h"
+#include "platform/utf8.h"
+#include "report.h"
+#include "stkit432.h"
+
+namespace stkit {
+namespace {
+
+// `text` from the locale's charset as UTF-8; false (reported, naming `role`) when it is not valid.
+bool ToUtf8(const char* text, const char* role, std::string* utf8) {
+  *utf8 = pindrel::AnsiToUtf8(text ? text : "");
+  if (pindrel::IsValidUtf8(*utf8)) return true;
+  Report(std::string("refused: the ") + role + " " + Quoted(text) +
+         " is not valid text in the locale's charset");
+  return false;
+}
+
+// Writes the directory entry of each submenu along `path`; returns their base names.
+bool MakeSubmenus(const std::vector<std::string>& path, std::vector<std::string>* bases) {
+  std::vector<std::string> prefix;
+  for (const std::string& name : path) {
+    prefix.push_back(name);
+    bases->push_back(EntryBaseName(prefix));
+    if (!WriteEntryFile(Kind::kDirectoryEntry, bases->back(), DirectoryEntry(name))) return false;
+  }
+  return true;
+}
+
+int CreateShellFolder(const char* group_text) {
+  std::string group;
+  if (!ToUtf8(group_text, "program group", &group)) return 0;
+  const auto path = ResolveUnderPrograms(group);
+  if (!path) {
+    Report("refused: the program group " + Quoted(group) + " leads out of the Programs folder");
+    return 0;
+  }
+  std::vector<std::string> bases;
+  return MakeSubmenus(*path, &bases) ? 1 : 0;
+}
+
+int CreateShellLink(const char* folder_text, const char* title_text, const char* location_text,
+                    const char* arguments_text) {
+  std::string folder, title, location, arguments;
+  if (!ToUtf8(folder_text, "link folder", &folder) || !ToUtf8(title_text, "link title", &title) ||
+      !ToUtf8(location_text, "link location", &location) ||
+      !ToUtf8(arguments_text, "link arguments", &arguments)) {
+    return 0;
+  }
+  if (title.empty()) {
+    Report("refused: the link has no title; no link made");
+    return 0;
+  }
+  if (location.empty()) {
+    Report("refused: the link " + Quoted(title) + " has no location; no link made");
+    return 0;
+  }
+  auto path = ResolveUnderPrograms(folder);
+  if (!path) {
+    Report("refused: the link folder " + Quoted(folder) + " leads out of the Programs folder");
+    return 0;
+  }
+  const std::vector<std::string> command = LaunchCommand(location, arguments);
+  std::vector<std::string> submenus;
+  if (!MakeSubmenus(*path, &submenus)) return 0;
+  path->push_back(title);
+  const std::string base = EntryBaseName(*path);
+  // The menu first: until the entry exists it names nothing, and an empty submenu stays hidden.
+  if (!WriteEntryFile(Kind::kMenu, base, MenuFile(submenus, base + ".desktop"))) return 0;
+  return WriteEntryFile(Kind::kApplication, base, ApplicationEntry(title, command)) ? 1 : 0;
+}
+
+}  // namespace
+}  // namespace stkit
+
+extern "C" {
+
+__attribute__((visibility("default"))) int fCreateShellFolder(const char* group) {
+  return stkit::CreateShellFolder(group);
+}
+
+__attribute__((visibility("default"))) int fCreateShellLink(const char* folder, const char* title,
+                                                            const char* location,
+                                                            const char* arguments) {
+  return stkit::CreateShellLink(folder, title, location, arguments);
+}
+}

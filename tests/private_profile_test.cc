@@ -1,0 +1,171 @@
+// The INI reader against small fixture files, one rule per case.
+#include "platform/private_profile.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <clocale>
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+#include <string>
+
+namespace pindrel {
+namespace {
+
+using namespace std::string_literals;
+
+class TempDir {
+ public:
+  TempDir() {
+    char name[] = "/tmp/pindrel-test-XXXXXX";
+    path_ = mkdtemp(name);
+  }
+  ~TempDir() { std::system(("rm -rf '" + path_ + "'").c_str()); }
+  const std::string& path() const { return path_; }
+  std::string Write(const std::string& name, const std::string& bytes) const {
+    const std::string file = path_ + "/" + name;
+    std::ofstream(file, std::ios::binary) << bytes;
+    return file;
+  }
+
+ private:
+  std::string path_;
+};
+
+struct Reading {
+  unsigned count;
+  std::string value;
+};
+
+Reading Read(const std::string& file, const char* section, const char* key,
+             unsigned size = 255) {
+  std::string buffer(size + 1, '\x7f');
+  const unsigned count =
+      GetPrivateProfileStringA(section, key, "", buffer.data(), size, file.c_str());
+  return {count, std::string(buffer.c_str())};
+}
+
+struct Case {
+  const char* name;
+  std::string file;
+  const char* section;
+  const char* key;
+  std::optional<std::string> value;  // nothing: count 0
+};
+
+class ProfileRules : public testing::TestWithParam<Case> {
+ protected:
+  static void SetUpTestSuite() { std::setlocale(LC_CTYPE, "C.UTF-8"); }
+};
+
+TEST_P(ProfileRules, FindsWhatWindowsFinds) {
+  TempDir dir;
+  const Case& c = GetParam();
+  const Reading got = Read(dir.Write("pindrel.ini", c.file), c.section, c.key);
+  if (c.value) {
+    EXPECT_EQ(got.value, *c.value);
+    EXPECT_EQ(got.count, c.value->size());
+  } else {
+    EXPECT_EQ(got.count, 0u);
+    EXPECT_EQ(got.value, "");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fixtures, ProfileRules,
+    testing::Values(
+        Case{"Plain", "[App]\ntitel=Editor\n", "App", "titel", "Editor"},
+        Case{"SectionCaseIgnored", "[MY app]\ntitel=x\n", "my APP", "titel", "x"},
+        Case{"KeyCaseIgnored", "[a]\nTITEL=x\n", "a", "titel", "x"},
+        Case{"OnlyAsciiCaseIsFolded", "[\xC3\x89t\xC3\xA9]\nk=x\n", "\xC3\xA9t\xC3\xA9", "k",
+             std::nullopt},
+        Case{"NoPrefixMatch", "[Apps]\ntitel=x\n[App]\ntitelx=y\n", "App", "titel", std::nullopt},
+        Case{"LinesTrimmed", "  \t[a]  \n \t titel=x \t\n", "a", "titel", "x"},
+        Case{"BlanksInsideBracketsDropped", "[  my  app \t]\nk=x\n", "my  app", "k", "x"},
+        Case{"BlanksInsideNamesKept", "[my app]\nk=x\n", "my  app", "k", std::nullopt},
+        Case{"BlanksAroundEqualsDropped", "[a]\nmy key \t=\t value\n", "a", "my key", "value"},
+        Case{"TextAfterBracketIgnored", "[a] ; note\nk=x\n", "a", "k", "x"},
+        Case{"KeysAboveFirstHeaderNeverFound", "k=x\n[a]\n", "a", "k", std::nullopt},
+        Case{"KeyBelongsToNearestHeader", "[a]\n[b]\nk=x\n", "a", "k", std::nullopt},
+        Case{"FirstSectionOnlyIsSearched", "[a]\nj=1\n[b]\n[A]\nk=x\n", "a", "k", std::nullopt},
+        Case{"FirstKeyWins", "[a]\nk=1\nk=2\n", "a", "k", "1"},
+        Case{"FirstKeyWinsEvenEmpty", "[a]\nk=\nk=2\n", "a", "k", std::nullopt},
+        Case{"FirstEqualsSplits", "[a]\nk=b=c\n", "a", "k", "b=c"},
+        Case{"DoubleQuotesRemoved", "[a]\nk= \" x \" \n", "a", "k", " x "},
+        Case{"SingleQuotesRemoved", "[a]\nk='x'\n", "a", "k", "x"},
+        Case{"MismatchedQuotesKept", "[a]\nk=\"x'\n", "a", "k", "\"x'"},
+        Case{"LoneQuoteKept", "[a]\nk=\"\n", "a", "k", "\""},
+        Case{"EmptyQuotesAreEmpty", "[a]\nk=\"\"\n", "a", "k", std::nullopt},
+        Case{"OnlyOnePairRemoved", "[a]\nk=\"\"x\"\"\n", "a", "k", "\"x\""},
+        Case{"NoCommentSyntax", "[a]\n;k=x\nk=y;z\n", "a", ";k", "x"},
+        Case{"SemicolonInValueKept", "[a]\nk=y ; z\n", "a", "k", "y ; z"},
+        Case{"BlankValueIsEmpty", "[a]\nk=  \t \n", "a", "k", std::nullopt},
+        Case{"LineWithoutEqualsIsNoKey", "[a]\nk\nk=x\n", "a", "k", "x"},
+        Case{"EmptyFile", "", "a", "k", std::nullopt},
+        Case{"CrLf", "[a]\r\nk=x\r\nj=y\r\n", "a", "k", "x"},
+        Case{"LoneCr", "[a]\rk=x\rj=y", "a", "j", "y"},
+        Case{"NoFinalLineEnd", "[a]\nk=x", "a", "k", "x"},
+        Case{"NulEndsTheValue", "[a]\nk=ab\0cd\nj=y\n"s, "a", "k", "ab"},
+        Case{"NulDoesNotEndTheFile", "[a]\nk=ab\0cd\nj=y\n"s, "a", "j", "y"},
+        Case{"Utf8BomSkipped", "\xEF\xBB\xBF[a]\nk=x\n", "a", "k", "x"},
+        Case{"Utf16LeDecoded", "\xFF\xFE[\0a\0]\0\n\0k\0=\0\xE9\0\n\0"s, "a", "k", "\xC3\xA9"},
+        Case{"UnclosedHeaderEndsTheSection", "[a]\n[b\nk=x\n", "a", "k", std::nullopt},
+        Case{"InvalidUtf8KeptAsBytes", "[a]\nk=\xFF\xFE x\n", "a", "k", "\xFF\xFE x"}),
+    [](const testing::TestParamInfo<Case>& fixture) { return fixture.param.name; });
+
+TEST(ProfileLimits, LongValueIsCutToTheBuffer) {
+  TempDir dir;
+  const std::string file = dir.Write("p.ini", "[a]\nk=" + std::string(300, 'v') + "\n");
+  const Reading got = Read(file, "a", "k");
+  EXPECT_EQ(got.count, 254u);
+  EXPECT_EQ(got.value, std::string(254, 'v'));
+}
+
+TEST(ProfileLimits, CutNeverSplitsACharacter) {
+  std::setlocale(LC_CTYPE, "C.UTF-8");
+  TempDir dir;
+  // 253 ASCII bytes, then a two-byte character that would end at byte 255.
+  const std::string file = dir.Write("p.ini", "[a]\nk=" + std::string(253, 'v') + "\xC3\xA9x\n");
+  const Reading got = Read(file, "a", "k");
+  EXPECT_EQ(got.count, 253u);
+  EXPECT_EQ(got.value, std::string(253, 'v'));
+}
+
+TEST(ProfileLimits, NoLineLengthLimit) {
+  TempDir dir;
+  const std::string file = dir.Write(
+      "p.ini", "[a]\n" + std::string(1 << 20, 'z') + "=1\n[" + std::string(200000, ' ') +
+                   "a\t]\nk=" + std::string(1 << 20, ' ') + "x\n");
+  EXPECT_EQ(Read(file, "a", "k").count, 0u);  // the second [a] is never searched
+  const std::string single = dir.Write("q.ini", "[" + std::string(1 << 20, ' ') +
+                                                    "a]\nk= " + std::string(1 << 20, ' ') + "x\n");
+  EXPECT_EQ(Read(single, "a", "k").value, "x");
+}
+
+TEST(ProfileLimits, QuotesAroundACutValueAreStillRemoved) {
+  TempDir dir;
+  const std::string file = dir.Write("p.ini", "[a]\nk=\"" + std::string(400, 'q') + "\"\n");
+  EXPECT_EQ(Read(file, "a", "k").value, std::string(254, 'q'));
+}
+
+TEST(ProfileFailures, MissingFileAndDirectoryGiveTheDefault) {
+  TempDir dir;
+  char buffer[8];
+  EXPECT_EQ(GetPrivateProfileStringA("a", "k", "dflt", buffer, sizeof buffer,
+                                     (dir.path() + "/none.ini").c_str()),
+            4u);
+  EXPECT_STREQ(buffer, "dflt");
+  EXPECT_EQ(Read(dir.path(), "a", "k").count, 0u);
+}
+
+TEST(ProfileFailures, DefaultIsCutToTheBufferToo) {
+  char buffer[4];
+  EXPECT_EQ(GetPrivateProfileStringA("a", "k", "default", buffer, sizeof buffer, "/nonexistent"),
+            3u);
+  EXPECT_STREQ(buffer, "def");
+}
+
+}  // namespace
+}  // namespace pindrel

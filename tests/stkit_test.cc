@@ -1,0 +1,159 @@
+// The toolkit's pure parts: where folder paths lead, file names, and the texts it writes, the last
+// read back with GLib's own key-file and shell parsers.
+#include <glib.h>
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "desktop_entry.h"
+#include "entry_names.h"
+#include "menu_path.h"
+#include "windows_arguments.h"
+
+namespace stkit {
+namespace {
+
+using Names = std::vector<std::string>;
+
+TEST(ResolveUnderPrograms, FollowsWindowsPathRules) {
+  const struct {
+    const char* path;
+    std::optional<Names> submenus;
+  } cases[] = {
+      {"..\\..\\Start Menu\\Programs\\", Names{}},
+      {"..\\..\\Start Menu\\Programs\\Games\\Cards", Names{"Games", "Cards"}},
+      {"..\\..\\start menu\\PROGRAMS\\G", Names{"G"}},
+      {"../../Start Menu/Programs/A\\B", Names{"A", "B"}},
+      {"A\\\\.\\B\\", Names{"A", "B"}},
+      {"A\\..\\B", Names{"B"}},
+      {"", Names{}},
+      {"..\\Programs\\x", Names{"x"}},
+      {"..", std::nullopt},
+      {"..\\..\\..\\Windows\\Start Menu\\Programs", std::nullopt},
+      {"..\\..\\Start Menu\\Other", std::nullopt},
+      {"A\\..\\..\\..\\..", std::nullopt},
+      {"/etc", Names{"etc"}},  // a leading separator is an empty name, as every other
+      {"C:\\Windows", Names{"C:", "Windows"}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ResolveUnderPrograms(c.path), c.submenus) << c.path;
+  }
+}
+
+TEST(EntryNames, AreInjectiveAndFileSystemSafe) {
+  const std::vector<Names> paths = {
+      {"A", "B"}, {"A-B"}, {"A_B"}, {"A", "B-T"}, {"A-B", "T"}, {"a", "b"},
+      {"Caf\xC3\xA9"}, {"Cafe\xCC\x81"}, {"x/y"}, {"x\\y"}, {".."}, {"-"}, {""}, {"", ""},
+  };
+  std::set<std::string> seen;
+  for (const Names& path : paths) {
+    const std::string base = EntryBaseName(path);
+    EXPECT_TRUE(seen.insert(base).second) << base;
+    EXPECT_EQ(base.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                     "0123456789-_"),
+              std::string::npos)
+        << base;
+  }
+  EXPECT_EQ(EntryBaseName({"Tom & Jerry", "v2.0"}), "pindrel-Tom_20_26_20Jerry-v2_2E0");
+}
+
+TEST(EntryNames, LongNamesStayWithinTheLimitAndApart) {
+  const std::string long_name(200, '\xE6');  // 600 bytes once encoded
+  const std::string a = EntryBaseName({long_name, "a"});
+  const std::string b = EntryBaseName({long_name, "b"});
+  EXPECT_LE(a.size() + std::string(".directory").size(), 255u);
+  EXPECT_NE(a, b);
+  EXPECT_NE(a.find("_h"), std::string::npos);
+  EXPECT_EQ(EntryBaseName({"short"}).find("_h"), std::string::npos);
+}
+
+TEST(SplitWindowsArguments, FollowsTheCRuntimeRules) {
+  const struct {
+    const char* text;
+    Names arguments;
+  } cases[] = {
+      {"", {}},
+      {"  a  b\tc ", {"a", "b", "c"}},
+      {"\"a b\" c", {"a b", "c"}},
+      {"\"\"", {""}},
+      {"a\\b", {"a\\b"}},
+      {"a\\\\\"b c\"", {"a\\b c"}},
+      {"a\\\"b", {"a\"b"}},
+      {"x\"y z\"w", {"xy zw"}},
+      {"end\\\\", {"end\\\\"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(SplitWindowsArguments(c.text), c.arguments) << c.text;
+}
+
+// Reads `key` back from `entry` as GLib does, and the command line as GLib's launcher splits it.
+std::string KeyFileValue(const std::string& entry, const char* key) {
+  GKeyFile* file = g_key_file_new();
+  GError* error = nullptr;
+  EXPECT_TRUE(g_key_file_load_from_data(file, entry.data(), entry.size(), G_KEY_FILE_NONE, &error))
+      << (error ? error->message : "");
+  gchar* value = g_key_file_get_string(file, "Desktop Entry", key, &error);
+  EXPECT_NE(value, nullptr) << (error ? error->message : "");
+  std::string result = value ? value : "";
+  g_free(value);
+  g_clear_error(&error);
+  g_key_file_free(file);
+  return result;
+}
+
+Names ShellSplit(const std::string& command) {
+  // The launcher turns "%%" into '%' before it splits; no other field code is ever written.
+  std::string expanded;
+  for (std::size_t i = 0; i < command.size(); ++i) {
+    expanded.push_back(command[i]);
+    if (command[i] == '%' && i + 1 < command.size() && command[i + 1] == '%') ++i;
+  }
+  gchar** argv = nullptr;
+  GError* error = nullptr;
+  EXPECT_TRUE(g_shell_parse_argv(expanded.c_str(), nullptr, &argv, &error))
+      << (error ? error->message : "");
+  Names result;
+  for (gchar** p = argv; p && *p; ++p) result.emplace_back(*p);
+  g_strfreev(argv);
+  g_clear_error(&error);
+  return result;
+}
+
+const Names kOddTexts = {
+    "plain",
+    " leading and trailing ",
+    "quote \" apostrophe ' backtick ` dollar $HOME",
+    "back\\slash \\\\ and \\n",
+    "percent %f %% 100%",
+    "semi; amp & lt < gt > pipe | star * hash #x ~tilde",
+    "line\nbreak\ttab\rreturn",
+    "Caf\xC3\xA9 \xE6\x97\xA5\xE6\x9C\xAC",
+    "=equals",
+    "-leading-dash",
+};
+
+TEST(DesktopEntry, NamesReadBackExactly) {
+  for (const std::string& text : kOddTexts) {
+    EXPECT_EQ(KeyFileValue(ApplicationEntry(text, {"/bin/true"}), "Name"), text);
+    EXPECT_EQ(KeyFileValue(DirectoryEntry(text), "Name"), text);
+  }
+}
+
+TEST(DesktopEntry, CommandsSplitBackExactly) {
+  for (const std::string& text : kOddTexts) {
+    const Names argv = {"/opt/" + text + "/run", text, ""};
+    EXPECT_EQ(ShellSplit(KeyFileValue(ApplicationEntry("n", argv), "Exec")), argv) << text;
+  }
+}
+
+TEST(DesktopEntry, EveryFileStartsWithTheMarker) {
+  for (const std::string& text :
+       {ApplicationEntry("n", {"x"}), DirectoryEntry("n"), MenuFile({"pindrel-a"}, "x")}) {
+    EXPECT_NE(text.substr(0, text.find('\n')).find(kMarker), std::string::npos) << text;
+  }
+}
+
+}  // namespace
+}  // namespace stkit
