@@ -1,0 +1,376 @@
+#!/usr/bin/python3
+"""End to end: the real pindrel and libstkit432.so in a scratch directory with a scratch HOME,
+the results checked with the clients that desktops run: desktop-file-validate, GNOME's menu library
+and GLib's launcher.
+
+Usage: end_to_end_test.py PINDREL LIBSTKIT432 [unittest arguments]
+"""
+
+import json
+import os
+import shutil
+import stat
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+PINDREL = LIBRARY = None
+HERE = os.path.abspath(__file__)
+
+
+# --- Run in a child process, so that GLib reads this run's HOME and XDG variables afresh. ---
+
+def dump_menu():
+    """Prints the user's applications menu as JSON: submenus with their entries."""
+    import gi
+    gi.require_version("GMenu", "3.0")
+    from gi.repository import GMenu
+
+    def walk(directory):
+        items, it = [], directory.iter()
+        while True:
+            kind = it.next()
+            if kind == GMenu.TreeItemType.INVALID:
+                return items
+            if kind == GMenu.TreeItemType.DIRECTORY:
+                sub = it.get_directory()
+                items.append({"menu": sub.get_name(), "items": walk(sub)})
+            elif kind == GMenu.TreeItemType.ENTRY:
+                entry = it.get_entry()
+                items.append({"entry": entry.get_app_info().get_name(),
+                              "id": entry.get_desktop_file_id(),
+                              "path": entry.get_desktop_file_path()})
+
+    tree = GMenu.Tree.new("gnome-applications.menu", GMenu.TreeFlags.NONE)
+    tree.load_sync()
+    print(json.dumps(walk(tree.get_root_directory())))
+
+
+def launch(path):
+    """Launches the desktop entry at `path` the way a desktop does."""
+    import gi
+    gi.require_version("Gio", "2.0")
+    from gi.repository import Gio
+    info = Gio.DesktopAppInfo.new_from_filename(path)
+    if info is None:
+        sys.exit("GLib does not load " + path)
+    info.launch([], None)
+
+
+# --- The tests. ---
+
+TARGET_SCRIPT = """#!/bin/sh
+# Records how it was started: its own path, then its arguments, each ended by NUL.
+printf '%s\\0' "$0" "$@" > "$PINDREL_TEST_RECORD.tmp" && mv "$PINDREL_TEST_RECORD.tmp" "$PINDREL_TEST_RECORD"
+"""
+
+RECORDER = """#!/usr/bin/python3
+import json, os, sys
+with open(os.environ["PINDREL_TEST_RECORD"] + ".tmp", "w") as f:
+    json.dump(sys.argv[1:], f)
+os.rename(os.environ["PINDREL_TEST_RECORD"] + ".tmp", os.environ["PINDREL_TEST_RECORD"])
+"""
+
+
+def ini_text(sections):
+    """An INI file from {section: {key: value}}, written as UTF-8 bytes."""
+    lines = []
+    for name, keys in sections.items():
+        lines.append("[%s]" % name)
+        lines += ["%s=%s" % item for item in keys.items()]
+    return ("\n".join(lines) + "\n").encode("utf-8", "surrogateescape")
+
+
+class Scratch:
+    """A program folder with pindrel, its toolkit and a pindrel.ini, and a HOME of its own."""
+
+    def __init__(self, test, ini, library=True):
+        self.root = tempfile.mkdtemp(prefix="pindrel-e2e-")
+        test.addCleanup(shutil.rmtree, self.root, True)
+        self.app = os.path.join(self.root, "app")
+        self.home = os.path.join(self.root, "home")
+        self.elsewhere = os.path.join(self.root, "elsewhere")
+        self.empty_data = os.path.join(self.root, "system-data")
+        for d in (self.app, self.home, self.elsewhere, self.empty_data):
+            os.mkdir(d)
+        shutil.copy2(PINDREL, self.app)
+        if library:
+            shutil.copy2(LIBRARY, self.app)
+        with open(os.path.join(self.app, "pindrel.ini"), "wb") as f:
+            f.write(ini if isinstance(ini, bytes) else ini_text(ini))
+        self.exe = os.path.join(self.app, "pindrel")
+        self.applications = os.path.join(self.home, ".local/share/applications")
+        self.directories = os.path.join(self.home, ".local/share/desktop-directories")
+        self.merged = os.path.join(self.home, ".config/menus/applications-merged")
+
+    def env(self, **extra):
+        env = {k: v for k, v in os.environ.items() if not k.startswith("XDG_")}
+        env.update(HOME=self.home, LC_ALL="C.UTF-8", XDG_DATA_DIRS=self.empty_data,
+                   XDG_CONFIG_DIRS="/etc/xdg", XDG_MENU_PREFIX="gnome-")
+        env.pop("LD_LIBRARY_PATH", None)
+        env.update(extra)
+        return env
+
+    def run(self, *args, exe=None, **extra):
+        return subprocess.run([exe or self.exe, *args], cwd=self.elsewhere, env=self.env(**extra),
+                              capture_output=True, timeout=60)
+
+    def files(self):
+        """Every file and symbolic link under HOME, relative to it."""
+        found = []
+        for top, dirs, names in os.walk(self.home):
+            links = [d for d in dirs if os.path.islink(os.path.join(top, d))]
+            found += [os.path.relpath(os.path.join(top, n), self.home) for n in names + links]
+        return sorted(found)
+
+    def contents(self):
+        """Every file under HOME with its bytes."""
+        found = {}
+        for name in self.files():
+            path = os.path.join(self.home, name)
+            if not os.path.islink(path):
+                with open(path, "rb") as f:
+                    found[name] = f.read()
+        return found
+
+    def menu(self):
+        out = subprocess.run([sys.executable, HERE, "--dump-menu"], env=self.env(),
+                             capture_output=True, check=True, timeout=60)
+        return json.loads(out.stdout)
+
+    def entries(self):
+        """Every entry of the menu as (submenu path, title, entry), in menu order."""
+        found = []
+
+        def walk(items, path):
+            for item in items:
+                if "menu" in item:
+                    walk(item["items"], path + (item["menu"],))
+                else:
+                    found.append((path, item["entry"], item))
+        walk(self.menu(), ())
+        return found
+
+    def launch(self, entry, recorder=False):
+        """Launches a menu entry as GLib does; returns the argv that reached the program."""
+        record = os.path.join(self.root, "record")
+        if os.path.exists(record):
+            os.unlink(record)
+        env = self.env(PINDREL_TEST_RECORD=record)
+        if recorder:
+            path = os.path.join(self.root, "recorder")
+            with open(path, "w") as f:
+                f.write(RECORDER)
+            os.chmod(path, 0o755)
+            env["GIO_LAUNCH_DESKTOP"] = path
+        subprocess.run([sys.executable, HERE, "--launch", entry["path"]], env=env, check=True,
+                       timeout=60)
+        for _ in range(500):
+            if os.path.exists(record):
+                with open(record, "rb") as f:
+                    data = f.read()
+                if recorder:
+                    return json.loads(data)
+                return [os.fsdecode(a) for a in data.split(b"\0")[:-1]]
+            time.sleep(0.02)
+        raise AssertionError("the launched program never ran")
+
+    def target(self, name):
+        """Makes a program at bin/NAME that records how it was started; returns its path."""
+        path = os.path.join(self.root, "bin", name)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "w") as f:
+            f.write(TARGET_SCRIPT)
+        os.chmod(path, 0o755)
+        return path
+
+
+def validate(test, paths):
+    result = subprocess.run(["desktop-file-validate", *paths], capture_output=True, text=True)
+    test.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+    test.assertNotIn("error", result.stdout + result.stderr)
+
+
+class WholeRun(unittest.TestCase):
+    def test_makes_the_group_and_the_link(self):
+        s = Scratch(self, {})
+        target = s.target("editor")
+        with open(os.path.join(s.app, "pindrel.ini"), "wb") as f:
+            f.write(ini_text({"My App": {"titel": "My Editor", "locatie": target,
+                                         "folder": "Tools\\Text"}}))
+        result = s.run("My", "App")
+        self.assertEqual((result.returncode, result.stderr), (0, b""))
+        entries = s.entries()
+        self.assertEqual([(p, t) for p, t, _ in entries], [(("Tools", "Text"), "My Editor")])
+        validate(self, [os.path.join(d, n) for d in (s.applications, s.directories)
+                        for n in os.listdir(d)])
+        self.assertEqual(s.launch(entries[0][2]), [target])
+
+    def test_settings_are_found_beside_the_real_executable(self):
+        s = Scratch(self, {"S": {"titel": "T", "locatie": "/bin/true", "folder": "G"}})
+        link = os.path.join(s.elsewhere, "pindrel")
+        os.symlink(s.exe, link)
+        with open(os.path.join(s.elsewhere, "pindrel.ini"), "w") as f:
+            f.write("[S]\ntitel=wrong\n")
+        result = s.run("S", exe=link)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual([(p, t) for p, t, _ in s.entries()], [(("G",), "T")])
+
+    def test_no_argument_ends_at_once_touching_nothing(self):
+        s = Scratch(self, b"", library=False)
+        os.unlink(os.path.join(s.app, "pindrel.ini"))
+        result = s.run()
+        self.assertEqual((result.returncode, result.stdout, result.stderr), (0, b"", b""))
+        self.assertEqual(s.files(), [])
+
+    def test_missing_section_shows_three_messages_and_makes_no_link(self):
+        s = Scratch(self, {"Other": {"titel": "x"}})
+        result = s.run("Absent")
+        lines = result.stderr.decode().splitlines()
+        self.assertEqual(lines[:3], ["pindrel: not found"] * 3)
+        self.assertEqual(len(lines), 4)
+        self.assertIn("no title", lines[3])
+        self.assertEqual(result.returncode, 1)
+        self.assertEqual([f for f in s.files() if f.endswith((".desktop", ".menu"))], [])
+
+    def test_missing_folder_puts_the_link_at_the_top(self):
+        s = Scratch(self, {"S": {"titel": "Top", "locatie": "/bin/true"}})
+        result = s.run("S")
+        self.assertEqual(result.stderr.decode(), "pindrel: not found\n")
+        self.assertEqual(result.returncode, 0)
+        self.assertEqual([(p, t) for p, t, _ in s.entries()], [((), "Top")])
+
+    def test_toolkit_missing_is_reported(self):
+        s = Scratch(self, {"S": {"titel": "T", "locatie": "/bin/true", "folder": "G"}},
+                    library=False)
+        result = s.run("S")
+        self.assertEqual(result.returncode, 1)
+        lines = result.stderr.decode().splitlines()
+        self.assertEqual(len(lines), 1, lines)
+        self.assertIn("cannot load the setup toolkit", lines[0])
+        self.assertIn(os.path.join(s.app, "libstkit432.so"), lines[0])
+
+
+class Values(unittest.TestCase):
+    ODD = [
+        "sp ace", 'dq"uote', "ap'os", "dol$HOME", "back`tick`", "back\\slash", "per%cent",
+        "eq=ual", "caf\u00e9 \u65e5\u672c", "semi;amp&lt<gt>pipe|", "-dash", "hash#", "~tilde",
+    ]
+
+    def test_odd_titles_and_locations_read_back_and_launch_exactly(self):
+        s = Scratch(self, {})
+        sections = {}
+        for i, odd in enumerate(self.ODD):
+            sections["S%d" % i] = {"titel": "Title " + odd, "locatie": s.target(odd + "/run " + odd),
+                                  "folder": "Group " + odd}
+        with open(os.path.join(s.app, "pindrel.ini"), "wb") as f:
+            f.write(ini_text(sections))
+        for name in sections:
+            result = s.run(name)
+            self.assertEqual((result.returncode, result.stderr), (0, b""), name)
+        entries = {t: (p, e) for p, t, e in s.entries()}
+        for keys in sections.values():
+            path, entry = entries[keys["titel"]]
+            self.assertEqual(path, tuple(keys["folder"].split("\\")))  # '\\' nests groups
+            self.assertEqual(s.launch(entry), [keys["locatie"]], keys["titel"])
+        validate(self, [os.path.join(d, n) for d in (s.applications, s.directories)
+                        for n in os.listdir(d)])
+
+    def test_addresses_and_files_are_opened(self):
+        s = Scratch(self, {})
+        document = os.path.join(s.root, "notes.txt")
+        open(document, "w").close()
+        sections = {"Web": {"titel": "Web", "locatie": "https://example.org/a?b=1&c=$x;`y`"},
+                    "Doc": {"titel": "Doc", "locatie": document},
+                    "Dir": {"titel": "Dir", "locatie": s.root}}
+        with open(os.path.join(s.app, "pindrel.ini"), "wb") as f:
+            f.write(ini_text(sections))
+        for name in sections:
+            self.assertEqual(s.run(name).returncode, 0)
+        entries = {t: e for _, t, e in s.entries()}
+        for keys in sections.values():
+            self.assertEqual(s.launch(entries[keys["titel"]], recorder=True),
+                             ["xdg-open", keys["locatie"]])
+
+    def test_long_title_is_cut_to_254_characters(self):
+        s = Scratch(self, {"S": {"titel": "\u00e9" * 300, "locatie": "/bin/true"}})
+        self.assertEqual(s.run("S").returncode, 0)
+        # 254 bytes in UTF-8: 127 whole characters, none split.
+        self.assertEqual([t for _, t, _ in s.entries()], ["\u00e9" * 127])
+
+    def test_folder_leading_out_of_programs_is_refused(self):
+        s = Scratch(self, {"S": {"titel": "T", "locatie": "/bin/true", "folder": "..\\..\\.."}})
+        result = s.run("S")
+        self.assertEqual(result.returncode, 1)
+        self.assertIn("leads out of the Programs folder", result.stderr.decode())
+        self.assertEqual([f for f in s.files() if f.endswith((".desktop", ".menu"))], [])
+
+    def test_missing_program_is_linked_with_a_warning(self):
+        s = Scratch(self, {"S": {"titel": "Later", "locatie": "/opt/not/yet"}})
+        result = s.run("S")
+        self.assertEqual(result.returncode, 0)
+        self.assertIn("does not exist yet", result.stderr.decode())
+        self.assertEqual(len(os.listdir(s.applications)), 1)
+
+
+class Files(unittest.TestCase):
+    def test_rerun_and_replacement_leave_one_entry(self):
+        s = Scratch(self, {"S": {"titel": "T", "locatie": "/bin/true", "folder": "G"}})
+        s.run("S")
+        before = s.contents()
+        s.run("S")
+        self.assertEqual(s.contents(), before)
+        with open(os.path.join(s.app, "pindrel.ini"), "wb") as f:
+            f.write(ini_text({"S": {"titel": "T", "locatie": "/bin/false", "folder": "G"}}))
+        self.assertEqual(s.run("S").returncode, 0)
+        entries = s.entries()
+        self.assertEqual([(p, t) for p, t, _ in entries], [(("G",), "T")])
+        with open(entries[0][2]["path"]) as f:
+            self.assertIn('Exec="/bin/false"', f.read())
+
+    def test_files_not_written_by_pindrel_are_left_alone(self):
+        s = Scratch(self, {"S": {"titel": "T", "locatie": "/bin/true"}})
+        os.makedirs(s.applications)
+        theirs = os.path.join(s.applications, "pindrel-T.desktop")
+        with open(theirs, "w") as f:
+            f.write("[Desktop Entry]\nType=Application\nName=Theirs\nExec=/bin/true\n")
+        result = s.run("S")
+        self.assertEqual(result.returncode, 1)
+        self.assertIn("left alone", result.stderr.decode())
+        with open(theirs) as f:
+            self.assertIn("Name=Theirs", f.read())
+        # A symbolic link at the name is not followed.
+        os.unlink(theirs)
+        outside = os.path.join(s.root, "outside")
+        os.symlink(outside, theirs)
+        self.assertEqual(s.run("S").returncode, 1)
+        self.assertFalse(os.path.exists(outside))
+        self.assertTrue(os.path.islink(theirs))
+
+    def test_base_directories_follow_xdg_rules(self):
+        s = Scratch(self, {"S": {"titel": "T", "locatie": "/bin/true", "folder": "G"}})
+        data, config = os.path.join(s.root, "data"), os.path.join(s.root, "config")
+        self.assertEqual(s.run("S", XDG_DATA_HOME=data, XDG_CONFIG_HOME=config).returncode, 0)
+        self.assertTrue(os.path.exists(os.path.join(data, "applications", "pindrel-G-T.desktop")))
+        self.assertTrue(os.path.exists(os.path.join(config, "menus/applications-merged",
+                                                    "pindrel-G-T.menu")))
+        self.assertEqual(stat.S_IMODE(os.stat(data).st_mode), 0o700)
+        self.assertEqual(os.readlink(os.path.join(config, "menus/gnome-applications-merged")),
+                         "applications-merged")
+        # Relative values are ignored.
+        self.assertEqual(s.run("S", XDG_DATA_HOME="rel", XDG_CONFIG_HOME="rel").returncode, 0)
+        self.assertTrue(os.path.exists(os.path.join(s.applications, "pindrel-G-T.desktop")))
+        self.assertFalse(os.path.exists(os.path.join(s.elsewhere, "rel")))
+        self.assertEqual([f for f in os.listdir(s.applications) if f.startswith(".")], [])
+
+
+if __name__ == "__main__":
+    if sys.argv[1:2] == ["--dump-menu"]:
+        dump_menu()
+    elif sys.argv[1:2] == ["--launch"]:
+        launch(sys.argv[2])
+    else:
+        PINDREL, LIBRARY = (os.path.abspath(p) for p in sys.argv[1:3])
+        unittest.main(argv=[sys.argv[0]] + sys.argv[3:], verbosity=2)
