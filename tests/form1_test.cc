@@ -21,6 +21,8 @@ struct RunCase {
   Events events;
 };
 
+void PrintTo(const RunCase& c, std::ostream* os) { *os << c.name; }
+
 class RunTest : public testing::TestWithParam<RunCase> {};
 
 TEST_P(RunTest, AsksForWhatTheSettingsSayInOrder) {

@@ -55,6 +55,8 @@ struct Case {
   std::optional<std::string> value;  // nothing: count 0
 };
 
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
 class ProfileRules : public testing::TestWithParam<Case> {
  protected:
   static void SetUpTestSuite() { std::setlocale(LC_CTYPE, "C.UTF-8"); }
