@@ -3,194 +3,15 @@
 the results checked with the clients that desktops run: desktop-file-validate, GNOME's menu library
 and GLib's launcher.
 
-Usage: end_to_end_test.py PINDREL LIBSTKIT432 [unittest arguments]
+Usage: end_to_end_test.py BUILD_OUTPUT_DIRECTORY [unittest arguments]
 """
 
-import json
 import os
-import shutil
 import stat
-import subprocess
 import sys
-import tempfile
-import time
 import unittest
 
-PINDREL = LIBRARY = None
-HERE = os.path.abspath(__file__)
-
-
-# --- Run in a child process, so that GLib reads this run's HOME and XDG variables afresh. ---
-
-def dump_menu():
-    """Prints the user's applications menu as JSON: submenus with their entries."""
-    import gi
-    gi.require_version("GMenu", "3.0")
-    from gi.repository import GMenu
-
-    def walk(directory):
-        items, it = [], directory.iter()
-        while True:
-            kind = it.next()
-            if kind == GMenu.TreeItemType.INVALID:
-                return items
-            if kind == GMenu.TreeItemType.DIRECTORY:
-                sub = it.get_directory()
-                items.append({"menu": sub.get_name(), "items": walk(sub)})
-            elif kind == GMenu.TreeItemType.ENTRY:
-                entry = it.get_entry()
-                items.append({"entry": entry.get_app_info().get_name(),
-                              "id": entry.get_desktop_file_id(),
-                              "path": entry.get_desktop_file_path()})
-
-    tree = GMenu.Tree.new("gnome-applications.menu", GMenu.TreeFlags.NONE)
-    tree.load_sync()
-    print(json.dumps(walk(tree.get_root_directory())))
-
-
-def launch(path):
-    """Launches the desktop entry at `path` the way a desktop does."""
-    import gi
-    gi.require_version("Gio", "2.0")
-    from gi.repository import Gio
-    info = Gio.DesktopAppInfo.new_from_filename(path)
-    if info is None:
-        sys.exit("GLib does not load " + path)
-    info.launch([], None)
-
-
-# --- The tests. ---
-
-TARGET_SCRIPT = """#!/bin/sh
-# Records how it was started: its own path, then its arguments, each ended by NUL.
-printf '%s\\0' "$0" "$@" > "$PINDREL_TEST_RECORD.tmp" && mv "$PINDREL_TEST_RECORD.tmp" "$PINDREL_TEST_RECORD"
-"""
-
-RECORDER = """#!/usr/bin/python3
-import json, os, sys
-with open(os.environ["PINDREL_TEST_RECORD"] + ".tmp", "w") as f:
-    json.dump(sys.argv[1:], f)
-os.rename(os.environ["PINDREL_TEST_RECORD"] + ".tmp", os.environ["PINDREL_TEST_RECORD"])
-"""
-
-
-def ini_text(sections):
-    """An INI file from {section: {key: value}}, written as UTF-8 bytes."""
-    lines = []
-    for name, keys in sections.items():
-        lines.append("[%s]" % name)
-        lines += ["%s=%s" % item for item in keys.items()]
-    return ("\n".join(lines) + "\n").encode("utf-8", "surrogateescape")
-
-
-class Scratch:
-    """A program folder with pindrel, its toolkit and a pindrel.ini, and a HOME of its own."""
-
-    def __init__(self, test, ini, library=True):
-        self.root = tempfile.mkdtemp(prefix="pindrel-e2e-")
-        test.addCleanup(shutil.rmtree, self.root, True)
-        self.app = os.path.join(self.root, "app")
-        self.home = os.path.join(self.root, "home")
-        self.elsewhere = os.path.join(self.root, "elsewhere")
-        self.empty_data = os.path.join(self.root, "system-data")
-        for d in (self.app, self.home, self.elsewhere, self.empty_data):
-            os.mkdir(d)
-        shutil.copy2(PINDREL, self.app)
-        if library:
-            shutil.copy2(LIBRARY, self.app)
-        with open(os.path.join(self.app, "pindrel.ini"), "wb") as f:
-            f.write(ini if isinstance(ini, bytes) else ini_text(ini))
-        self.exe = os.path.join(self.app, "pindrel")
-        self.applications = os.path.join(self.home, ".local/share/applications")
-        self.directories = os.path.join(self.home, ".local/share/desktop-directories")
-        self.merged = os.path.join(self.home, ".config/menus/applications-merged")
-
-    def env(self, **extra):
-        env = {k: v for k, v in os.environ.items() if not k.startswith("XDG_")}
-        env.update(HOME=self.home, LC_ALL="C.UTF-8", XDG_DATA_DIRS=self.empty_data,
-                   XDG_CONFIG_DIRS="/etc/xdg", XDG_MENU_PREFIX="gnome-")
-        env.pop("LD_LIBRARY_PATH", None)
-        env.update(extra)
-        return env
-
-    def run(self, *args, exe=None, **extra):
-        return subprocess.run([exe or self.exe, *args], cwd=self.elsewhere, env=self.env(**extra),
-                              capture_output=True, timeout=60)
-
-    def files(self):
-        """Every file and symbolic link under HOME, relative to it."""
-        found = []
-        for top, dirs, names in os.walk(self.home):
-            links = [d for d in dirs if os.path.islink(os.path.join(top, d))]
-            found += [os.path.relpath(os.path.join(top, n), self.home) for n in names + links]
-        return sorted(found)
-
-    def contents(self):
-        """Every file under HOME with its bytes."""
-        found = {}
-        for name in self.files():
-            path = os.path.join(self.home, name)
-            if not os.path.islink(path):
-                with open(path, "rb") as f:
-                    found[name] = f.read()
-        return found
-
-    def menu(self):
-        out = subprocess.run([sys.executable, HERE, "--dump-menu"], env=self.env(),
-                             capture_output=True, check=True, timeout=60)
-        return json.loads(out.stdout)
-
-    def entries(self):
-        """Every entry of the menu as (submenu path, title, entry), in menu order."""
-        found = []
-
-        def walk(items, path):
-            for item in items:
-                if "menu" in item:
-                    walk(item["items"], path + (item["menu"],))
-                else:
-                    found.append((path, item["entry"], item))
-        walk(self.menu(), ())
-        return found
-
-    def launch(self, entry, recorder=False):
-        """Launches a menu entry as GLib does; returns the argv that reached the program."""
-        record = os.path.join(self.root, "record")
-        if os.path.exists(record):
-            os.unlink(record)
-        env = self.env(PINDREL_TEST_RECORD=record)
-        if recorder:
-            path = os.path.join(self.root, "recorder")
-            with open(path, "w") as f:
-                f.write(RECORDER)
-            os.chmod(path, 0o755)
-            env["GIO_LAUNCH_DESKTOP"] = path
-        subprocess.run([sys.executable, HERE, "--launch", entry["path"]], env=env, check=True,
-                       timeout=60)
-        for _ in range(500):
-            if os.path.exists(record):
-                with open(record, "rb") as f:
-                    data = f.read()
-                if recorder:
-                    return json.loads(data)
-                return [os.fsdecode(a) for a in data.split(b"\0")[:-1]]
-            time.sleep(0.02)
-        raise AssertionError("the launched program never ran")
-
-    def target(self, name):
-        """Makes a program at bin/NAME that records how it was started; returns its path."""
-        path = os.path.join(self.root, "bin", name)
-        os.makedirs(os.path.dirname(path), exist_ok=True)
-        with open(path, "w") as f:
-            f.write(TARGET_SCRIPT)
-        os.chmod(path, 0o755)
-        return path
-
-
-def validate(test, paths):
-    result = subprocess.run(["desktop-file-validate", *paths], capture_output=True, text=True)
-    test.assertEqual(result.returncode, 0, result.stdout + result.stderr)
-    test.assertNotIn("error", result.stdout + result.stderr)
+from scratch import Scratch, ini_text, use_build, validate
 
 
 class WholeRun(unittest.TestCase):
@@ -367,10 +188,5 @@ class Files(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    if sys.argv[1:2] == ["--dump-menu"]:
-        dump_menu()
-    elif sys.argv[1:2] == ["--launch"]:
-        launch(sys.argv[2])
-    else:
-        PINDREL, LIBRARY = (os.path.abspath(p) for p in sys.argv[1:3])
-        unittest.main(argv=[sys.argv[0]] + sys.argv[3:], verbosity=2)
+    use_build(sys.argv[1])
+    unittest.main(argv=[sys.argv[0]] + sys.argv[2:], verbosity=2)

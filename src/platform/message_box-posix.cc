@@ -1,12 +1,52 @@
-// The message box on POSIX systems: a line on standard error.
+// The message box on POSIX systems: a GTK window in a graphical session, through a module that is
+// loaded the first time a box is shown; else, or when that fails, a line on standard error.
+#include <dlfcn.h>
+
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 
 #include "platform/ansi.h"
+#include "platform/executable.h"
+#include "platform/function_cast.h"
 #include "platform/message_box.h"
+#include "platform/utf8.h"
 
 namespace pindrel {
+namespace {
+
+constexpr char kModuleName[] = "libpindrel-gtk.so";
+
+using ShowFunction = int (*)(const char* caption, const char* text);
+
+bool InGraphicalSession() {
+  const char* x11 = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  return (x11 && *x11) || (wayland && *wayland);
+}
+
+// The module's function, loaded once; null when there is no window to be had.
+ShowFunction WindowedBox() {
+  static const ShowFunction show = []() -> ShowFunction {
+    if (!InGraphicalSession()) return nullptr;
+    const std::string path = ToAnsi(ExecutableDirectory()) + "/" + kModuleName;
+    void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);  // kept for the whole run
+    return module ? FunctionCast<ShowFunction>(dlsym(module, "pindrel_show_message_box"))
+                  : nullptr;
+  }();
+  return show;
+}
+
+}  // namespace
 
 void ShowMessageBox(const std::wstring& caption, const std::wstring& text) {
+  // After a box could not be shown, the following ones go straight to the fallback.
+  static bool windows_work = true;
+  if (windows_work) {
+    const ShowFunction show = WindowedBox();
+    windows_work = show && show(EncodeUtf8(caption).c_str(), EncodeUtf8(text).c_str()) != 0;
+    if (windows_work) return;
+  }
   const std::string line = ToAnsi(caption + L": " + text + L"\n");
   std::fwrite(line.data(), 1, line.size(), stderr);
 }

@@ -5,6 +5,7 @@
 
 #include "platform/ansi.h"
 #include "platform/executable.h"
+#include "platform/function_cast.h"
 #include "platform/report.h"
 #include "platform/toolkit.h"
 
@@ -15,12 +16,6 @@ constexpr char kLibraryName[] = "libstkit432.so";
 
 using CreateShellFolderFunction = int (*)(const char*);
 using CreateShellLinkFunction = int (*)(const char*, const char*, const char*, const char*);
-
-// Turns a looked-up symbol into the function type it is known to have.
-template <typename Function>
-Function FunctionCast(void* symbol) {
-  return reinterpret_cast<Function>(symbol);
-}
 
 std::string DlError() {
   const char* text = dlerror();
