@@ -1,6 +1,7 @@
 // The toolkit's two calls on freedesktop systems: program groups are submenus of the user's
 // applications menu, and shell links are desktop entries in them.
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "desktop_entry.h"
@@ -25,6 +26,20 @@ bool ToUtf8(const char* text, const char* role, std::string* utf8) {
   return false;
 }
 
+// False (reported, naming `role`) when `text` holds a control character other than tab, line feed
+// and carriage return, the only ones that desktop entries can carry (escaped) in every key.
+bool Representable(const std::string& text, const char* role) {
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if ((byte < 0x20 && c != '\t' && c != '\n' && c != '\r') || byte == 0x7F) {
+      Report(std::string("refused: the ") + role + " " + Quoted(text) +
+             " holds a control character, which desktop entries cannot carry");
+      return false;
+    }
+  }
+  return true;
+}
+
 // Writes the directory entry of each submenu along `path`; returns their base names.
 bool MakeSubmenus(const std::vector<std::string>& path, std::vector<std::string>* bases) {
   std::vector<std::string> prefix;
@@ -38,7 +53,9 @@ bool MakeSubmenus(const std::vector<std::string>& path, std::vector<std::string>
 
 int CreateShellFolder(const char* group_text) {
   std::string group;
-  if (!ToUtf8(group_text, "program group", &group)) return 0;
+  if (!ToUtf8(group_text, "program group", &group) || !Representable(group, "program group")) {
+    return 0;
+  }
   const auto path = ResolveUnderPrograms(group);
   if (!path) {
     Report("refused: the program group " + Quoted(group) + " leads out of the Programs folder");
@@ -63,6 +80,10 @@ int CreateShellLink(const char* folder_text, const char* title_text, const char*
   if (location.empty()) {
     Report("refused: the link " + Quoted(title) + " has no location; no link made");
     return 0;
+  }
+  for (const auto& [text, role] : {std::pair{&folder, "link folder"}, {&title, "link title"},
+                                    {&location, "link location"}, {&arguments, "link arguments"}}) {
+    if (!Representable(*text, role)) return 0;
   }
   auto path = ResolveUnderPrograms(folder);
   if (!path) {

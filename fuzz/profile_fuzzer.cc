@@ -1,0 +1,133 @@
+// Fuzzes the INI reader: arbitrary file bytes, section and key. Checks the result's limits, that a
+// file read in pieces of any size gives what it gives read whole, and compares it with a plain
+// line-by-line reading of the same rules.
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <clocale>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/ansi.h"
+#include "platform/private_profile.h"
+
+namespace {
+
+using pindrel::ProfileScanner;
+
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+  return s;
+}
+
+bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
+// The rules, read the simple way: the whole file, one line at a time.
+std::optional<std::string> Reference(std::string_view file, std::string_view section,
+                                     std::string_view key) {
+  bool in_section = false;
+  while (!file.empty()) {
+    const std::size_t end = file.find_first_of("\r\n");
+    const std::string_view line = Trim(file.substr(0, end));
+    file = end == std::string_view::npos ? std::string_view() : file.substr(end + 1);
+    if (line.empty()) continue;
+    if (line[0] == '[') {
+      if (in_section) return std::nullopt;
+      const std::size_t close = line.find(']');
+      in_section = close != std::string_view::npos &&
+                   EqualsIgnoringAsciiCase(Trim(line.substr(1, close - 1)), section);
+      continue;
+    }
+    const std::size_t equals = line.find('=');
+    if (!in_section || equals == std::string_view::npos || equals == 0) continue;
+    if (!EqualsIgnoringAsciiCase(Trim(line.substr(0, equals)), key)) continue;
+    std::string_view value = line.substr(equals + 1);
+    value = Trim(value.substr(0, value.find('\0')));
+    if (value.size() > 1 && (value[0] == '"' || value[0] == '\'') && value.back() == value[0]) {
+      value = value.substr(1, value.size() - 2);
+    }
+    return std::string(value);
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> Scan(std::string_view file, std::string_view section,
+                                std::string_view key, const std::vector<std::size_t>& cuts) {
+  ProfileScanner scanner(section, key, 1 << 20);
+  std::size_t at = 0;
+  for (const std::size_t cut : cuts) {
+    if (cut <= at || cut >= file.size()) continue;
+    if (!scanner.Feed(file.substr(at, cut - at))) break;
+    at = cut;
+  }
+  scanner.Feed(file.substr(at));
+  std::string_view value;
+  if (!scanner.Finish(&value)) return std::nullopt;
+  return std::string(value);
+}
+
+std::string TakeName(const uint8_t*& data, std::size_t& size) {
+  if (size == 0) return "";
+  std::size_t n = std::min<std::size_t>(data[0] % 16, size - 1);
+  std::string name;
+  for (std::size_t i = 1; i <= n; ++i) {
+    if (data[i] != 0) name.push_back(static_cast<char>(data[i]));
+  }
+  data += n + 1, size -= n + 1;
+  return name;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  std::setlocale(LC_CTYPE, "C.UTF-8");
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+  const std::string section = TakeName(data, size);
+  const std::string key = TakeName(data, size);
+  const std::string_view file(reinterpret_cast<const char*>(data), size);
+
+  // The service itself, on a file in memory.
+  const int fd = memfd_create("pindrel.ini", 0);
+  if (fd < 0) std::abort();
+  if (write(fd, file.data(), file.size()) != static_cast<ssize_t>(file.size())) std::abort();
+  const std::string path = "/proc/self/fd/" + std::to_string(fd);
+  char buffer[256];
+  std::memset(buffer, 0x7F, sizeof buffer);
+  const unsigned count = pindrel::GetPrivateProfileStringA(section.c_str(), key.c_str(), "",
+                                                           buffer, 255, path.c_str());
+  close(fd);
+  if (count > 254 || buffer[count] != '\0' || std::strlen(buffer) != count) std::abort();
+
+  if (file.starts_with("\xEF\xBB\xBF") || file.starts_with("\xFF\xFE")) return 0;
+  const std::optional<std::string> expected = Reference(file, section, key);
+  const std::string_view want =
+      expected ? std::string_view(*expected).substr(
+                     0, pindrel::WholeCharacterPrefix(*expected, 254))
+               : std::string_view();
+  if (std::string_view(buffer, count) != want) std::abort();
+
+  // Read in pieces: the cuts come from the file's own bytes.
+  std::vector<std::size_t> cuts;
+  for (std::size_t i = 0; i < file.size() && cuts.size() < 8; i += 1 + file[i] % 7) {
+    cuts.push_back(i);
+  }
+  if (Scan(file, section, key, cuts) != Scan(file, section, key, {})) std::abort();
+  if (Scan(file, section, key, {}) != expected) std::abort();
+  return 0;
+}
