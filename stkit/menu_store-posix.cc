@@ -62,12 +62,18 @@ std::string BaseDirectory(const char* variable, const char* fallback) {
 
 // Opens the directory `path`, making it and its missing parents with mode 0700.
 Fd OpenDirectory(const std::string& path) {
-  for (std::size_t end = path.find('/', 1);; end = path.find('/', end + 1)) {
-    const std::string prefix = path.substr(0, end);
-    if (mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST) break;
-    if (end == std::string::npos) break;
+  int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0 && errno == ENOENT) {
+    for (std::size_t end = path.find('/', 1);; end = path.find('/', end + 1)) {
+      const std::string prefix = path.substr(0, end);
+      if (mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST) {
+        Report("cannot make the menu directory " + Quoted(prefix) + ": " + Why());
+        return Fd();
+      }
+      if (end == std::string::npos) break;
+    }
+    fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   }
-  const int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) Report("cannot open the menu directory " + Quoted(path) + ": " + Why());
   return Fd(fd);
 }
