@@ -70,6 +70,13 @@ def read_text(window):
                               text=True, timeout=60).stdout
 
 
+def shows(window, words):
+    """The window's text when it holds `words`, else None: a window may be mapped before it is
+    drawn, so callers look again."""
+    text = read_text(window)
+    return text if words in text else None
+
+
 def close(window, key="Return"):
     """Presses `key` over `window` until it is gone: a single press can come before GTK listens."""
     for _ in range(200):
@@ -88,8 +95,7 @@ class Box(unittest.TestCase):
         for _ in range(3):
             window = wait_for(boxes)
             self.assertEqual(len(window), 1, "boxes must not overlap")
-            text = read_text(window[0])
-            self.assertIn("not found", text)
+            text = wait_for(lambda: shows(window[0], "not found"))
             self.assertIn("OK", text)
             self.assertEqual(x("getwindowname", window[0]).stdout.strip(), "pindrel")
             self.assertIsNone(run.poll())

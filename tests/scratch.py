@@ -104,6 +104,7 @@ class Scratch:
         with open(os.path.join(self.app, "pindrel.ini"), "wb") as f:
             f.write(ini if isinstance(ini, bytes) else ini_text(ini))
         self.exe = os.path.join(self.app, "pindrel")
+        self.extra_env = {}  # for every process the scratch starts
         self.applications = os.path.join(self.home, ".local/share/applications")
         self.directories = os.path.join(self.home, ".local/share/desktop-directories")
         self.merged = os.path.join(self.home, ".config/menus/applications-merged")
@@ -114,6 +115,7 @@ class Scratch:
         env.update(HOME=self.home, LC_ALL="C.UTF-8", XDG_DATA_DIRS=self.empty_data,
                    XDG_CONFIG_DIRS="/etc/xdg", XDG_MENU_PREFIX="gnome-")
         env.pop("LD_LIBRARY_PATH", None)
+        env.update(self.extra_env)
         env.update(extra)
         return env
 
