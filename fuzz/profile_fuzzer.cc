@@ -65,8 +65,9 @@ std::optional<std::string> Reference(std::string_view file, std::string_view sec
 }
 
 std::optional<std::string> Scan(std::string_view file, std::string_view section,
-                                std::string_view key, const std::vector<std::size_t>& cuts) {
-  ProfileScanner scanner(section, key, 1 << 20);
+                                std::string_view key, const std::vector<std::size_t>& cuts,
+                                long long* header_end = nullptr, bool resume = false) {
+  ProfileScanner scanner(section, key, 1 << 20, resume);
   std::size_t at = 0;
   for (const std::size_t cut : cuts) {
     if (cut <= at || cut >= file.size()) continue;
@@ -75,6 +76,7 @@ std::optional<std::string> Scan(std::string_view file, std::string_view section,
   }
   scanner.Feed(file.substr(at));
   std::string_view value;
+  if (header_end) *header_end = scanner.header_end();
   if (!scanner.Finish(&value)) return std::nullopt;
   return std::string(value);
 }
@@ -128,6 +130,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     cuts.push_back(i);
   }
   if (Scan(file, section, key, cuts) != Scan(file, section, key, {})) std::abort();
-  if (Scan(file, section, key, {}) != expected) std::abort();
+  long long header_end;
+  if (Scan(file, section, key, {}, &header_end) != expected) std::abort();
+
+  // A later lookup in the same section starts at its header, as the service remembers it.
+  if (header_end >= 0 &&
+      Scan(file.substr(static_cast<std::size_t>(header_end)), section, key, cuts, nullptr, true) !=
+          expected) {
+    std::abort();
+  }
   return 0;
 }

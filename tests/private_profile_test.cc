@@ -2,6 +2,7 @@
 #include "platform/private_profile.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -150,6 +151,34 @@ TEST(ProfileLimits, QuotesAroundACutValueAreStillRemoved) {
   TempDir dir;
   const std::string file = dir.Write("p.ini", "[a]\nk=\"" + std::string(400, 'q') + "\"\n");
   EXPECT_EQ(Read(file, "a", "k").value, std::string(254, 'q'));
+}
+
+TEST(ProfileLookups, FollowingLookupsInASectionStartAtItsHeader) {
+  TempDir dir;
+  const std::string before = "[a]\nk=old\n";
+  const std::string file = dir.Write("p.ini", before + "[s]\nk=1\nj=2\n[t]\nm=3\n");
+  EXPECT_EQ(Read(file, "s", "k").value, "1");
+  // Same size and time, other bytes before the section: a lookup that starts at the header
+  // cannot see them.
+  struct stat st;
+  ASSERT_EQ(stat(file.c_str(), &st), 0);
+  std::fstream(file, std::ios::in | std::ios::out | std::ios::binary) << "[s]\nk=new\n";
+  const timespec times[2] = {st.st_atim, st.st_mtim};
+  ASSERT_EQ(utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+  EXPECT_EQ(Read(file, "s", "j").value, "2");
+  EXPECT_EQ(Read(file, "s", "m").count, 0u);
+  EXPECT_EQ(Read(file, "S", "k").value, "new");  // another name: read from the start
+}
+
+TEST(ProfileLookups, AChangedFileIsReadAnew) {
+  TempDir dir;
+  const std::string file = dir.Write("p.ini", "[s]\nk=1\n");
+  EXPECT_EQ(Read(file, "s", "k").value, "1");
+  EXPECT_EQ(Read(file, "none", "k").count, 0u);
+  dir.Write("p.ini", "[x]\n[none]\nk=22\n");
+  EXPECT_EQ(Read(file, "none", "k").value, "22");
+  dir.Write("p.ini", "[none]\nk=333\n");
+  EXPECT_EQ(Read(file, "none", "k").value, "333");
 }
 
 TEST(ProfileFailures, MissingFileAndDirectoryGiveTheDefault) {

@@ -2,6 +2,7 @@
 #include "platform/private_profile.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -12,7 +13,7 @@
 namespace pindrel {
 namespace {
 
-constexpr std::size_t kPieceSize = 64 * 1024;
+constexpr std::size_t kPieceSize = 256 * 1024;
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 bool IsLineEnd(char c) { return c == '\n' || c == '\r'; }
@@ -68,43 +69,86 @@ class File {
   }
   File(const File&) = delete;
   File& operator=(const File&) = delete;
+  // The file's status, when it is a plain file.
+  bool Stat(struct stat* st) const { return fd_ >= 0 && fstat(fd_, st) == 0 && S_ISREG(st->st_mode); }
+  bool Seek(off_t offset) { return lseek(fd_, offset, SEEK_SET) == offset; }
   // Reads the next piece; an empty piece at the end or on an error.
   std::string_view Read(char* buffer, std::size_t size) {
     if (fd_ < 0) return {};
     ssize_t n;
     do n = read(fd_, buffer, size);
     while (n < 0 && errno == EINTR);
+    if (n < 0) failed_ = true;
     return n > 0 ? std::string_view(buffer, static_cast<std::size_t>(n)) : std::string_view();
   }
+  bool failed() const { return failed_; }
 
  private:
   int fd_;
+  bool failed_ = false;
 };
+
+// Where the section sought last lies in the file read last, so that the run's three lookups in
+// one section read the file once. Valid while the file keeps its identity, size and time.
+struct SectionCache {
+  std::string path, section;
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  timespec modified = {};
+  long long header_end = -1;  // -1: the file has no such section
+  bool valid = false;
+
+  bool Holds(const std::string& file, std::string_view name, const struct stat& st) const {
+    return valid && path == file && section == name && device == st.st_dev &&
+           inode == st.st_ino && size == st.st_size && modified.tv_sec == st.st_mtim.tv_sec &&
+           modified.tv_nsec == st.st_mtim.tv_nsec;
+  }
+};
+
+SectionCache cache;
 
 // Scans `file` for the value; `keep` as for ProfileScanner. False when there is none.
 bool ReadValue(const char* section, const char* key, std::size_t keep, const char* file,
                std::string* value) {
   File in(file);
-  const auto buffer = std::make_unique<char[]>(kPieceSize);
-  ProfileScanner scanner(section, key, keep);
+  struct stat st;
+  const bool plain = in.Stat(&st);
+  const bool cached = plain && cache.Holds(file, section, st);
+  if (cached && cache.header_end < 0) return false;
+  if (cached && !in.Seek(static_cast<off_t>(cache.header_end))) return false;
+
+  const auto buffer = std::make_unique_for_overwrite<char[]>(kPieceSize);
+  ProfileScanner scanner(section, key, keep, cached);
   std::string_view piece = in.Read(buffer.get(), kPieceSize);
+  std::size_t skipped = 0;  // a byte order mark
   bool utf16 = false;
-  if (piece.starts_with("\xEF\xBB\xBF")) {
-    piece.remove_prefix(3);
-  } else if (piece.starts_with("\xFF\xFE")) {
-    piece.remove_prefix(2);
+  if (!cached && piece.starts_with("\xEF\xBB\xBF")) {
+    piece.remove_prefix(skipped = 3);
+  } else if (!cached && piece.starts_with("\xFF\xFE")) {
+    piece.remove_prefix(skipped = 2);
     utf16 = true;
   }
   Utf16Decoder decoder;
+  bool complete = true;  // the whole file was scanned
   while (!piece.empty()) {
-    const bool more = utf16 ? scanner.Feed(decoder.Decode(piece)) : scanner.Feed(piece);
-    if (!more) break;
+    if (!(utf16 ? scanner.Feed(decoder.Decode(piece)) : scanner.Feed(piece))) {
+      complete = false;
+      break;
+    }
     piece = in.Read(buffer.get(), kPieceSize);
   }
   std::string_view found;
-  if (!scanner.Finish(&found)) return false;
-  value->assign(found);
-  return true;
+  const bool has_value = scanner.Finish(&found);
+  if (has_value) value->assign(found);
+
+  // Offsets into a decoded UTF-16 file are no file offsets: such a file is not remembered.
+  if (plain && !cached && !utf16 && !in.failed() && (scanner.header_end() >= 0 || complete)) {
+    cache = {file, section, st.st_dev, st.st_ino, st.st_size, st.st_mtim,
+             scanner.header_end() < 0 ? -1 : scanner.header_end() + static_cast<long long>(skipped),
+             true};
+  }
+  return has_value;
 }
 
 }  // namespace
@@ -137,8 +181,11 @@ void ProfileScanner::NameMatcher::Feed(char c) {
   ++pos_;
 }
 
-ProfileScanner::ProfileScanner(std::string_view section, std::string_view key, std::size_t keep)
-    : section_(section), key_(key), keep_(keep) {}
+ProfileScanner::ProfileScanner(std::string_view section, std::string_view key, std::size_t keep,
+                               bool resume)
+    : section_(section), key_(key), keep_(keep) {
+  if (resume) state_ = State::kSkipLine, in_section_ = true, line_start_ = false;
+}
 
 void ProfileScanner::EndHeader(bool matched) {
   if (in_section_) {
@@ -154,9 +201,26 @@ void ProfileScanner::EndValue() {
 }
 
 bool ProfileScanner::Feed(std::string_view piece) {
-  const char* p = piece.data();
-  const char* const end = p + piece.size();
+  const char* const begin = piece.data();
+  const char* const end = begin + piece.size();
+  const char* p = begin;
+  // True when only blanks stand between the line's start and `at`.
+  auto at_line_start = [&](const char* at) {
+    while (at > begin && IsBlank(at[-1])) --at;
+    return at == begin ? line_start_ : IsLineEnd(at[-1]);
+  };
   while (p < end && !done_) {
+    if (state_ == State::kSeekHeader) {
+      // Outside the section only a header matters: a '[' at the start of a line.
+      const char* bracket = p;
+      while ((bracket = static_cast<const char*>(std::memchr(bracket, '[', end - bracket))) &&
+             !at_line_start(bracket)) {
+        ++bracket;
+      }
+      if (!bracket) break;
+      p = bracket;
+      state_ = State::kLineStart;
+    }
     if (state_ == State::kSkipLine) {
       p = FindLineEnd(p, end);
       if (p == end) break;
@@ -169,7 +233,9 @@ bool ProfileScanner::Feed(std::string_view piece) {
         if (c == '[') {
           matcher_.Reset(section_);
           state_ = State::kHeader;
-        } else if (in_section_ && c != '=') {
+        } else if (!in_section_) {
+          state_ = State::kSeekHeader;
+        } else if (c != '=') {
           matcher_.Reset(key_);
           matcher_.Feed(c);
           state_ = matcher_.failed() ? State::kSkipLine : State::kKey;
@@ -180,7 +246,9 @@ bool ProfileScanner::Feed(std::string_view piece) {
       case State::kHeader:
         if (c == ']') {
           EndHeader(matcher_.Matches());
-          state_ = State::kSkipLine;  // text after the bracket is ignored
+          if (in_section_ && !done_) header_end_ = static_cast<long long>(fed_ + (p - begin));
+          // Text after the bracket is ignored.
+          state_ = in_section_ ? State::kSkipLine : State::kSeekHeader;
         } else if (IsLineEnd(c)) {
           EndHeader(false);  // a header without its bracket names no section
           state_ = State::kLineStart;
@@ -208,9 +276,15 @@ bool ProfileScanner::Feed(std::string_view piece) {
         }
         break;
       case State::kSkipLine:
+      case State::kSeekHeader:
         break;
     }
   }
+  // Whether the next piece starts at the start of a line, for the seek above.
+  const char* tail = end;
+  while (tail > begin && IsBlank(tail[-1])) --tail;
+  if (tail > begin) line_start_ = IsLineEnd(tail[-1]);
+  fed_ += piece.size();
   return !done_;
 }
 

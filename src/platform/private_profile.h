@@ -24,10 +24,13 @@ unsigned GetPrivateProfileStringA(const char* section, const char* key, const ch
                                   char* buffer, unsigned size, const char* file);
 
 /// Finds one value in a file that is handed over piece by piece, keeping only a bounded part of it.
+/// Outside the section sought it only looks for the '[' of the next header.
 class ProfileScanner {
  public:
-  /// `keep`: how many leading bytes of the value are needed.
-  ProfileScanner(std::string_view section, std::string_view key, std::size_t keep);
+  /// `keep`: how many leading bytes of the value are needed. `resume`: the file is handed over
+  /// from just after the header of the section, as section_end() told of an earlier scan.
+  ProfileScanner(std::string_view section, std::string_view key, std::size_t keep,
+                 bool resume = false);
 
   /// Scans the next piece of the file. Returns false once the rest of the file cannot matter.
   bool Feed(std::string_view piece);
@@ -35,6 +38,10 @@ class ProfileScanner {
   /// Called after the last piece. Returns true when the key has a value; `value` then holds its
   /// first `keep` bytes (or all of it), quotes removed.
   bool Finish(std::string_view* value);
+
+  /// How many bytes of the file come before the rest of the section's header line (its line after
+  /// the ']'); -1 while the section has not been found.
+  long long header_end() const { return header_end_; }
 
  private:
   // Compares a name, fed one byte at a time, with the name sought.
@@ -54,7 +61,7 @@ class ProfileScanner {
     bool failed_ = false;
   };
 
-  enum class State { kLineStart, kHeader, kKey, kValue, kSkipLine };
+  enum class State { kLineStart, kHeader, kKey, kValue, kSkipLine, kSeekHeader };
 
   void EndHeader(bool matched);
   void EndValue();
@@ -64,6 +71,9 @@ class ProfileScanner {
   State state_ = State::kLineStart;
   NameMatcher matcher_;
   bool in_section_ = false;
+  bool line_start_ = true;  // only blanks since the last line end, as of the piece's start
+  unsigned long long fed_ = 0;  // bytes handed over before this piece
+  long long header_end_ = -1;
   bool done_ = false;
   bool found_ = false;
   std::string value_;           // its first `keep_` bytes, leading blanks dropped
