@@ -187,14 +187,6 @@ ProfileScanner::ProfileScanner(std::string_view section, std::string_view key, s
   if (resume) state_ = State::kSkipLine, in_section_ = true, line_start_ = false;
 }
 
-void ProfileScanner::EndHeader(bool matched) {
-  if (in_section_) {
-    done_ = true;  // the first section of the name is the only one searched
-  } else {
-    in_section_ = matched;
-  }
-}
-
 void ProfileScanner::EndValue() {
   found_ = true;
   done_ = true;
@@ -230,7 +222,9 @@ bool ProfileScanner::Feed(std::string_view piece) {
     switch (state_) {
       case State::kLineStart:
         if (IsBlank(c) || IsLineEnd(c)) break;
-        if (c == '[') {
+        if (c == '[' && in_section_) {
+          done_ = true;  // any header ends the section, the only one searched
+        } else if (c == '[') {
           matcher_.Reset(section_);
           state_ = State::kHeader;
         } else if (!in_section_) {
@@ -245,15 +239,15 @@ bool ProfileScanner::Feed(std::string_view piece) {
         break;
       case State::kHeader:
         if (c == ']') {
-          EndHeader(matcher_.Matches());
-          if (in_section_ && !done_) header_end_ = static_cast<long long>(fed_ + (p - begin));
+          in_section_ = matcher_.Matches();
+          if (in_section_) header_end_ = static_cast<long long>(fed_ + (p - begin));
           // Text after the bracket is ignored.
           state_ = in_section_ ? State::kSkipLine : State::kSeekHeader;
         } else if (IsLineEnd(c)) {
-          EndHeader(false);  // a header without its bracket names no section
-          state_ = State::kLineStart;
+          state_ = State::kLineStart;  // a header without its bracket names no section
         } else {
           matcher_.Feed(c);
+          if (matcher_.failed()) state_ = State::kSeekHeader;  // another section's header
         }
         break;
       case State::kKey:

@@ -63,7 +63,6 @@ class ProfileScanner {
 
   enum class State { kLineStart, kHeader, kKey, kValue, kSkipLine, kSeekHeader };
 
-  void EndHeader(bool matched);
   void EndValue();
 
   std::string_view section_, key_;
