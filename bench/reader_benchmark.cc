@@ -30,8 +30,8 @@ std::string Catalog(std::size_t mib) {
 }
 
 std::string WriteCatalog(std::size_t mib) {
-  const std::string path = "/tmp/pindrel-bench-" + std::to_string(getpid()) + "-" +
-                           std::to_string(mib) + ".ini";
+  const std::string path =
+      "/tmp/pindrel-bench-" + std::to_string(getpid()) + "-" + std::to_string(mib) + ".ini";
   std::ofstream(path, std::ios::binary) << Catalog(mib);
   return path;
 }
@@ -58,8 +58,8 @@ void BM_FollowingLookupInTheSameSection(benchmark::State& state) {
   pindrel::GetPrivateProfileStringA("Last Link B", "titel", "", buffer, sizeof buffer,
                                     path.c_str());
   for (auto _ : state) {
-    benchmark::DoNotOptimize(pindrel::GetPrivateProfileStringA(
-        "Last Link B", "folder", "", buffer, sizeof buffer, path.c_str()));
+    benchmark::DoNotOptimize(pindrel::GetPrivateProfileStringA("Last Link B", "folder", "", buffer,
+                                                               sizeof buffer, path.c_str()));
   }
   std::remove(path.c_str());
 }
@@ -69,8 +69,8 @@ void BM_ScanInMemory(benchmark::State& state) {
   const std::string catalog = Catalog(16);
   for (auto _ : state) {
     pindrel::ProfileScanner scanner("Last Link B", "titel", 263);
-    for (std::size_t at = 0; at < catalog.size() && scanner.Feed(
-                                                        std::string_view(catalog).substr(at, 1 << 18));
+    for (std::size_t at = 0;
+         at < catalog.size() && scanner.Feed(std::string_view(catalog).substr(at, 1 << 18));
          at += 1 << 18) {
     }
     std::string_view value;

@@ -76,9 +76,8 @@ void Run(const Command& command, int round) {
   wait4(pid, &status, 0, &usage);
   clock_gettime(CLOCK_MONOTONIC, &end);
   posix_spawn_file_actions_destroy(&actions);
-  const double seconds =
-      static_cast<double>(end.tv_sec - start.tv_sec) +
-      static_cast<double>(end.tv_nsec - start.tv_nsec) / 1e9;
+  const double seconds = static_cast<double>(end.tv_sec - start.tv_sec) +
+                         static_cast<double>(end.tv_nsec - start.tv_nsec) / 1e9;
   std::printf("%s %d %.9f %ld %d\n", command.name.c_str(), round, seconds, usage.ru_maxrss,
               WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
 }
@@ -87,7 +86,8 @@ void Run(const Command& command, int round) {
 
 int main(int argc, char** argv) {
   if (argc < 4) {
-    std::fprintf(stderr, "usage: runner ROUNDS NAME [KEY=VALUE ...] -- PROGRAM [ARG ...] [--- ...]\n");
+    std::fprintf(stderr,
+                 "usage: runner ROUNDS NAME [KEY=VALUE ...] -- PROGRAM [ARG ...] [--- ...]\n");
     return 2;
   }
   const int rounds = std::atoi(argv[1]);

@@ -111,17 +111,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const std::string path = "/proc/self/fd/" + std::to_string(fd);
   char buffer[256];
   std::memset(buffer, 0x7F, sizeof buffer);
-  const unsigned count = pindrel::GetPrivateProfileStringA(section.c_str(), key.c_str(), "",
-                                                           buffer, 255, path.c_str());
+  const unsigned count = pindrel::GetPrivateProfileStringA(section.c_str(), key.c_str(), "", buffer,
+                                                           255, path.c_str());
   close(fd);
   if (count > 254 || buffer[count] != '\0' || std::strlen(buffer) != count) std::abort();
 
   if (file.starts_with("\xEF\xBB\xBF") || file.starts_with("\xFF\xFE")) return 0;
   const std::optional<std::string> expected = Reference(file, section, key);
-  const std::string_view want =
-      expected ? std::string_view(*expected).substr(
-                     0, pindrel::WholeCharacterPrefix(*expected, 254))
-               : std::string_view();
+  const std::string_view want = expected ? std::string_view(*expected).substr(
+                                               0, pindrel::WholeCharacterPrefix(*expected, 254))
+                                         : std::string_view();
   if (std::string_view(buffer, count) != want) std::abort();
 
   // Read in pieces: the cuts come from the file's own bytes.
@@ -134,9 +133,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   if (Scan(file, section, key, {}, &header_end) != expected) std::abort();
 
   // A later lookup in the same section starts at its header, as the service remembers it.
-  if (header_end >= 0 &&
-      Scan(file.substr(static_cast<std::size_t>(header_end)), section, key, cuts, nullptr, true) !=
-          expected) {
+  if (header_end >= 0 && Scan(file.substr(static_cast<std::size_t>(header_end)), section, key, cuts,
+                              nullptr, true) != expected) {
     std::abort();
   }
   return 0;

@@ -114,8 +114,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   }
   const std::string &folder = fields[0], &title = fields[1], &location = fields[2],
                     &arguments = fields[3];
-  const bool made = fCreateShellLink(folder.c_str(), title.c_str(), location.c_str(),
-                                     arguments.c_str()) != 0;
+  const bool made =
+      fCreateShellLink(folder.c_str(), title.c_str(), location.c_str(), arguments.c_str()) != 0;
 
   std::vector<std::string> found;
   Walk(root, &found);
@@ -154,8 +154,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     if (!runs && !opens) Fail("the entry does not start the location:\n" + text);
   }
   // A clean root for the next input; the directories stay.
-  for (const char* dir : {"/data/applications", "/data/desktop-directories",
-                          "/config/menus/applications-merged"}) {
+  for (const char* dir :
+       {"/data/applications", "/data/desktop-directories", "/config/menus/applications-merged"}) {
     std::vector<std::string> files;
     Walk(root + dir, &files);
     for (const std::string& path : files) unlink((root + "/" + path).c_str());

@@ -31,7 +31,8 @@ void Form1::ReadIni(const std::wstring& section) {
   } keys[] = {{L"titel", &strTitel}, {L"locatie", &strLocatie}, {L"folder", &strFolder}};
   for (const auto& [key, field] : keys) {
     std::wstring buffer(kValueBufferSize, L'\0');
-    if (platform_.GetPrivateProfileStringA(section, key, L"", buffer, kValueBufferSize, file) != 0) {
+    if (platform_.GetPrivateProfileStringA(section, key, L"", buffer, kValueBufferSize, file) !=
+        0) {
       *field = buffer.substr(0, buffer.find(L'\0'));
     } else {
       platform_.ShowMessage(L"not found");

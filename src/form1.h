@@ -24,8 +24,8 @@ class Form1 {
   void CreateShellGroup(std::wstring strFolderName);
 
   // The settings fields.
-  std::wstring strFolder;  // "folder"; once the link is due, the link folder path
-  std::wstring strTitel;   // "titel"
+  std::wstring strFolder;   // "folder"; once the link is due, the link folder path
+  std::wstring strTitel;    // "titel"
   std::wstring strLocatie;  // "locatie"
 
  private:

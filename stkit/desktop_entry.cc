@@ -8,10 +8,18 @@ std::string EscapeValue(std::string_view text) {
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
     switch (c) {
-      case '\\': escaped += "\\\\"; break;
-      case '\n': escaped += "\\n"; break;
-      case '\t': escaped += "\\t"; break;
-      case '\r': escaped += "\\r"; break;
+      case '\\':
+        escaped += "\\\\";
+        break;
+      case '\n':
+        escaped += "\\n";
+        break;
+      case '\t':
+        escaped += "\\t";
+        break;
+      case '\r':
+        escaped += "\\r";
+        break;
       case ' ':
         // Readers drop blanks at the ends of a value.
         if (i == 0 || i + 1 == text.size()) {
@@ -19,7 +27,8 @@ std::string EscapeValue(std::string_view text) {
           break;
         }
         [[fallthrough]];
-      default: escaped.push_back(c);
+      default:
+        escaped.push_back(c);
     }
   }
   return escaped;
@@ -41,24 +50,34 @@ std::string ExecValue(const std::vector<std::string>& argv) {
   std::string escaped;
   for (const char c : command) {
     switch (c) {
-      case '\\': escaped += "\\\\"; break;
-      case '\n': escaped += "\\n"; break;
-      case '\t': escaped += "\\t"; break;
-      case '\r': escaped += "\\r"; break;
-      default: escaped.push_back(c);
+      case '\\':
+        escaped += "\\\\";
+        break;
+      case '\n':
+        escaped += "\\n";
+        break;
+      case '\t':
+        escaped += "\\t";
+        break;
+      case '\r':
+        escaped += "\\r";
+        break;
+      default:
+        escaped.push_back(c);
     }
   }
   return escaped;
 }
 
 std::string ApplicationEntry(std::string_view name, const std::vector<std::string>& argv) {
-  return "# " + std::string(kMarker) + "\n[Desktop Entry]\nType=Application\nName=" +
-         EscapeValue(name) + "\nExec=" + ExecValue(argv) + "\n";
+  return "# " + std::string(kMarker) +
+         "\n[Desktop Entry]\nType=Application\nName=" + EscapeValue(name) +
+         "\nExec=" + ExecValue(argv) + "\n";
 }
 
 std::string DirectoryEntry(std::string_view name) {
-  return "# " + std::string(kMarker) + "\n[Desktop Entry]\nType=Directory\nName=" +
-         EscapeValue(name) + "\n";
+  return "# " + std::string(kMarker) +
+         "\n[Desktop Entry]\nType=Directory\nName=" + EscapeValue(name) + "\n";
 }
 
 std::string MenuFile(const std::vector<std::string>& submenus, std::string_view desktop_id) {

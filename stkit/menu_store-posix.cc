@@ -64,7 +64,11 @@ std::string BaseDirectory(const char* variable, const char* fallback) {
 Fd OpenDirectory(const std::string& path) {
   int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0 && errno == ENOENT) {
-    for (std::size_t end = path.find('/', 1);; end = path.find('/', end + 1)) {
+    // Down from the deepest directory that exists.
+    std::size_t end = path.size();
+    while (end > 0 && access(path.substr(0, end).c_str(), F_OK) != 0)
+      end = path.rfind('/', end - 1);
+    for (end = path.find('/', end + 1);; end = path.find('/', end + 1)) {
       const std::string prefix = path.substr(0, end);
       if (mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST) {
         Report("cannot make the menu directory " + Quoted(prefix) + ": " + Why());
@@ -86,7 +90,8 @@ struct Place {
 Place PlaceOf(Kind kind) {
   switch (kind) {
     case Kind::kDirectoryEntry:
-      return {BaseDirectory("XDG_DATA_HOME", ".local/share") + "/desktop-directories", ".directory"};
+      return {BaseDirectory("XDG_DATA_HOME", ".local/share") + "/desktop-directories",
+              ".directory"};
     case Kind::kMenu:
       return {BaseDirectory("XDG_CONFIG_HOME", ".config") + "/menus/applications-merged", ".menu"};
     case Kind::kApplication:
@@ -145,7 +150,8 @@ std::string TemporaryName() {
   static constexpr char kHex[] = "0123456789abcdef";
   unsigned char random[8];
   if (getrandom(random, sizeof random, GRND_NONBLOCK) != sizeof random) {
-    const auto seed = static_cast<unsigned long>(getpid()) * 2654435761UL ^ static_cast<unsigned long>(time(nullptr));
+    const auto seed = static_cast<unsigned long>(getpid()) * 2654435761UL ^
+                      static_cast<unsigned long>(time(nullptr));
     std::memcpy(random, &seed, sizeof random);
   }
   std::string name = ".pindrel-";

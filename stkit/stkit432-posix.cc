@@ -81,8 +81,10 @@ int CreateShellLink(const char* folder_text, const char* title_text, const char*
     Report("refused: the link " + Quoted(title) + " has no location; no link made");
     return 0;
   }
-  for (const auto& [text, role] : {std::pair{&folder, "link folder"}, {&title, "link title"},
-                                    {&location, "link location"}, {&arguments, "link arguments"}}) {
+  for (const auto& [text, role] : {std::pair{&folder, "link folder"},
+                                   {&title, "link title"},
+                                   {&location, "link location"},
+                                   {&arguments, "link arguments"}}) {
     if (!Representable(*text, role)) return 0;
   }
   auto path = ResolveUnderPrograms(folder);

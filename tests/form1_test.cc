@@ -43,9 +43,8 @@ INSTANTIATE_TEST_SUITE_P(
                  L"link ..\\..\\Start Menu\\Programs\\Tools | Editor | /usr/bin/ed | ", L"end"}},
         RunCase{"SectionMissing",
                 {},
-                {kReadTitel, L"message not found", kReadLocatie, L"message not found",
-                 kReadFolder, L"message not found", L"link ..\\..\\Start Menu\\Programs\\ |  |  | ",
-                 L"end"}},
+                {kReadTitel, L"message not found", kReadLocatie, L"message not found", kReadFolder,
+                 L"message not found", L"link ..\\..\\Start Menu\\Programs\\ |  |  | ", L"end"}},
         RunCase{"OnlyFolderMissing",
                 {{L"titel", L"Editor"}, {L"locatie", L"/usr/bin/ed"}},
                 {kReadTitel, kReadLocatie, kReadFolder, L"message not found",
@@ -80,8 +79,8 @@ TEST(RunTest, FailedToolkitCallsDoNotStopTheRun) {
   RecordingPlatform platform;
   platform.argument_text = L"S";
   platform.toolkit_result = 0;
-  platform.settings = {{{L"S", L"titel"}, L"T"}, {{L"S", L"locatie"}, L"/l"},
-                       {{L"S", L"folder"}, L"G"}};
+  platform.settings = {
+      {{L"S", L"titel"}, L"T"}, {{L"S", L"locatie"}, L"/l"}, {{L"S", L"folder"}, L"G"}};
   Form1 form(platform);
   form.Form_Load();
   EXPECT_EQ(platform.events.back(), L"end");

@@ -1,8 +1,8 @@
 // The INI reader against small fixture files, one rule per case.
 #include "platform/private_profile.h"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -40,8 +40,7 @@ struct Reading {
   std::string value;
 };
 
-Reading Read(const std::string& file, const char* section, const char* key,
-             unsigned size = 255) {
+Reading Read(const std::string& file, const char* section, const char* key, unsigned size = 255) {
   std::string buffer(size + 1, '\x7f');
   const unsigned count =
       GetPrivateProfileStringA(section, key, "", buffer.data(), size, file.c_str());
@@ -138,12 +137,12 @@ TEST(ProfileLimits, CutNeverSplitsACharacter) {
 
 TEST(ProfileLimits, NoLineLengthLimit) {
   TempDir dir;
-  const std::string file = dir.Write(
-      "p.ini", "[a]\n" + std::string(1 << 20, 'z') + "=1\n[" + std::string(200000, ' ') +
-                   "a\t]\nk=" + std::string(1 << 20, ' ') + "x\n");
+  const std::string file =
+      dir.Write("p.ini", "[a]\n" + std::string(1 << 20, 'z') + "=1\n[" + std::string(200000, ' ') +
+                             "a\t]\nk=" + std::string(1 << 20, ' ') + "x\n");
   EXPECT_EQ(Read(file, "a", "k").count, 0u);  // the second [a] is never searched
-  const std::string single = dir.Write("q.ini", "[" + std::string(1 << 20, ' ') +
-                                                    "a]\nk= " + std::string(1 << 20, ' ') + "x\n");
+  const std::string single = dir.Write(
+      "q.ini", "[" + std::string(1 << 20, ' ') + "a]\nk= " + std::string(1 << 20, ' ') + "x\n");
   EXPECT_EQ(Read(single, "a", "k").value, "x");
 }
 

@@ -45,8 +45,8 @@ TEST(ResolveUnderPrograms, FollowsWindowsPathRules) {
 
 TEST(EntryNames, AreInjectiveAndFileSystemSafe) {
   const std::vector<Names> paths = {
-      {"A", "B"}, {"A-B"}, {"A_B"}, {"A", "B-T"}, {"A-B", "T"}, {"a", "b"},
-      {"Caf\xC3\xA9"}, {"Cafe\xCC\x81"}, {"x/y"}, {"x\\y"}, {".."}, {"-"}, {""}, {"", ""},
+      {"A", "B"},       {"A-B"}, {"A_B"},  {"A", "B-T"}, {"A-B", "T"}, {"a", "b"}, {"Caf\xC3\xA9"},
+      {"Cafe\xCC\x81"}, {"x/y"}, {"x\\y"}, {".."},       {"-"},        {""},       {"", ""},
   };
   std::set<std::string> seen;
   for (const Names& path : paths) {

@@ -1,4 +1,5 @@
-// Conversion between wide texts and the locale's charset: lossless, and cut only between characters.
+// Conversion between wide texts and the locale's charset: lossless, and cut only between
+// characters.
 #include <gtest/gtest.h>
 
 #include <clocale>
@@ -31,8 +32,9 @@ TEST_F(LocaleTest, Utf8RoundTripKeepsEveryByte) {
   std::setlocale(LC_CTYPE, "C.UTF-8");
   std::string all;
   for (int i = 1; i < 256; ++i) all.push_back(static_cast<char>(i));
-  for (const std::string& bytes : {std::string("Caf\xC3\xA9 \xF0\x9F\x98\x80"), all,
-                                   std::string("\xED\xA0\x80 \xC0\xAF \xF4\x90\x80\x80 \xE2\x82")}) {
+  for (const std::string& bytes :
+       {std::string("Caf\xC3\xA9 \xF0\x9F\x98\x80"), all,
+        std::string("\xED\xA0\x80 \xC0\xAF \xF4\x90\x80\x80 \xE2\x82")}) {
     EXPECT_EQ(ToAnsi(FromAnsi(bytes)), bytes);
   }
   EXPECT_EQ(FromAnsi("Caf\xC3\xA9"), L"Caf\u00E9");
@@ -60,10 +62,8 @@ TEST_F(LocaleTest, WholeCharacterPrefixNeverSplitsACharacter) {
     std::string bytes;
     std::size_t limit, prefix;
   } cases[] = {
-      {"abc", 5, 3},
-      {"ab\xC3\xA9", 3, 2},
-      {"ab\xC3\xA9", 4, 4},
-      {"\xF0\x9F\x98\x80\xF0\x9F\x98\x80", 7, 4},
+      {"abc", 5, 3},           {"ab\xC3\xA9", 3, 2},
+      {"ab\xC3\xA9", 4, 4},    {"\xF0\x9F\x98\x80\xF0\x9F\x98\x80", 7, 4},
       {"a\xFF\xFE\xC3", 3, 3},  // invalid bytes are characters of their own
   };
   for (const auto& c : cases) EXPECT_EQ(WholeCharacterPrefix(c.bytes, c.limit), c.prefix);

@@ -2,7 +2,10 @@
 #include <iconv.h>
 #include <langinfo.h>
 
+#include <cctype>
 #include <cerrno>
+#include <clocale>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 
@@ -14,6 +17,10 @@ namespace {
 
 // The charset of LC_CTYPE, or nullptr when it is UTF-8 (the C/POSIX locale counts as UTF-8).
 const char* OtherCharset() {
+  const char* current = std::setlocale(LC_CTYPE, nullptr);
+  if (current == nullptr || std::strcmp(current, "C") == 0 || std::strcmp(current, "POSIX") == 0) {
+    return nullptr;
+  }
   const char* charset = nl_langinfo(CODESET);
   if (charset == nullptr || *charset == '\0' || std::strcmp(charset, "UTF-8") == 0 ||
       std::strcmp(charset, "ANSI_X3.4-1968") == 0) {
@@ -106,7 +113,30 @@ std::size_t OtherCharacterLength(Converter& converter, std::string_view bytes) {
   return used == 0 ? 1 : used;
 }
 
+// True when the name of the user's locale for LC_CTYPE says UTF-8, or names the C/POSIX locale.
+bool LocaleNameSaysUtf8() {
+  const char* name = nullptr;
+  for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    name = std::getenv(variable);
+    if (name && *name) break;
+  }
+  if (!name || !*name || std::strcmp(name, "C") == 0 || std::strcmp(name, "POSIX") == 0)
+    return true;
+  const char* dot = std::strchr(name, '.');
+  if (!dot) return false;
+  std::string codeset;
+  for (const char* c = dot + 1; *c && *c != '@'; ++c) {
+    if (*c != '-')
+      codeset.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(*c))));
+  }
+  return codeset == "utf8";
+}
+
 }  // namespace
+
+void UseUserCharset() {
+  if (!LocaleNameSaysUtf8()) std::setlocale(LC_CTYPE, "");
+}
 
 std::wstring FromAnsi(std::string_view bytes) {
   const char* charset = OtherCharset();

@@ -10,6 +10,10 @@
 
 namespace pindrel {
 
+/// Makes the user's charset the one the conversions use. Loading a locale is costly and UTF-8 needs
+/// none, so outside Windows the locale is loaded only when its name does not say UTF-8.
+void UseUserCharset();
+
 std::string ToAnsi(std::wstring_view text);
 std::wstring FromAnsi(std::string_view bytes);
 

@@ -31,8 +31,7 @@ ShowFunction WindowedBox() {
     if (!InGraphicalSession()) return nullptr;
     const std::string path = ToAnsi(ExecutableDirectory()) + "/" + kModuleName;
     void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);  // kept for the whole run
-    return module ? FunctionCast<ShowFunction>(dlsym(module, "pindrel_show_message_box"))
-                  : nullptr;
+    return module ? FunctionCast<ShowFunction>(dlsym(module, "pindrel_show_message_box")) : nullptr;
   }();
   return show;
 }

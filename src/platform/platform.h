@@ -23,9 +23,8 @@ class Platform {
   /// `default_value`) into `buffer`, at most `size` - 1 characters followed by a NUL, and returns
   /// the count placed.
   virtual unsigned GetPrivateProfileStringA(const std::wstring& section, const std::wstring& key,
-                                            const std::wstring& default_value,
-                                            std::wstring& buffer, unsigned size,
-                                            const std::wstring& file) = 0;
+                                            const std::wstring& default_value, std::wstring& buffer,
+                                            unsigned size, const std::wstring& file) = 0;
 
   /// The setup toolkit's calls; nonzero means made.
   virtual int fCreateShellFolder(const std::wstring& group) = 0;

@@ -70,7 +70,9 @@ class File {
   File(const File&) = delete;
   File& operator=(const File&) = delete;
   // The file's status, when it is a plain file.
-  bool Stat(struct stat* st) const { return fd_ >= 0 && fstat(fd_, st) == 0 && S_ISREG(st->st_mode); }
+  bool Stat(struct stat* st) const {
+    return fd_ >= 0 && fstat(fd_, st) == 0 && S_ISREG(st->st_mode);
+  }
   bool Seek(off_t offset) { return lseek(fd_, offset, SEEK_SET) == offset; }
   // Reads the next piece; an empty piece at the end or on an error.
   std::string_view Read(char* buffer, std::size_t size) {
@@ -100,8 +102,8 @@ struct SectionCache {
   bool valid = false;
 
   bool Holds(const std::string& file, std::string_view name, const struct stat& st) const {
-    return valid && path == file && section == name && device == st.st_dev &&
-           inode == st.st_ino && size == st.st_size && modified.tv_sec == st.st_mtim.tv_sec &&
+    return valid && path == file && section == name && device == st.st_dev && inode == st.st_ino &&
+           size == st.st_size && modified.tv_sec == st.st_mtim.tv_sec &&
            modified.tv_nsec == st.st_mtim.tv_nsec;
   }
 };
@@ -144,7 +146,12 @@ bool ReadValue(const char* section, const char* key, std::size_t keep, const cha
 
   // Offsets into a decoded UTF-16 file are no file offsets: such a file is not remembered.
   if (plain && !cached && !utf16 && !in.failed() && (scanner.header_end() >= 0 || complete)) {
-    cache = {file, section, st.st_dev, st.st_ino, st.st_size, st.st_mtim,
+    cache = {file,
+             section,
+             st.st_dev,
+             st.st_ino,
+             st.st_size,
+             st.st_mtim,
              scanner.header_end() < 0 ? -1 : scanner.header_end() + static_cast<long long>(skipped),
              true};
   }
@@ -302,8 +309,8 @@ unsigned GetPrivateProfileStringA(const char* section, const char* key, const ch
   std::string value;
   // A character that starts before the cut is kept whole or dropped: keep a few bytes past it.
   const bool found = file != nullptr && ReadValue(section, key, size + 8, file, &value);
-  const std::string_view text = found ? std::string_view(value)
-                                      : std::string_view(default_value ? default_value : "");
+  const std::string_view text =
+      found ? std::string_view(value) : std::string_view(default_value ? default_value : "");
   const std::size_t count = WholeCharacterPrefix(text, size - 1);
   std::memcpy(buffer, text.data(), count);
   buffer[count] = '\0';

@@ -70,15 +70,15 @@ class ProfileScanner {
   State state_ = State::kLineStart;
   NameMatcher matcher_;
   bool in_section_ = false;
-  bool line_start_ = true;  // only blanks since the last line end, as of the piece's start
+  bool line_start_ = true;      // only blanks since the last line end, as of the piece's start
   unsigned long long fed_ = 0;  // bytes handed over before this piece
   long long header_end_ = -1;
   bool done_ = false;
   bool found_ = false;
-  std::string value_;           // its first `keep_` bytes, leading blanks dropped
-  std::size_t value_size_ = 0;  // bytes of the value so far
+  std::string value_;             // its first `keep_` bytes, leading blanks dropped
+  std::size_t value_size_ = 0;    // bytes of the value so far
   std::size_t trimmed_size_ = 0;  // up to its last byte that is not a blank
-  char last_ = 0;               // that byte
+  char last_ = 0;                 // that byte
 };
 
 }  // namespace pindrel

@@ -1,0 +1,247 @@
+#!/usr/bin/python3
+"""pindrel's benchmarks: the whole run against a do-nothing C++ program and against
+xdg-desktop-menu, and reading large catalogs against `wc -l` and Debian's libinih. Every
+comparison runs its commands side by side, interleaved round by round, and reports medians with
+their spread (25th to 75th percentile) and the median of the per-round ratios.
+
+Usage: bench.py BUILD_DIR [--quick] [--out DIR]   (bench/run builds and calls this)
+"""
+
+import argparse
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+
+SECTION_TEMPLATE = ("[Section %08d]\ntitel=Link number %d of the catalog\n"
+                    "locatie=/opt/catalog/bin/program-%08d\nfolder=Catalog\\Group %04d\n"
+                    "description=A catalog entry with a longer value, as catalogs carry them, "
+                    "to bring each section to about a quarter of a kilobyte.\n\n")
+LAST = "[Last Link]\ntitel=The last link\nlocatie=/bin/true\nfolder=Catalog\\Last\n"
+
+
+def write_catalog(path, mib):
+    """About 4,000 sections per MiB, the one sought last. The same bytes on every run."""
+    size, i = 0, 0
+    with open(path, "w") as f:
+        chunk = []
+        while size < mib << 20:
+            text = SECTION_TEMPLATE % (i, i, i, i % 1000)
+            chunk.append(text)
+            size += len(text)
+            i += 1
+            if len(chunk) == 4096:
+                f.write("".join(chunk))
+                chunk = []
+        f.write("".join(chunk) + LAST)
+    return i
+
+
+def percentile(values, p):
+    values = sorted(values)
+    k = (len(values) - 1) * p
+    lo, hi = int(k), min(int(k) + 1, len(values) - 1)
+    return values[lo] + (values[hi] - values[lo]) * (k - lo)
+
+
+class Bench:
+    def __init__(self, build, tmp):
+        self.build, self.tmp = build, tmp
+        self.runner = os.path.join(build, "bench", "bench_runner")
+
+    def app(self, name, ini_text=None, ini_from=None):
+        """A program folder: pindrel, its toolkit, and a pindrel.ini."""
+        path = os.path.join(self.tmp, name)
+        os.makedirs(path, exist_ok=True)
+        for f in ("pindrel", "libstkit432.so"):
+            shutil.copy2(os.path.join(self.build, "bin", f), path)
+        ini = os.path.join(path, "pindrel.ini")
+        if ini_text is not None:
+            with open(ini, "w") as f:
+                f.write(ini_text)
+        return path
+
+    def compare(self, rounds, commands):
+        """Runs `commands` ({name: (env, argv)}) interleaved; returns {name: [(s, kib)]}."""
+        args = [self.runner, str(rounds)]
+        for k, (name, (env, argv)) in enumerate(commands.items()):
+            if k:
+                args.append("---")
+            args += [name] + ["%s=%s" % kv for kv in env.items()] + ["--"] + argv
+        out = subprocess.run(args, capture_output=True, text=True, check=True).stdout
+        runs = {name: [] for name in commands}
+        for line in out.splitlines():
+            name, _, seconds, kib, status = line.split()
+            if status != "0":
+                sys.exit("bench: %s failed (status %s)" % (name, status))
+            runs[name].append((float(seconds), int(kib)))
+        return runs
+
+
+def summary(times):
+    return statistics.median(times), percentile(times, 0.25), percentile(times, 0.75)
+
+
+def ratio(a, b):
+    """Median and spread of the per-round ratios a/b."""
+    return summary([x / y for x, y in zip(a, b)])
+
+
+def ms(seconds):
+    return "%.3f" % (seconds * 1e3)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("build")
+    parser.add_argument("--quick", action="store_true", help="small sizes, few rounds")
+    parser.add_argument("--out", help="directory for the table, data and plot")
+    args = parser.parse_args()
+    build = os.path.abspath(args.build)
+    tmp = tempfile.mkdtemp(prefix="pindrel-bench-")
+    bench = Bench(build, tmp)
+    clean_env = {"LC_ALL": "C.UTF-8", "XDG_DATA_HOME": "", "XDG_CONFIG_HOME": "",
+                 "DISPLAY": "", "WAYLAND_DISPLAY": ""}
+    report, targets = [], []
+    try:
+        # 1. The whole run, in a fresh HOME each time.
+        app = bench.app("whole", "[Bench]\ntitel=Bench Link\nlocatie=/bin/true\n"
+                                 "folder=Bench Group\n")
+        pindrel = [os.path.join(app, "pindrel"), "Bench"]
+        noop = [os.path.join(build, "bench", "noop")]
+        rounds = 40 if args.quick else 400
+        runs = bench.compare(rounds, {
+            "noop": (clean_env, noop),
+            "pindrel": (dict(clean_env, HOME=os.path.join(tmp, "h1", "{i}")), pindrel)})
+        p = [t for t, _ in runs["pindrel"]]
+        n = [t for t, _ in runs["noop"]]
+        r = ratio(p, n)
+        report.append("### The whole run (%d paired rounds; ms)\n" % rounds)
+        report.append("| command | median | p25 | p75 |\n|---|---|---|---|")
+        for name, times in (("do-nothing C++ program", n), ("pindrel, group and link", p)):
+            report.append("| %s | %s | %s | %s |" % ((name,) + tuple(map(ms, summary(times)))))
+        report.append("\npindrel / do-nothing: **%.2f×** (p25 %.2f, p75 %.2f)\n" % r)
+        targets.append(("whole run at most 2× a do-nothing C++ program", r[0] <= 2.0,
+                        "%.2f×" % r[0]))
+
+        # Against xdg-desktop-menu making the same group and entry.
+        sources = os.path.join(tmp, "xdg-sources")
+        os.makedirs(sources)
+        directory = os.path.join(sources, "pindrel-Bench_20Group.directory")
+        desktop = os.path.join(sources, "pindrel-Bench_20Group-Bench_20Link.desktop")
+        with open(directory, "w") as f:
+            f.write("[Desktop Entry]\nType=Directory\nName=Bench Group\n")
+        with open(desktop, "w") as f:
+            f.write("[Desktop Entry]\nType=Application\nName=Bench Link\nExec=/bin/true\n")
+        xdg_home = os.path.join(tmp, "h2", "x{i}")
+        rounds = 5 if args.quick else 30
+        runs = bench.compare(rounds, {
+            "pindrel": (dict(clean_env, HOME=os.path.join(tmp, "h2", "p{i}")), pindrel),
+            "xdg": (dict(clean_env, HOME=xdg_home, XDG_DATA_HOME=xdg_home + "/data",
+                         XDG_CONFIG_HOME=xdg_home + "/config"),
+                    ["xdg-desktop-menu", "install", "--mode", "user", directory, desktop])})
+        p = [t for t, _ in runs["pindrel"]]
+        x = [t for t, _ in runs["xdg"]]
+        r = ratio(x, p)
+        report.append("### Against xdg-desktop-menu (%d paired rounds; ms)\n" % rounds)
+        report.append("| command | median | p25 | p75 |\n|---|---|---|---|")
+        for name, times in (("pindrel", p), ("xdg-desktop-menu install --mode user", x)):
+            report.append("| %s | %s | %s | %s |" % ((name,) + tuple(map(ms, summary(times)))))
+        report.append("\nxdg-desktop-menu / pindrel: **%.1f×** (p25 %.1f, p75 %.1f)\n" % r)
+        targets.append(("at least 30× faster than xdg-desktop-menu", r[0] >= 30,
+                        "%.1f×" % r[0]))
+
+        # 2. Reading: the section sought is the last of the catalog.
+        sizes = [1, 4] if args.quick else [1, 16, 64, 256]
+        tiny = bench.app("read-tiny", LAST)
+        home = os.path.join(tmp, "read-home")
+        env = dict(clean_env, HOME=home)
+        rows, plot = [], []
+        fixed = None
+        for mib in sizes:
+            app = bench.app("read-%d" % mib)
+            catalog = os.path.join(app, "pindrel.ini")
+            sections = write_catalog(catalog, mib)
+            rounds = 5 if args.quick else max(10, 200 // mib)
+            commands = {
+                "pindrel": (env, [os.path.join(app, "pindrel"), "Last", "Link"]),
+                "wc": (env, ["wc", "-l", catalog]),
+                "inih": (env, [os.path.join(build, "bench", "inih_lookup"), catalog,
+                               "Last Link"]),
+                "pindrel-tiny": (env, [os.path.join(tiny, "pindrel"), "Last", "Link"]),
+            }
+            runs = bench.compare(rounds, commands)
+            t = {name: [s for s, _ in v] for name, v in runs.items()}
+            rss = max(k for _, k in runs["pindrel"])
+            fixed = statistics.median(t["pindrel-tiny"])
+            per_mib = (statistics.median(t["pindrel"]) - fixed) / mib
+            rows.append((mib, sections, t, rss, per_mib, rounds))
+            plot.append((mib, statistics.median(t["pindrel"]), statistics.median(t["inih"]),
+                         statistics.median(t["wc"])))
+        report.append("### Reading the last section of a catalog (ms; pindrel's whole run)\n")
+        report.append("| catalog | sections | rounds | pindrel | wc -l | libinih | pindrel / wc -l "
+                      "| pindrel / libinih | pindrel per MiB | peak RSS |")
+        report.append("|---|---|---|---|---|---|---|---|---|---|")
+        for mib, sections, t, rss, per_mib, rounds in rows:
+            med = {k: statistics.median(v) for k, v in t.items()}
+            rw, ri = ratio(t["pindrel"], t["wc"]), ratio(t["pindrel"], t["inih"])
+            report.append("| %d MiB | %d | %d | %s | %s | %s | %.2f× (%.2f–%.2f) | %.3f× "
+                          "(%.3f–%.3f) | %.3f | %.1f MiB |" % (
+                              (mib, sections, rounds, ms(med["pindrel"]), ms(med["wc"]),
+                               ms(med["inih"])) + rw + ri + (per_mib * 1e3, rss / 1024)))
+            targets.append(("%d MiB: at most 2× wc -l" % mib, rw[0] <= 2.0, "%.2f×" % rw[0]))
+            targets.append(("%d MiB: faster than libinih" % mib, ri[0] < 1.0, "%.3f×" % ri[0]))
+            targets.append(("%d MiB: peak RSS under 16 MiB" % mib, rss < 16 * 1024,
+                            "%.1f MiB" % (rss / 1024)))
+        report.append("\n\"pindrel per MiB\" is the time past a run on a one-section file "
+                      "(%s ms), divided by the catalog's size.\n" % ms(fixed))
+        per = [r[4] for r in rows]
+        flat = max(per) / min(per) if min(per) > 0 else float("inf")
+        if not args.quick:
+            targets.append(("time per MiB flat within 20%% from %d to %d MiB" % (
+                sizes[0], sizes[-1]), flat <= 1.2, "max/min %.2f" % flat))
+
+        report.append("### Targets\n\n| target | met | figure |\n|---|---|---|")
+        for name, met, figure in targets:
+            report.append("| %s | %s | %s |" % (name, "yes" if met else "**no**", figure))
+        text = "\n".join(report)
+        print(text)
+
+        if args.out:
+            os.makedirs(args.out, exist_ok=True)
+            with open(os.path.join(args.out, "bench-results.md"), "w") as f:
+                f.write(text + "\n")
+            data = os.path.join(tmp, "reading.dat")
+            with open(data, "w") as f:
+                for row in plot:
+                    f.write("%d %.6f %.6f %.6f\n" % (row[0], row[1] * 1e3, row[2] * 1e3,
+                                                     row[3] * 1e3))
+            png = os.path.join(os.path.abspath(args.out), "bench-reading.png")
+            subprocess.run(["gnuplot"], input="\n".join([
+                "set terminal pngcairo size 720,440 font 'DejaVu Sans,10'",
+                "set output '%s'" % png,
+                "set title 'Finding the last section of a catalog (median of paired runs)'",
+                "set xlabel 'catalog size (MiB)'", "set ylabel 'time (ms)'",
+                "set logscale xy", "set key top left", "set grid",
+                "plot '%s' using 1:3 with linespoints title 'libinih', "
+                "'' using 1:2 with linespoints title 'pindrel (whole run)', "
+                "'' using 1:4 with linespoints title 'wc -l'" % data]),
+                text=True, check=True)
+            print("\nwrote %s and %s" % (os.path.join(args.out, "bench-results.md"), png))
+
+        # In-process figures of the reader.
+        gbench = [os.path.join(build, "bench", "reader_benchmark")]
+        if args.quick:
+            gbench.append("--benchmark_min_time=0.01")
+        print("\n### In-process reader figures (Google Benchmark)\n")
+        sys.stdout.flush()
+        subprocess.run(gbench, check=True)
+        return 0 if all(met for _, met, _ in targets) or args.quick else 1
+    finally:
+        shutil.rmtree(tmp, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
