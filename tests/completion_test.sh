@@ -1,0 +1,64 @@
+#!/bin/bash
+# Bash completion of section names in a real bash: what it offers for a fixture with odd section
+# names, and that the real pindrel finds each section it offers.
+# Usage: completion_test.sh BUILD_OUTPUT_DIRECTORY COMPLETION_FILE
+set -u
+build=$1 completion=$2
+tmp=$(mktemp -d) && trap 'rm -rf "$tmp"' EXIT
+mkdir -p "$tmp/real" "$tmp/bin" "$tmp/home"
+cp "$build/pindrel" "$build/libstkit432.so" "$tmp/real/"
+ln -s ../real/pindrel "$tmp/bin/pindrel"
+section() { printf '%s\ntitel=%s\nlocatie=/bin/true\nfolder=G\n' "$1" "$2"; }
+{
+  printf '\xef\xbb\xbf'
+  section '[My App]' 'one'
+  section '  [  spaced name  ]  trailing text' 'two'
+  section '[UPPER]' 'three'
+  section '[upper]' 'never read'
+  section '[tab	inside]' 'four'
+  section '[it'"'"'s "quoted" $x]' 'five'
+  printf '[unclosed\ntitel=x\n'
+  printf 'noheader=1\r\n[Cr Lf]\r\ntitel=six\r\nlocatie=/bin/true\r\nfolder=G\r\n'
+} > "$tmp/real/pindrel.ini"
+
+failures=0 checks=0
+check() {  # check NAME ACTUAL EXPECTED
+  checks=$((checks + 1))
+  if [[ $2 != "$3" ]]; then
+    printf 'FAIL %s:\n  got:  %s\n  want: %s\n' "$1" "$2" "$3"
+    failures=$((failures + 1))
+  fi
+}
+
+complete_words() {  # prints the completions for the words given, one per line
+  PATH="$tmp/bin:$PATH" bash --norc --noprofile -c '
+    source "$1"; shift
+    COMP_WORDS=(pindrel "$@"); COMP_CWORD=$#
+    _pindrel
+    printf "%s\n" "${COMPREPLY[@]}"' _ "$completion" "$@"
+}
+
+check "registered" "$(PATH="$tmp/bin:$PATH" bash --norc -c "source '$completion'; complete -p pindrel")" \
+  "complete -F _pindrel pindrel"
+check "all names" "$(complete_words '')" "$(printf '%s\n' 'My\ App' 'spaced\ name' UPPER \
+  "\$'tab\\tinside'" "it\\'s\\ \\\"quoted\\\"\\ \\\$x" 'Cr\ Lf')"
+check "a prefix" "$(complete_words 'My')" 'My\ App'
+check "the second word" "$(complete_words My A)" 'App'
+check "no match" "$(complete_words zzz)" ""
+
+# The UTF-16 LE form of the same file (its byte order mark from the UTF-8 one) gives the same names.
+iconv -f UTF-8 -t UTF-16LE < "$tmp/real/pindrel.ini" > "$tmp/utf16"
+cp "$tmp/real/pindrel.ini" "$tmp/utf8" && mv "$tmp/utf16" "$tmp/real/pindrel.ini"
+check "UTF-16 LE" "$(complete_words '')" "$(printf '%s\n' 'My\ App' 'spaced\ name' UPPER \
+  "\$'tab\\tinside'" "it\\'s\\ \\\"quoted\\\"\\ \\\$x" 'Cr\ Lf')"
+mv "$tmp/utf8" "$tmp/real/pindrel.ini"
+
+# Each name offered is a section that pindrel finds: no "not found", a link made.
+while IFS= read -r offered; do
+  eval "words=($offered)"
+  out=$(cd "$tmp" && HOME="$tmp/home" LC_ALL=C.UTF-8 "$tmp/bin/pindrel" "${words[@]}" 2>&1)
+  check "pindrel finds [${words[*]}]" "$? $out" "0 "
+done < <(complete_words '')
+
+echo "$((checks - failures)) passed, $failures failed"
+[[ $failures -eq 0 ]]
