@@ -31,10 +31,9 @@ bool FoundOnPath(const std::string& name) {
   std::string_view rest = path ? path : "/usr/local/bin:/usr/bin:/bin";
   while (true) {
     const std::size_t colon = rest.find(':');
-    std::string dir(rest.substr(0, colon));
-    if (dir.empty()) dir = ".";
+    const std::string_view dir = rest.substr(0, colon);
     struct stat st;
-    const std::string candidate = dir + "/" + name;
+    const std::string candidate = std::string(dir.empty() ? "." : dir) + "/" + name;
     if (stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) && IsProgramFile(candidate)) {
       return true;
     }
