@@ -3,9 +3,9 @@
 
 namespace pindrel {
 
-template <typename Function>
-Function FunctionCast(void* symbol) {
-  return reinterpret_cast<Function>(symbol);
+template <typename To, typename From>
+To FunctionCast(From symbol) {
+  return reinterpret_cast<To>(reinterpret_cast<void (*)()>(symbol));
 }
 
 }  // namespace pindrel

@@ -5,7 +5,6 @@
 
 #include "platform/ansi.h"
 #include "platform/executable.h"
-#include "platform/function_cast.h"
 #include "platform/report.h"
 #include "platform/toolkit.h"
 
@@ -13,9 +12,6 @@ namespace pindrel {
 namespace {
 
 constexpr char kLibraryName[] = "libstkit432.so";
-
-using CreateShellFolderFunction = int (*)(const char*);
-using CreateShellLinkFunction = int (*)(const char*, const char*, const char*, const char*);
 
 std::string DlError() {
   const char* text = dlerror();
@@ -48,23 +44,6 @@ void* Toolkit::Function(const char* name) {
   void* symbol = dlsym(library_, name);
   if (!symbol) Report(std::string("the setup toolkit lacks ") + name + ": " + DlError());
   return symbol;
-}
-
-int Toolkit::CreateShellFolder(const std::wstring& group) {
-  const auto function = FunctionCast<CreateShellFolderFunction>(Function("fCreateShellFolder"));
-  const int made = function ? function(ToAnsi(group).c_str()) : 0;
-  if (made == 0) failed_ = true;
-  return made;
-}
-
-int Toolkit::CreateShellLink(const std::wstring& folder, const std::wstring& title,
-                             const std::wstring& location, const std::wstring& arguments) {
-  const auto function = FunctionCast<CreateShellLinkFunction>(Function("fCreateShellLink"));
-  const int made = function ? function(ToAnsi(folder).c_str(), ToAnsi(title).c_str(),
-                                       ToAnsi(location).c_str(), ToAnsi(arguments).c_str())
-                            : 0;
-  if (made == 0) failed_ = true;
-  return made;
 }
 
 }  // namespace pindrel

@@ -1,5 +1,5 @@
-// The toolkit's pure parts: where folder paths lead, file names, and the texts it writes, the last
-// read back with GLib's own key-file and shell parsers.
+// The toolkit's freedesktop files: their names, and their texts read back with GLib's own key-file
+// and shell parsers.
 #include <glib.h>
 #include <gtest/gtest.h>
 
@@ -10,38 +10,11 @@
 
 #include "desktop_entry.h"
 #include "entry_names.h"
-#include "menu_path.h"
-#include "windows_arguments.h"
 
 namespace stkit {
 namespace {
 
 using Names = std::vector<std::string>;
-
-TEST(ResolveUnderPrograms, FollowsWindowsPathRules) {
-  const struct {
-    const char* path;
-    std::optional<Names> submenus;
-  } cases[] = {
-      {"..\\..\\Start Menu\\Programs\\", Names{}},
-      {"..\\..\\Start Menu\\Programs\\Games\\Cards", Names{"Games", "Cards"}},
-      {"..\\..\\start menu\\PROGRAMS\\G", Names{"G"}},
-      {"../../Start Menu/Programs/A\\B", Names{"A", "B"}},
-      {"A\\\\.\\B\\", Names{"A", "B"}},
-      {"A\\..\\B", Names{"B"}},
-      {"", Names{}},
-      {"..\\Programs\\x", Names{"x"}},
-      {"..", std::nullopt},
-      {"..\\..\\..\\Windows\\Start Menu\\Programs", std::nullopt},
-      {"..\\..\\Start Menu\\Other", std::nullopt},
-      {"A\\..\\..\\..\\..", std::nullopt},
-      {"/etc", Names{"etc"}},  // a leading separator is an empty name, as every other
-      {"C:\\Windows", Names{"C:", "Windows"}},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(ResolveUnderPrograms(c.path), c.submenus) << c.path;
-  }
-}
 
 TEST(EntryNames, AreInjectiveAndFileSystemSafe) {
   const std::vector<Names> paths = {
@@ -68,24 +41,6 @@ TEST(EntryNames, LongNamesStayWithinTheLimitAndApart) {
   EXPECT_NE(a, b);
   EXPECT_NE(a.find("_h"), std::string::npos);
   EXPECT_EQ(EntryBaseName({"short"}).find("_h"), std::string::npos);
-}
-
-TEST(SplitWindowsArguments, FollowsTheCRuntimeRules) {
-  const struct {
-    const char* text;
-    Names arguments;
-  } cases[] = {
-      {"", {}},
-      {"  a  b\tc ", {"a", "b", "c"}},
-      {"\"a b\" c", {"a b", "c"}},
-      {"\"\"", {""}},
-      {"a\\b", {"a\\b"}},
-      {"a\\\\\"b c\"", {"a\\b c"}},
-      {"a\\\"b", {"a\"b"}},
-      {"x\"y z\"w", {"xy zw"}},
-      {"end\\\\", {"end\\\\"}},
-  };
-  for (const auto& c : cases) EXPECT_EQ(SplitWindowsArguments(c.text), c.arguments) << c.text;
 }
 
 // Reads `key` back from `entry` as GLib does, and the command line as GLib's launcher splits it.

@@ -1,0 +1,17 @@
+// The message box on Windows: the system's own.
+#include <windows.h>
+
+#include <cstdio>
+
+#include "platform/ansi.h"
+#include "platform/message_box.h"
+
+namespace pindrel {
+
+void ShowMessageBox(const std::wstring& caption, const std::wstring& text) {
+  if (MessageBoxW(nullptr, text.c_str(), caption.c_str(), MB_OK) != 0) return;
+  const std::string line = ToAnsi(caption + L": " + text + L"\n");
+  std::fwrite(line.data(), 1, line.size(), stderr);
+}
+
+}  // namespace pindrel

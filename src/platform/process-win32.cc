@@ -1,0 +1,15 @@
+// The end of the process on Windows.
+#include <windows.h>
+
+#include <cstdio>
+
+#include "platform/process.h"
+
+namespace pindrel {
+
+void EndProcess(int status) {
+  std::fflush(nullptr);
+  ExitProcess(static_cast<UINT>(status));
+}
+
+}  // namespace pindrel

@@ -1,0 +1,31 @@
+// The toolkit's calls, the same on every system; loading the library is the system's part.
+#include "platform/ansi.h"
+#include "platform/function_cast.h"
+#include "platform/toolkit.h"
+
+namespace pindrel {
+namespace {
+
+using CreateShellFolderFunction = int (*)(const char*);
+using CreateShellLinkFunction = int (*)(const char*, const char*, const char*, const char*);
+
+}  // namespace
+
+int Toolkit::CreateShellFolder(const std::wstring& group) {
+  const auto function = FunctionCast<CreateShellFolderFunction>(Function("fCreateShellFolder"));
+  const int made = function ? function(ToAnsi(group).c_str()) : 0;
+  if (made == 0) failed_ = true;
+  return made;
+}
+
+int Toolkit::CreateShellLink(const std::wstring& folder, const std::wstring& title,
+                             const std::wstring& location, const std::wstring& arguments) {
+  const auto function = FunctionCast<CreateShellLinkFunction>(Function("fCreateShellLink"));
+  const int made = function ? function(ToAnsi(folder).c_str(), ToAnsi(title).c_str(),
+                                       ToAnsi(location).c_str(), ToAnsi(arguments).c_str())
+                            : 0;
+  if (made == 0) failed_ = true;
+  return made;
+}
+
+}  // namespace pindrel

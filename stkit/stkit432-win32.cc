@@ -1,0 +1,233 @@
+// The toolkit's two calls on Windows: program groups are folders of the user's Start menu Programs
+// folder, and shell links are .lnk files in them, written by the shell's own link object.
+#include <windows.h>
+// After windows.h:
+#include <objbase.h>
+#include <shlobj.h>
+#include <shobjidl.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "file_name_rules.h"
+#include "menu_path.h"
+#include "report.h"
+#include "stkit432.h"
+
+namespace stkit {
+namespace {
+
+// Marks the links the toolkit wrote; a link without it is left alone.
+constexpr wchar_t kMarker[] = L"Made by pindrel";
+
+std::wstring Decode(UINT code_page, std::string_view bytes) {
+  const int n = MultiByteToWideChar(code_page, 0, bytes.data(), static_cast<int>(bytes.size()),
+                                    nullptr, 0);
+  std::wstring text(static_cast<std::size_t>(n > 0 ? n : 0), L'\0');
+  if (n > 0) {
+    MultiByteToWideChar(code_page, 0, bytes.data(), static_cast<int>(bytes.size()), text.data(), n);
+  }
+  return text;
+}
+
+std::string Encode(UINT code_page, std::wstring_view text) {
+  const int n = WideCharToMultiByte(code_page, 0, text.data(), static_cast<int>(text.size()),
+                                    nullptr, 0, nullptr, nullptr);
+  std::string bytes(static_cast<std::size_t>(n > 0 ? n : 0), '\0');
+  if (n > 0) {
+    WideCharToMultiByte(code_page, 0, text.data(), static_cast<int>(text.size()), bytes.data(), n,
+                        nullptr, nullptr);
+  }
+  return bytes;
+}
+
+std::string Utf8(std::wstring_view text) { return Encode(CP_UTF8, text); }
+
+std::string SystemMessage(DWORD error) {
+  wchar_t* text = nullptr;
+  FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                     FORMAT_MESSAGE_IGNORE_INSERTS,
+                 nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  std::wstring message = text ? text : L"";
+  LocalFree(text);
+  while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r' ||
+                              message.back() == L' ' || message.back() == L'.')) {
+    message.pop_back();
+  }
+  return Utf8(message) + " (error " + std::to_string(error) + ")";
+}
+
+std::optional<std::wstring> ProgramsFolder() {
+  wchar_t* path = nullptr;
+  const HRESULT hr = SHGetKnownFolderPath(FOLDERID_Programs, KF_FLAG_CREATE, nullptr, &path);
+  if (FAILED(hr)) {
+    Report("cannot find the Start menu's Programs folder: " +
+           SystemMessage(static_cast<DWORD>(hr)));
+    CoTaskMemFree(path);
+    return std::nullopt;
+  }
+  std::wstring folder = path;
+  CoTaskMemFree(path);
+  return folder;
+}
+
+// Resolves `path` (ANSI) below the Programs folder and makes the folders along it; returns the
+// innermost one. `role` names the value in messages.
+std::optional<std::wstring> MakeFolders(const char* path_text, const char* role) {
+  const std::string path = Utf8(Decode(CP_ACP, path_text ? path_text : ""));
+  const auto names = ResolveUnderPrograms(path);
+  if (!names) {
+    Report(std::string("refused: the ") + role + " " + Quoted(path) +
+           " leads out of the Programs folder");
+    return std::nullopt;
+  }
+  for (const std::string& name : *names) {
+    if (const auto problem = WindowsNameProblem(name)) {
+      Report(std::string("refused: the ") + role + " " + Quoted(path) + " names the folder " +
+             Quoted(name) + ", which Windows cannot make: " + *problem);
+      return std::nullopt;
+    }
+  }
+  auto folder = ProgramsFolder();
+  if (!folder) return std::nullopt;
+  for (const std::string& name : *names) {
+    *folder += L"\\" + Decode(CP_UTF8, name);
+    if (!CreateDirectoryW(folder->c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
+      Report("cannot make the folder " + Quoted(Utf8(*folder)) + ": " +
+             SystemMessage(GetLastError()));
+      return std::nullopt;
+    }
+  }
+  return folder;
+}
+
+// Holds COM for the length of one call.
+class ComScope {
+ public:
+  ComScope() : hr_(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) {}
+  ~ComScope() {
+    if (SUCCEEDED(hr_)) CoUninitialize();
+  }
+  ComScope(const ComScope&) = delete;
+  ComScope& operator=(const ComScope&) = delete;
+
+ private:
+  HRESULT hr_;
+};
+
+template <typename T>
+class ComPtr {
+ public:
+  ComPtr() = default;
+  ~ComPtr() {
+    if (p_) p_->Release();
+  }
+  ComPtr(const ComPtr&) = delete;
+  ComPtr& operator=(const ComPtr&) = delete;
+  T* operator->() const { return p_; }
+  T** out() { return &p_; }
+  void** void_out() { return reinterpret_cast<void**>(&p_); }
+
+ private:
+  T* p_ = nullptr;
+};
+
+// False (reported) when the file at `path` is no link that the toolkit wrote.
+bool MayReplace(const std::wstring& path) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return true;
+  if (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) {
+    Report("left alone: " + Quoted(Utf8(path)) + " is not a plain file");
+    return false;
+  }
+  ComPtr<IShellLinkW> link;
+  ComPtr<IPersistFile> file;
+  wchar_t description[INFOTIPSIZE] = L"";
+  if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                              link.void_out())) ||
+      FAILED(link->QueryInterface(IID_IPersistFile, file.void_out())) ||
+      FAILED(file->Load(path.c_str(), STGM_READ)) ||
+      FAILED(link->GetDescription(description, INFOTIPSIZE)) ||
+      std::wstring(description) != kMarker) {
+    Report("left alone: " + Quoted(Utf8(path)) + " was not written by pindrel");
+    return false;
+  }
+  return true;
+}
+
+// Writes the link through a temporary file beside it, so that it appears whole or not at all.
+bool SaveLink(const std::wstring& path, const std::wstring& target, const std::wstring& arguments) {
+  const std::size_t slash = target.find_last_of(L"\\/");
+  const std::wstring working_directory = slash == std::wstring::npos ? L"" : target.substr(0, slash);
+  ComPtr<IShellLinkW> link;
+  ComPtr<IPersistFile> file;
+  HRESULT hr = CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                                link.void_out());
+  // A target that does not exist yet is a partial success (S_FALSE), not a failure.
+  if (SUCCEEDED(hr)) hr = link->SetPath(target.c_str());
+  if (SUCCEEDED(hr)) hr = link->SetArguments(arguments.c_str());
+  if (SUCCEEDED(hr)) hr = link->SetWorkingDirectory(working_directory.c_str());
+  if (SUCCEEDED(hr)) hr = link->SetDescription(kMarker);
+  if (SUCCEEDED(hr)) hr = link->QueryInterface(IID_IPersistFile, file.void_out());
+  const std::wstring folder = path.substr(0, path.find_last_of(L'\\'));
+  const std::wstring temporary =
+      folder + L"\\.pindrel-" + std::to_wstring(GetCurrentProcessId()) + L".tmp";
+  if (SUCCEEDED(hr)) hr = file->Save(temporary.c_str(), TRUE);
+  if (FAILED(hr)) {
+    DeleteFileW(temporary.c_str());
+    Report("cannot write the link " + Quoted(Utf8(path)) + ": " +
+           SystemMessage(static_cast<DWORD>(hr)));
+    return false;
+  }
+  if (!MoveFileExW(temporary.c_str(), path.c_str(),
+                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    const DWORD error = GetLastError();
+    DeleteFileW(temporary.c_str());
+    Report("cannot write the link " + Quoted(Utf8(path)) + ": " + SystemMessage(error));
+    return false;
+  }
+  return true;
+}
+
+int CreateShellFolder(const char* group) { return MakeFolders(group, "program group") ? 1 : 0; }
+
+int CreateShellLink(const char* folder_text, const char* title_text, const char* location_text,
+                    const char* arguments_text) {
+  const std::wstring title = Decode(CP_ACP, title_text ? title_text : "");
+  const std::wstring location = Decode(CP_ACP, location_text ? location_text : "");
+  const std::wstring arguments = Decode(CP_ACP, arguments_text ? arguments_text : "");
+  if (title.empty()) {
+    Report("refused: the link has no title; no link made");
+    return 0;
+  }
+  if (location.empty()) {
+    Report("refused: the link " + Quoted(Utf8(title)) + " has no location; no link made");
+    return 0;
+  }
+  if (const auto problem = WindowsNameProblem(Utf8(title))) {
+    Report("refused: the link title " + Quoted(Utf8(title)) +
+           " cannot name a file on Windows: " + *problem);
+    return 0;
+  }
+  const ComScope com;
+  const auto folder = MakeFolders(folder_text, "link folder");
+  if (!folder) return 0;
+  const std::wstring path = *folder + L"\\" + title + L".lnk";
+  return MayReplace(path) && SaveLink(path, location, arguments) ? 1 : 0;
+}
+
+}  // namespace
+}  // namespace stkit
+
+extern "C" {
+
+__declspec(dllexport) int fCreateShellFolder(const char* group) {
+  return stkit::CreateShellFolder(group);
+}
+
+__declspec(dllexport) int fCreateShellLink(const char* folder, const char* title,
+                                           const char* location, const char* arguments) {
+  return stkit::CreateShellLink(folder, title, location, arguments);
+}
+}
