@@ -26,6 +26,8 @@ std::string_view Trim(std::string_view s) {
   return s;
 }
 
+std::string_view BeforeNul(std::string_view s) { return s.substr(0, s.find('\0')); }
+
 bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
@@ -44,16 +46,18 @@ std::optional<std::string> Reference(std::string_view file, std::string_view sec
     const std::string_view line = Trim(file.substr(0, end));
     file = end == std::string_view::npos ? std::string_view() : file.substr(end + 1);
     if (line.empty()) continue;
-    if (line[0] == '[') {
+    const std::size_t close = line[0] == '[' ? line.rfind(']') : std::string_view::npos;
+    if (close != std::string_view::npos) {  // a header; without its ']' a key line
       if (in_section) return std::nullopt;
-      const std::size_t close = line.find(']');
-      in_section = close != std::string_view::npos &&
-                   EqualsIgnoringAsciiCase(Trim(line.substr(1, close - 1)), section);
+      in_section = !section.empty() && EqualsIgnoringAsciiCase(BeforeNul(Trim(line.substr(
+                                                                   1, close - 1))),
+                                                               section);
       continue;
     }
+    if (!in_section) continue;
     const std::size_t equals = line.find('=');
-    if (!in_section || equals == std::string_view::npos || equals == 0) continue;
-    if (!EqualsIgnoringAsciiCase(Trim(line.substr(0, equals)), key)) continue;
+    if (!EqualsIgnoringAsciiCase(BeforeNul(Trim(line.substr(0, equals))), key)) continue;
+    if (equals == std::string_view::npos) return std::string();  // a key without a value
     std::string_view value = line.substr(equals + 1);
     value = Trim(value.substr(0, value.find('\0')));
     if (value.size() > 1 && (value[0] == '"' || value[0] == '\'') && value.back() == value[0]) {

@@ -18,6 +18,7 @@ section() { printf '%s\ntitel=%s\nlocatie=/bin/true\nfolder=G\n' "$1" "$2"; }
   section '[tab	inside]' 'four'
   section '[it'"'"'s "quoted" $x]' 'five'
   printf '[unclosed\ntitel=x\n'
+  section '[last]bracket] note' 'seven'
   printf 'noheader=1\r\n[Cr Lf]\r\ntitel=six\r\nlocatie=/bin/true\r\nfolder=G\r\n'
 } > "$tmp/real/pindrel.ini"
 
@@ -40,8 +41,9 @@ complete_words() {  # prints the completions for the words given, one per line
 
 check "registered" "$(PATH="$tmp/bin:$PATH" bash --norc -c "source '$completion'; complete -p pindrel")" \
   "complete -F _pindrel pindrel"
-check "all names" "$(complete_words '')" "$(printf '%s\n' 'My\ App' 'spaced\ name' UPPER \
-  "\$'tab\\tinside'" "it\\'s\\ \\\"quoted\\\"\\ \\\$x" 'Cr\ Lf')"
+all_names=$(printf '%s\n' 'My\ App' 'spaced\ name' UPPER "\$'tab\\tinside'" \
+  "it\\'s\\ \\\"quoted\\\"\\ \\\$x" 'last\]bracket' 'Cr\ Lf')
+check "all names" "$(complete_words '')" "$all_names"
 check "a prefix" "$(complete_words 'My')" 'My\ App'
 check "the second word" "$(complete_words My A)" 'App'
 check "no match" "$(complete_words zzz)" ""
@@ -49,8 +51,7 @@ check "no match" "$(complete_words zzz)" ""
 # The UTF-16 LE form of the same file (its byte order mark from the UTF-8 one) gives the same names.
 iconv -f UTF-8 -t UTF-16LE < "$tmp/real/pindrel.ini" > "$tmp/utf16"
 cp "$tmp/real/pindrel.ini" "$tmp/utf8" && mv "$tmp/utf16" "$tmp/real/pindrel.ini"
-check "UTF-16 LE" "$(complete_words '')" "$(printf '%s\n' 'My\ App' 'spaced\ name' UPPER \
-  "\$'tab\\tinside'" "it\\'s\\ \\\"quoted\\\"\\ \\\$x" 'Cr\ Lf')"
+check "UTF-16 LE" "$(complete_words '')" "$all_names"
 mv "$tmp/utf8" "$tmp/real/pindrel.ini"
 
 # Each name offered is a section that pindrel finds: no "not found", a link made.

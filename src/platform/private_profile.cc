@@ -172,7 +172,14 @@ void ProfileScanner::NameMatcher::Reset(std::string_view target) {
 }
 
 void ProfileScanner::NameMatcher::Feed(char c) {
-  if (failed_) return;
+  if (failed_ || ended_) return;
+  if (c == '\0') {  // the blanks before it are inside the name
+    ended_ = true;
+    if (pending_differ_) failed_ = true;
+    pos_ += pending_;
+    pending_ = 0;
+    return;
+  }
   if (IsBlank(c)) {
     // Blanks inside a name must match exactly; trailing ones are dropped at the end.
     if (!started_) return;
@@ -197,7 +204,26 @@ void ProfileScanner::NameMatcher::Feed(char c) {
 ProfileScanner::ProfileScanner(std::string_view section, std::string_view key, std::size_t keep,
                                bool resume)
     : section_(section), key_(key), keep_(keep) {
-  if (resume) state_ = State::kSkipLine, in_section_ = true, line_start_ = false;
+  if (resume) in_section_ = true;
+}
+
+void ProfileScanner::EndBracketLine(long long line_end) {
+  if (saw_close_) {
+    if (close_matched_) in_section_ = true, header_end_ = line_end;
+  } else if (in_section_ && (saw_equals_ ? key_matched_ : key_matcher_.Matches())) {
+    EndValue();
+  }
+}
+
+void ProfileScanner::AddValueByte(char c) {
+  if (value_ended_) return;
+  if (c == '\0') {
+    value_ended_ = true;
+  } else if (value_size_ > 0 || !IsBlank(c)) {
+    if (value_.size() < keep_) value_.push_back(c);
+    ++value_size_;
+    if (!IsBlank(c)) trimmed_size_ = value_size_, last_ = c;
+  }
 }
 
 void ProfileScanner::EndValue() {
@@ -235,39 +261,56 @@ bool ProfileScanner::Feed(std::string_view piece) {
     switch (state_) {
       case State::kLineStart:
         if (IsBlank(c) || IsLineEnd(c)) break;
-        if (c == '[' && in_section_) {
-          done_ = true;  // any header ends the section, the only one searched
-        } else if (c == '[') {
+        if (c == '[') {
           matcher_.Reset(section_);
-          state_ = State::kHeader;
+          if (in_section_) {
+            key_matcher_.Reset(key_);
+            key_matcher_.Feed(c);
+          }
+          saw_close_ = close_matched_ = saw_equals_ = key_matched_ = false;
+          state_ = State::kBracket;
         } else if (!in_section_) {
           state_ = State::kSeekHeader;
-        } else if (c != '=') {
+        } else if (c == '=') {
+          state_ = key_.empty() ? State::kValue : State::kSkipLine;
+        } else {
           matcher_.Reset(key_);
           matcher_.Feed(c);
           state_ = matcher_.failed() ? State::kSkipLine : State::kKey;
-        } else {
-          state_ = State::kSkipLine;
         }
         break;
-      case State::kHeader:
-        if (c == ']') {
-          in_section_ = matcher_.Matches();
-          if (in_section_) header_end_ = static_cast<long long>(fed_ + (p - begin));
-          // Text after the bracket is ignored.
-          state_ = in_section_ ? State::kSkipLine : State::kSeekHeader;
-        } else if (IsLineEnd(c)) {
-          state_ = State::kLineStart;  // a header without its bracket names no section
+      case State::kBracket:
+        if (IsLineEnd(c)) {
+          EndBracketLine(static_cast<long long>(fed_ + (p - 1 - begin)));
+          state_ = State::kLineStart;
+        } else if (c == ']' && in_section_) {
+          done_ = true;  // a header: it ends the first section of the name, the only one searched
+        } else if (c == ']') {
+          saw_close_ = true;
+          close_matched_ = !section_.empty() && matcher_.Matches();
+          matcher_.Feed(c);  // the name goes on, should another ']' follow
         } else {
           matcher_.Feed(c);
-          if (matcher_.failed()) state_ = State::kSeekHeader;  // another section's header
+          if (!in_section_) {
+            // Another section's header, or no header: the rest of the line cannot matter.
+            if (matcher_.failed() && !close_matched_) state_ = State::kSeekHeader;
+          } else if (!saw_equals_ && c == '=') {
+            saw_equals_ = true;
+            key_matched_ = key_matcher_.Matches();
+          } else if (!saw_equals_) {
+            key_matcher_.Feed(c);
+          } else if (key_matched_) {
+            AddValueByte(c);
+          }
         }
         break;
       case State::kKey:
         if (c == '=') {
           state_ = matcher_.Matches() ? State::kValue : State::kSkipLine;
         } else if (IsLineEnd(c)) {
-          state_ = State::kLineStart;  // no '=': not a key
+          // No '=': a key without a value, which still wins as the first of its name.
+          if (matcher_.Matches()) EndValue();
+          state_ = State::kLineStart;
         } else {
           matcher_.Feed(c);
           if (matcher_.failed()) state_ = State::kSkipLine;
@@ -276,10 +319,8 @@ bool ProfileScanner::Feed(std::string_view piece) {
       case State::kValue:
         if (IsLineEnd(c) || c == '\0') {
           EndValue();
-        } else if (value_size_ > 0 || !IsBlank(c)) {
-          if (value_.size() < keep_) value_.push_back(c);
-          ++value_size_;
-          if (!IsBlank(c)) trimmed_size_ = value_size_, last_ = c;
+        } else {
+          AddValueByte(c);
         }
         break;
       case State::kSkipLine:
@@ -296,7 +337,10 @@ bool ProfileScanner::Feed(std::string_view piece) {
 }
 
 bool ProfileScanner::Finish(std::string_view* value) {
-  if (state_ == State::kValue && !done_) EndValue();  // the last line had no line end
+  // The last line had no line end.
+  if (state_ == State::kValue && !done_) EndValue();
+  if (state_ == State::kKey && !done_ && matcher_.Matches()) EndValue();
+  if (state_ == State::kBracket && !done_) EndBracketLine(static_cast<long long>(fed_));
   if (!found_) return false;
   std::size_t start = 0, size = trimmed_size_;
   const char first = value_.empty() ? 0 : value_[0];

@@ -4,7 +4,7 @@
 // Section and key names match ignoring ASCII letter case. Lines end at CR, LF or CRLF and are
 // trimmed of blanks and tabs; blanks just inside the brackets and around the first '=' are dropped.
 // A key belongs to the nearest header above it; only the first section of the name is searched and
-// the first key of the name there wins. A value is trimmed, loses one surrounding pair of matching
+// the first key of the name there wins, even one without a value. A value is trimmed, loses one surrounding pair of matching
 // quotes, and ends at a NUL byte. There are no comments. A UTF-8 byte order mark is skipped and a
 // UTF-16 LE file (with its mark) is read in the locale's charset.
 #pragma once
@@ -25,6 +25,10 @@ unsigned GetPrivateProfileStringA(const char* section, const char* key, const ch
 
 /// Finds one value in a file that is handed over piece by piece, keeping only a bounded part of it.
 /// Outside the section sought it only looks for the '[' of the next header.
+///
+/// A line that starts with '[' is a header when a ']' follows on it; the name ends at the last ']'.
+/// Without a ']' the line is a key line. A line without '=' is a key without a value. A NUL ends a
+/// name and a value. An empty section name is never found.
 class ProfileScanner {
  public:
   /// `keep`: how many leading bytes of the value are needed. `resume`: the file is handed over
@@ -39,8 +43,8 @@ class ProfileScanner {
   /// first `keep` bytes (or all of it), quotes removed.
   bool Finish(std::string_view* value);
 
-  /// How many bytes of the file come before the rest of the section's header line (its line after
-  /// the ']'); -1 while the section has not been found.
+  /// How many bytes of the file come before the end of the section's header line; -1 while the
+  /// section has not been found.
   long long header_end() const { return header_end_; }
 
  private:
@@ -58,23 +62,34 @@ class ProfileScanner {
     std::size_t pending_ = 0;  // blanks seen since the last other byte
     bool pending_differ_ = false;
     bool started_ = false;
+    bool ended_ = false;  // a NUL ends a name; what follows it up to ']' or '=' is not compared
     bool failed_ = false;
   };
 
-  enum class State { kLineStart, kHeader, kKey, kValue, kSkipLine, kSeekHeader };
+  enum class State { kLineStart, kBracket, kKey, kValue, kSkipLine, kSeekHeader };
 
+  void EndBracketLine(long long line_end);
+  void AddValueByte(char c);
   void EndValue();
 
   std::string_view section_, key_;
   std::size_t keep_;
   State state_ = State::kLineStart;
-  NameMatcher matcher_;
+  NameMatcher matcher_;      // the section's name on a header line, else the key's
+  NameMatcher key_matcher_;  // on a line that starts with '[': the key's, in case it is no header
+  // What a line that starts with '[' has shown so far: it is a header when a ']' follows, the
+  // last one closing the name; else it is a key line like any other.
+  bool saw_close_ = false;
+  bool close_matched_ = false;  // the name up to the last ']' is the section's
+  bool saw_equals_ = false;
+  bool key_matched_ = false;
   bool in_section_ = false;
   bool line_start_ = true;      // only blanks since the last line end, as of the piece's start
   unsigned long long fed_ = 0;  // bytes handed over before this piece
   long long header_end_ = -1;
   bool done_ = false;
   bool found_ = false;
+  bool value_ended_ = false;      // at a NUL
   std::string value_;             // its first `keep_` bytes, leading blanks dropped
   std::size_t value_size_ = 0;    // bytes of the value so far
   std::size_t trimmed_size_ = 0;  // up to its last byte that is not a blank

@@ -1,0 +1,309 @@
+#!/usr/bin/python3
+"""The Windows build under Wine: the real pindrel.exe and STKIT432.DLL with a pindrel.ini beside
+them, started from another directory in a scratch WINEPREFIX and HOME; the shortcuts read back with
+lnkinfo, an independent reader of the format, and the box found under Xvfb.
+
+Usage: wine_test.py WINDOWS_BUILD_OUTPUT_DIRECTORY [unittest arguments]
+"""
+
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import unittest
+
+BUILT = None
+PREFIX = HOME = None
+USER = None
+
+
+def wine_env(**extra):
+    env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+    # Wine's own menu builder would copy the shortcuts into the real desktop's menus.
+    env.update(WINEPREFIX=PREFIX, HOME=HOME, WINEDEBUG="-all", LC_ALL="C.UTF-8",
+               WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=d;mshtml=d")
+    env.update(extra)
+    return env
+
+
+def setUpModule():
+    global PREFIX, HOME, USER
+    root = tempfile.mkdtemp(prefix="pindrel-wine-")
+    unittest.addModuleCleanup(shutil.rmtree, root, True)
+    PREFIX, HOME = os.path.join(root, "prefix"), os.path.join(root, "home")
+    os.makedirs(HOME)
+    subprocess.run(["wineboot", "-i"], env=wine_env(), capture_output=True, timeout=300,
+                   check=True)
+    subprocess.run(["wineserver", "-w"], env=wine_env(), timeout=300)
+    USER = os.listdir(os.path.join(PREFIX, "drive_c", "users"))
+    USER = [u for u in USER if u != "Public"][0]
+
+
+def programs():
+    return os.path.join(PREFIX, "drive_c", "users", USER, "AppData", "Roaming", "Microsoft",
+                        "Windows", "Start Menu", "Programs")
+
+
+def lnkinfo(path):
+    """The fields that lnkinfo reads from the shortcut at `path`."""
+    out = subprocess.run(["lnkinfo", path], capture_output=True, text=True, check=True).stdout
+    fields = {}
+    for line in out.splitlines():
+        m = re.match(r"\t(Local path|Working directory|Command line arguments|Description)"
+                     r"\s*: ?(.*)$", line)
+        if m:
+            fields[m.group(1)] = m.group(2)
+    return fields
+
+
+class App:
+    """A program folder with pindrel.exe, STKIT432.DLL and a pindrel.ini."""
+
+    def __init__(self, test, ini, name="app", library=True):
+        self.root = tempfile.mkdtemp(prefix="pindrel-wine-app-")
+        test.addCleanup(shutil.rmtree, self.root, True)
+        self.dir = os.path.join(self.root, name)
+        self.elsewhere = os.path.join(self.root, "elsewhere")
+        os.makedirs(self.dir)
+        os.makedirs(self.elsewhere)
+        shutil.copy2(os.path.join(BUILT, "pindrel.exe"), self.dir)
+        if library:
+            shutil.copy2(os.path.join(BUILT, "STKIT432.DLL"), self.dir)
+        with open(os.path.join(self.dir, "pindrel.ini"), "wb") as f:
+            f.write(ini.replace("\n", "\r\n").encode("cp1252"))
+        shutil.rmtree(programs(), ignore_errors=True)
+        os.makedirs(programs())
+
+    def run(self, *args, **extra):
+        return subprocess.run(["wine", os.path.join(self.dir, "pindrel.exe"), *args],
+                              cwd=self.elsewhere, env=wine_env(**extra), capture_output=True,
+                              timeout=120)
+
+    def links(self):
+        found = []
+        for top, _, names in os.walk(programs()):
+            found += [os.path.relpath(os.path.join(top, n), programs()) for n in names]
+        return sorted(found)
+
+
+SECTIONS = """[My App]
+titel=My Editor
+locatie=C:\\windows\\notepad.exe
+folder=Tools\\Text
+
+[Later]
+titel=Not Yet
+locatie=C:\\Program Files\\Later\\app.exe
+folder=Later
+
+[No Title]
+locatie=C:\\windows\\notepad.exe
+folder=G
+
+[Bad Title]
+titel=a:b
+locatie=C:\\windows\\notepad.exe
+
+[Device]
+titel=CON
+locatie=C:\\windows\\notepad.exe
+
+[Out]
+titel=T
+locatie=C:\\windows\\notepad.exe
+folder=..\\..\\..\\Windows
+"""
+
+
+class Links(unittest.TestCase):
+    def test_makes_the_group_folders_and_the_shortcut(self):
+        app = App(self, SECTIONS)
+        # The same section, named three ways on the command line.
+        for args in (["My", "App"], ["My App"]):
+            result = app.run(*args)
+            self.assertEqual((result.returncode, result.stderr), (0, b""), args)
+            self.assertEqual(app.links(), [os.path.join("Tools", "Text", "My Editor.lnk")])
+        info = lnkinfo(os.path.join(programs(), "Tools", "Text", "My Editor.lnk"))
+        self.assertEqual(info["Local path"], "C:\\windows\\notepad.exe")
+        self.assertEqual(info["Working directory"], "C:\\windows")
+        self.assertEqual(info.get("Command line arguments", ""), "")
+
+    def test_program_path_with_blanks_and_a_target_not_there_yet(self):
+        app = App(self, SECTIONS, name="Program Files")
+        result = app.run("Later")
+        self.assertEqual((result.returncode, result.stderr), (0, b""))
+        info = lnkinfo(os.path.join(programs(), "Later", "Not Yet.lnk"))
+        self.assertEqual(info["Local path"], "C:\\Program Files\\Later\\app.exe")
+        self.assertEqual(info["Working directory"], "C:\\Program Files\\Later")
+
+    def test_refusals(self):
+        app = App(self, SECTIONS)
+        for section, says in (("No Title", "has no title"),
+                              ("Bad Title", "cannot name a file on Windows"),
+                              ("Device", "it is a device name"),
+                              ("Out", "leads out of the Programs folder")):
+            with self.subTest(section=section):
+                result = app.run(section)
+                err = result.stderr.decode()
+                self.assertEqual(result.returncode, 1)
+                self.assertIn(says, err)
+                self.assertEqual([f for f in app.links() if f.endswith(".lnk")], [])
+
+    def test_missing_section_gives_three_messages_without_a_display(self):
+        app = App(self, SECTIONS)
+        result = app.run("Absent")
+        self.assertEqual(result.stderr.decode().splitlines(),
+                         ["pindrel: not found"] * 3 +
+                         ["pindrel: refused: the link has no title; no link made"])
+        self.assertEqual(result.returncode, 1)
+
+    def test_a_file_not_written_by_pindrel_is_left_alone(self):
+        app = App(self, SECTIONS)
+        os.makedirs(os.path.join(programs(), "Tools", "Text"))
+        theirs = os.path.join(programs(), "Tools", "Text", "My Editor.lnk")
+        with open(theirs, "wb") as f:
+            f.write(b"not a shortcut of ours")
+        result = app.run("My App")
+        self.assertEqual(result.returncode, 1)
+        self.assertIn("left alone", result.stderr.decode())
+        with open(theirs, "rb") as f:
+            self.assertEqual(f.read(), b"not a shortcut of ours")
+
+
+class Toolkit(unittest.TestCase):
+    def test_missing_library(self):
+        app = App(self, SECTIONS, library=False)
+        result = app.run("My App")
+        lines = result.stderr.decode().splitlines()
+        self.assertEqual(result.returncode, 1)
+        self.assertEqual(len(lines), 1, lines)
+        self.assertIn("cannot load the setup toolkit", lines[0])
+        self.assertIn("STKIT432.DLL", lines[0])
+
+    def test_missing_function(self):
+        app = App(self, SECTIONS, library=False)
+        stub = os.path.join(app.root, "stub.c")
+        with open(stub, "w") as f:
+            f.write("__declspec(dllexport) int fCreateShellFolder(const char* g) { return 1; }\n")
+        subprocess.run(["x86_64-w64-mingw32-gcc", "-shared", "-o",
+                        os.path.join(app.dir, "STKIT432.DLL"), stub], check=True)
+        result = app.run("My App")
+        self.assertEqual(result.returncode, 1)
+        self.assertIn("lacks fCreateShellLink", result.stderr.decode())
+
+
+class Box(unittest.TestCase):
+    def test_each_box_waits_until_it_is_closed(self):
+        display = start_display(self)
+        app = App(self, SECTIONS)
+        env = dict(DISPLAY=display)
+        run = subprocess.Popen(["wine", os.path.join(app.dir, "pindrel.exe"), "Absent"],
+                               cwd=app.elsewhere, env=wine_env(**env), stdout=subprocess.PIPE,
+                               stderr=subprocess.PIPE)
+        self.addCleanup(run.kill)
+        seen = []
+        for _ in range(3):
+            window, text = wait_for(lambda: box_showing(display, "not found"), 60)
+            self.assertNotIn(window, seen)
+            self.assertIn("OK", text)
+            time.sleep(1)
+            self.assertIsNone(run.poll(), "the run went on while the box was open")
+            seen.append(window)
+            close(display, window)
+        _, err = run.communicate(timeout=60)
+        self.assertEqual(len(set(seen)), 3)
+        self.assertEqual(err.decode().splitlines(),
+                         ["pindrel: refused: the link has no title; no link made"])
+        self.assertEqual(run.returncode, 1)
+
+
+def start_display(test):
+    read, write = os.pipe()
+    server = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "800x600x24",
+                               "-nolisten", "tcp"], pass_fds=[write],
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write)
+    number = b""
+    while not number.endswith(b"\n"):
+        number += os.read(read, 16)
+    os.close(read)
+
+    def stop():
+        subprocess.run(["wineserver", "-k"], env=wine_env(), timeout=60)
+        server.kill()
+        server.wait()
+    test.addCleanup(stop)
+    return ":" + number.decode().strip()
+
+
+def x(display, *args):
+    return subprocess.run(["xdotool", *args], env=dict(os.environ, DISPLAY=display),
+                          capture_output=True, text=True, timeout=30)
+
+
+def boxes(display):
+    return x(display, "search", "--onlyvisible", "--name", "^pindrel$").stdout.split()
+
+
+def wait_for(condition, seconds):
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        value = condition()
+        if value:
+            return value
+        time.sleep(0.1)
+    raise AssertionError("gave up waiting")
+
+
+def box_showing(display, words):
+    """The id and the text of the one box on the screen, once it shows `words`."""
+    found = boxes(display)
+    text = shows(display, found[0], words) if len(found) == 1 else None
+    return (found[0], text) if text else None
+
+
+def shows(display, window, words):
+    with tempfile.TemporaryDirectory() as tmp:
+        shot, big = os.path.join(tmp, "shot.png"), os.path.join(tmp, "big.png")
+        # The screen, cut to the window: asking for the window alone can hang on Wine's windows.
+        geometry = dict(re.findall(r"(\w+)=(\d+)", x(display, "getwindowgeometry", "--shell",
+                                                      window).stdout))
+        if not geometry:
+            return None
+        subprocess.run(["import", "-window", "root", "-crop", "%sx%s+%s+%s" % (
+            geometry["WIDTH"], geometry["HEIGHT"], geometry["X"], geometry["Y"]), shot],
+            env=dict(os.environ, DISPLAY=display), capture_output=True, timeout=30)
+        if not os.path.exists(shot):
+            return None
+        # Read twice: Wine draws the focused button in a dotted frame that hides its label unless
+        # the grey is thresholded away.
+        text = ""
+        for extra in ([], ["-threshold", "60%"]):
+            subprocess.run(["convert", shot, "-resize", "400%", "-colorspace", "Gray", *extra,
+                            big], check=True, timeout=30)
+            text += subprocess.run(["tesseract", big, "-", "--psm", "11"], capture_output=True,
+                                   text=True, timeout=60).stdout
+    return text if words in text else None
+
+
+def close(display, window):
+    """Presses Enter for the box until it is gone. A press that comes before the box listens is
+    lost, and one sent while an earlier one is still on its way can close the next box: so press
+    once, then give the box a few seconds to go before pressing again."""
+    for _ in range(20):
+        x(display, "key", "--window", window, "Return")
+        deadline = time.monotonic() + 3
+        while time.monotonic() < deadline:
+            if window not in boxes(display):
+                return
+            time.sleep(0.1)
+    raise AssertionError("the box did not close")
+
+
+if __name__ == "__main__":
+    BUILT = os.path.abspath(sys.argv[1])
+    unittest.main(argv=[sys.argv[0]] + sys.argv[2:], verbosity=2)
