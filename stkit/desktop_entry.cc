@@ -3,36 +3,34 @@
 
 namespace stkit {
 
-std::string EscapeValue(std::string_view text) {
+namespace {
+
+// `text` with the string escapes of key files: '\', line feed, tab and carriage return. With
+// `keep_end_blanks`, a blank at either end as "\s", which readers would otherwise drop.
+std::string Escape(std::string_view text, bool keep_end_blanks) {
   std::string escaped;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
-    switch (c) {
-      case '\\':
-        escaped += "\\\\";
-        break;
-      case '\n':
-        escaped += "\\n";
-        break;
-      case '\t':
-        escaped += "\\t";
-        break;
-      case '\r':
-        escaped += "\\r";
-        break;
-      case ' ':
-        // Readers drop blanks at the ends of a value.
-        if (i == 0 || i + 1 == text.size()) {
-          escaped += "\\s";
-          break;
-        }
-        [[fallthrough]];
-      default:
-        escaped.push_back(c);
+    if (c == '\\') {
+      escaped += "\\\\";
+    } else if (c == '\n') {
+      escaped += "\\n";
+    } else if (c == '\t') {
+      escaped += "\\t";
+    } else if (c == '\r') {
+      escaped += "\\r";
+    } else if (c == ' ' && keep_end_blanks && (i == 0 || i + 1 == text.size())) {
+      escaped += "\\s";
+    } else {
+      escaped.push_back(c);
     }
   }
   return escaped;
 }
+
+}  // namespace
+
+std::string EscapeValue(std::string_view text) { return Escape(text, true); }
 
 std::string ExecValue(const std::vector<std::string>& argv) {
   std::string command;
@@ -46,27 +44,8 @@ std::string ExecValue(const std::vector<std::string>& argv) {
     }
     command.push_back('"');
   }
-  // Space is safe inside the quotes; the rest of the string escapes still apply.
-  std::string escaped;
-  for (const char c : command) {
-    switch (c) {
-      case '\\':
-        escaped += "\\\\";
-        break;
-      case '\n':
-        escaped += "\\n";
-        break;
-      case '\t':
-        escaped += "\\t";
-        break;
-      case '\r':
-        escaped += "\\r";
-        break;
-      default:
-        escaped.push_back(c);
-    }
-  }
-  return escaped;
+  // Blanks are safe inside the quotes; the rest of the string escapes still apply.
+  return Escape(command, false);
 }
 
 std::string ApplicationEntry(std::string_view name, const std::vector<std::string>& argv) {

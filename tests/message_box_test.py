@@ -6,74 +6,29 @@ Usage: message_box_test.py BUILD_OUTPUT_DIRECTORY [unittest arguments]
 """
 
 import os
-import subprocess
 import sys
-import tempfile
 import time
 import unittest
 
-from scratch import Scratch, ini_text, use_build
+import display
+from display import wait_for
+from scratch import Scratch, use_build
 
 DISPLAY = None
 
 
-def start_display():
-    """Starts Xvfb on a free display; returns its name. It ends with this process."""
-    read, write = os.pipe()
-    server = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "800x600x24",
-                               "-nolisten", "tcp"], pass_fds=[write],
-                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(write)
-    number = b""
-    while not number.endswith(b"\n"):
-        chunk = os.read(read, 16)
-        if not chunk:
-            raise RuntimeError("Xvfb did not start")
-        number += chunk
-    os.close(read)
-    def stop():
-        server.kill()
-        server.wait()
-    unittest.addModuleCleanup(stop)
-    return ":" + number.decode().strip()
-
-
 def x(*args):
-    return subprocess.run(["xdotool", *args], env=dict(os.environ, DISPLAY=DISPLAY),
-                          capture_output=True, text=True, timeout=30)
+    return display.xdotool(DISPLAY, *args)
 
 
 def boxes():
-    """The ids of the visible windows titled "pindrel"."""
-    return x("search", "--onlyvisible", "--name", "^pindrel$").stdout.split()
-
-
-def wait_for(condition, seconds=20):
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
-        value = condition()
-        if value:
-            return value
-        time.sleep(0.05)
-    raise AssertionError("gave up waiting")
-
-
-def read_text(window):
-    """The text that a screenshot of `window` shows, as OCR reads it."""
-    with tempfile.TemporaryDirectory() as tmp:
-        shot, big = os.path.join(tmp, "shot.png"), os.path.join(tmp, "big.png")
-        env = dict(os.environ, DISPLAY=DISPLAY)
-        subprocess.run(["import", "-window", window, shot], env=env, check=True, timeout=30)
-        subprocess.run(["convert", shot, "-resize", "400%", "-colorspace", "Gray", big],
-                       check=True, timeout=30)
-        return subprocess.run(["tesseract", big, "-", "--psm", "6"], capture_output=True,
-                              text=True, timeout=60).stdout
+    return display.boxes(DISPLAY)
 
 
 def shows(window, words):
     """The window's text when it holds `words`, else None: a window may be mapped before it is
     drawn, so callers look again."""
-    text = read_text(window)
+    text = display.read_text(DISPLAY, window)
     return text if words in text else None
 
 
@@ -146,5 +101,5 @@ class Fallback(unittest.TestCase):
 
 if __name__ == "__main__":
     use_build(sys.argv[1])
-    DISPLAY = start_display()
+    DISPLAY = display.start(unittest.addModuleCleanup)
     unittest.main(argv=[sys.argv[0]] + sys.argv[2:], verbosity=2)

@@ -12,9 +12,11 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import threading
 import time
 import unittest
+
+import display
+from display import wait_for
 
 BUILT = None
 PREFIX = HOME = None
@@ -198,22 +200,22 @@ class Toolkit(unittest.TestCase):
 
 class Box(unittest.TestCase):
     def test_each_box_waits_until_it_is_closed(self):
-        display = start_display(self)
+        screen = start_display(self)
         app = App(self, SECTIONS)
-        env = dict(DISPLAY=display)
+        env = dict(DISPLAY=screen)
         run = subprocess.Popen(["wine", os.path.join(app.dir, "pindrel.exe"), "Absent"],
                                cwd=app.elsewhere, env=wine_env(**env), stdout=subprocess.PIPE,
                                stderr=subprocess.PIPE)
         self.addCleanup(run.kill)
         seen = []
         for _ in range(3):
-            window, text = wait_for(lambda: box_showing(display, "not found"), 60)
+            window, text = wait_for(lambda: box_showing(screen, "not found"), 60)
             self.assertNotIn(window, seen)
             self.assertIn("OK", text)
             time.sleep(1)
             self.assertIsNone(run.poll(), "the run went on while the box was open")
             seen.append(window)
-            close(display, window)
+            close(screen, window)
         _, err = run.communicate(timeout=60)
         self.assertEqual(len(set(seen)), 3)
         self.assertEqual(err.decode().splitlines(),
@@ -222,83 +224,32 @@ class Box(unittest.TestCase):
 
 
 def start_display(test):
-    read, write = os.pipe()
-    server = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "800x600x24",
-                               "-nolisten", "tcp"], pass_fds=[write],
-                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(write)
-    number = b""
-    while not number.endswith(b"\n"):
-        number += os.read(read, 16)
-    os.close(read)
-
-    def stop():
-        subprocess.run(["wineserver", "-k"], env=wine_env(), timeout=60)
-        server.kill()
-        server.wait()
-    test.addCleanup(stop)
-    return ":" + number.decode().strip()
+    return display.start(test.addCleanup, lambda: subprocess.run(["wineserver", "-k"],
+                                                                 env=wine_env(), timeout=60))
 
 
-def x(display, *args):
-    return subprocess.run(["xdotool", *args], env=dict(os.environ, DISPLAY=display),
-                          capture_output=True, text=True, timeout=30)
+def boxes(screen):
+    return display.boxes(screen)
 
 
-def boxes(display):
-    return x(display, "search", "--onlyvisible", "--name", "^pindrel$").stdout.split()
+def box_showing(screen, words):
+    """The id and the text of the one box on the screen, once it shows `words`. Read twice:
+    Wine draws the focused button in a dotted frame that hides its label unless the grey is
+    thresholded away."""
+    found = boxes(screen)
+    text = display.read_text(screen, found[0], (None, "60%")) if len(found) == 1 else ""
+    return (found[0], text) if words in text else None
 
 
-def wait_for(condition, seconds):
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
-        value = condition()
-        if value:
-            return value
-        time.sleep(0.1)
-    raise AssertionError("gave up waiting")
-
-
-def box_showing(display, words):
-    """The id and the text of the one box on the screen, once it shows `words`."""
-    found = boxes(display)
-    text = shows(display, found[0], words) if len(found) == 1 else None
-    return (found[0], text) if text else None
-
-
-def shows(display, window, words):
-    with tempfile.TemporaryDirectory() as tmp:
-        shot, big = os.path.join(tmp, "shot.png"), os.path.join(tmp, "big.png")
-        # The screen, cut to the window: asking for the window alone can hang on Wine's windows.
-        geometry = dict(re.findall(r"(\w+)=(\d+)", x(display, "getwindowgeometry", "--shell",
-                                                      window).stdout))
-        if not geometry:
-            return None
-        subprocess.run(["import", "-window", "root", "-crop", "%sx%s+%s+%s" % (
-            geometry["WIDTH"], geometry["HEIGHT"], geometry["X"], geometry["Y"]), shot],
-            env=dict(os.environ, DISPLAY=display), capture_output=True, timeout=30)
-        if not os.path.exists(shot):
-            return None
-        # Read twice: Wine draws the focused button in a dotted frame that hides its label unless
-        # the grey is thresholded away.
-        text = ""
-        for extra in ([], ["-threshold", "60%"]):
-            subprocess.run(["convert", shot, "-resize", "400%", "-colorspace", "Gray", *extra,
-                            big], check=True, timeout=30)
-            text += subprocess.run(["tesseract", big, "-", "--psm", "11"], capture_output=True,
-                                   text=True, timeout=60).stdout
-    return text if words in text else None
-
-
-def close(display, window):
+def close(screen, window):
     """Presses Enter for the box until it is gone. A press that comes before the box listens is
     lost, and one sent while an earlier one is still on its way can close the next box: so press
     once, then give the box a few seconds to go before pressing again."""
     for _ in range(20):
-        x(display, "key", "--window", window, "Return")
+        display.xdotool(screen, "key", "--window", window, "Return")
         deadline = time.monotonic() + 3
         while time.monotonic() < deadline:
-            if window not in boxes(display):
+            if window not in boxes(screen):
                 return
             time.sleep(0.1)
     raise AssertionError("the box did not close")
