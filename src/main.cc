@@ -1,10 +1,8 @@
 // Starts the program: the real platform, the main window, and its load handler.
 #include "form1.h"
-#include "platform/ansi.h"
 #include "platform/system_platform.h"
 
 int main(int argc, char** argv) {
-  pindrel::UseUserCharset();
   pindrel::SystemPlatform platform(argc, argv);
   pindrel::Form1 form(platform);
   form.Form_Load();

@@ -22,8 +22,8 @@ namespace {
 constexpr wchar_t kMarker[] = L"Made by pindrel";
 
 std::wstring Decode(UINT code_page, std::string_view bytes) {
-  const int n = MultiByteToWideChar(code_page, 0, bytes.data(), static_cast<int>(bytes.size()),
-                                    nullptr, 0);
+  const int n =
+      MultiByteToWideChar(code_page, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
   std::wstring text(static_cast<std::size_t>(n > 0 ? n : 0), L'\0');
   if (n > 0) {
     MultiByteToWideChar(code_page, 0, bytes.data(), static_cast<int>(bytes.size()), text.data(), n);
@@ -46,9 +46,9 @@ std::string Utf8(std::wstring_view text) { return Encode(CP_UTF8, text); }
 
 std::string SystemMessage(DWORD error) {
   wchar_t* text = nullptr;
-  FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                     FORMAT_MESSAGE_IGNORE_INSERTS,
-                 nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
   std::wstring message = text ? text : L"";
   LocalFree(text);
   while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r' ||
@@ -159,7 +159,8 @@ bool MayReplace(const std::wstring& path) {
 // Writes the link through a temporary file beside it, so that it appears whole or not at all.
 bool SaveLink(const std::wstring& path, const std::wstring& target, const std::wstring& arguments) {
   const std::size_t slash = target.find_last_of(L"\\/");
-  const std::wstring working_directory = slash == std::wstring::npos ? L"" : target.substr(0, slash);
+  const std::wstring working_directory =
+      slash == std::wstring::npos ? L"" : target.substr(0, slash);
   ComPtr<IShellLinkW> link;
   ComPtr<IPersistFile> file;
   HRESULT hr = CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,

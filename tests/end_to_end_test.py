@@ -7,8 +7,11 @@ Usage: end_to_end_test.py BUILD_OUTPUT_DIRECTORY [unittest arguments]
 """
 
 import os
+import shutil
 import stat
+import subprocess
 import sys
+import tempfile
 import unittest
 
 from scratch import Scratch, ini_text, use_build, validate
@@ -45,6 +48,16 @@ class WholeRun(unittest.TestCase):
         result = s.run()
         self.assertEqual((result.returncode, result.stdout, result.stderr), (0, b"", b""))
         self.assertEqual(s.files(), [])
+
+    def test_no_argument_opens_no_file(self):
+        s = Scratch(self, {"S": {"titel": "T", "locatie": "/bin/true"}})
+        trace = os.path.join(s.root, "trace")
+        subprocess.run(["strace", "-f", "-o", trace, "-e", "trace=%file,readlink", s.exe],
+                       cwd=s.elsewhere, env=s.env(LANG="de_DE"), check=True, timeout=60)
+        with open(trace) as f:
+            calls = f.read()
+        for name in ("pindrel.ini", "libstkit432", "/proc/self/exe", "locale", s.home):
+            self.assertNotIn(name, calls)
 
     def test_missing_section_shows_three_messages_and_makes_no_link(self):
         s = Scratch(self, {"Other": {"titel": "x"}})
@@ -114,6 +127,19 @@ class Values(unittest.TestCase):
         for keys in sections.values():
             self.assertEqual(s.launch(entries[keys["titel"]], recorder=True),
                              ["xdg-open", keys["locatie"]])
+
+    def test_a_latin1_locale_reads_latin1_and_the_menu_shows_it_right(self):
+        locales = os.path.join(tempfile.mkdtemp(prefix="pindrel-locales-"))
+        self.addCleanup(shutil.rmtree, locales, True)
+        subprocess.run(["localedef", "-i", "en_US", "-f", "ISO-8859-1",
+                        os.path.join(locales, "en_US.ISO-8859-1")], check=True,
+                       capture_output=True)
+        s = Scratch(self, b"[Caf\xe9]\ntitel=Th\xe9 \xe0 la menthe\nlocatie=/bin/true\n"
+                          b"folder=Gr\xfcn\n")
+        result = s.run(b"Caf\xe9", LC_ALL="en_US.ISO-8859-1", LOCPATH=locales)
+        self.assertEqual((result.returncode, result.stderr), (0, b""))
+        self.assertEqual([(p, t) for p, t, _ in s.entries()],
+                         [(("Gr\u00fcn",), "Th\u00e9 \u00e0 la menthe")])
 
     def test_long_title_is_cut_to_254_characters(self):
         s = Scratch(self, {"S": {"titel": "\u00e9" * 300, "locatie": "/bin/true"}})

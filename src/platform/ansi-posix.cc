@@ -15,11 +15,22 @@
 namespace pindrel {
 namespace {
 
-// The charset of LC_CTYPE, or nullptr when it is UTF-8 (the C/POSIX locale counts as UTF-8).
+bool LocaleNameSaysUtf8();
+
+// The charset of LC_CTYPE, or nullptr when it is UTF-8 (the C/POSIX locale counts as UTF-8). The
+// user's locale is loaded the first time a conversion needs it, and only when its name does not
+// say UTF-8: loading one is costly, UTF-8 needs none, and a run that converts nothing loads
+// nothing.
 const char* OtherCharset() {
+  static bool loaded = false;
   const char* current = std::setlocale(LC_CTYPE, nullptr);
-  if (current == nullptr || std::strcmp(current, "C") == 0 || std::strcmp(current, "POSIX") == 0) {
-    return nullptr;
+  auto is_c = [](const char* name) {
+    return name == nullptr || std::strcmp(name, "C") == 0 || std::strcmp(name, "POSIX") == 0;
+  };
+  if (is_c(current)) {
+    if (loaded || LocaleNameSaysUtf8()) return nullptr;
+    loaded = true;
+    if (is_c(std::setlocale(LC_CTYPE, ""))) return nullptr;
   }
   const char* charset = nl_langinfo(CODESET);
   if (charset == nullptr || *charset == '\0' || std::strcmp(charset, "UTF-8") == 0 ||
@@ -134,16 +145,14 @@ bool LocaleNameSaysUtf8() {
 
 }  // namespace
 
-void UseUserCharset() {
-  if (!LocaleNameSaysUtf8()) std::setlocale(LC_CTYPE, "");
-}
-
 std::wstring FromAnsi(std::string_view bytes) {
+  if (bytes.empty()) return {};
   const char* charset = OtherCharset();
   return charset ? DecodeOther(charset, bytes) : DecodeUtf8(bytes);
 }
 
 std::string ToAnsi(std::wstring_view text) {
+  if (text.empty()) return {};
   const char* charset = OtherCharset();
   return charset ? EncodeOther(charset, text) : EncodeUtf8(text);
 }

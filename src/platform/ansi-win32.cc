@@ -32,8 +32,6 @@ std::string Encode(UINT code_page, std::wstring_view text) {
 
 }  // namespace
 
-void UseUserCharset() {}  // the ANSI code page is the system's
-
 std::wstring FromAnsi(std::string_view bytes) { return Decode(CP_ACP, bytes); }
 std::string ToAnsi(std::wstring_view text) { return Encode(CP_ACP, text); }
 

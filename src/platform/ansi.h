@@ -1,7 +1,7 @@
 // Conversion between the program's wide texts and the single-byte ("ANSI") texts that outside
 // services take: on Windows the system's ANSI code page, elsewhere the charset of the user's locale
-// (LC_CTYPE), where the C/POSIX locale counts as UTF-8. Outside Windows no byte is ever lost: a
-// byte that is not valid in the charset comes back as the same byte.
+// (LC_CTYPE, loaded when first needed), where the C/POSIX locale counts as UTF-8. Outside Windows
+// no byte is ever lost: a byte that is not valid in the charset comes back as the same byte.
 #pragma once
 
 #include <cstddef>
@@ -9,10 +9,6 @@
 #include <string_view>
 
 namespace pindrel {
-
-/// Makes the user's charset the one the conversions use. Loading a locale is costly and UTF-8 needs
-/// none, so outside Windows the locale is loaded only when its name does not say UTF-8.
-void UseUserCharset();
 
 std::string ToAnsi(std::wstring_view text);
 std::wstring FromAnsi(std::string_view bytes);

@@ -4,9 +4,9 @@
 // Section and key names match ignoring ASCII letter case. Lines end at CR, LF or CRLF and are
 // trimmed of blanks and tabs; blanks just inside the brackets and around the first '=' are dropped.
 // A key belongs to the nearest header above it; only the first section of the name is searched and
-// the first key of the name there wins, even one without a value. A value is trimmed, loses one surrounding pair of matching
-// quotes, and ends at a NUL byte. There are no comments. A UTF-8 byte order mark is skipped and a
-// UTF-16 LE file (with its mark) is read in the locale's charset.
+// the first key of the name there wins, even one without a value. A value is trimmed, loses one
+// surrounding pair of matching quotes, and ends at a NUL byte. There are no comments. A UTF-8 byte
+// order mark is skipped and a UTF-16 LE file (with its mark) is read in the locale's charset.
 #pragma once
 
 #include <cstddef>

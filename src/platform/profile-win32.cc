@@ -12,9 +12,9 @@ unsigned ReadProfileString(const std::wstring& section, const std::wstring& key,
                            const std::wstring& default_value, std::wstring& buffer, unsigned size,
                            const std::wstring& file) {
   const auto bytes = std::make_unique<char[]>(size + 1);
-  const DWORD count = ::GetPrivateProfileStringA(
-      ToAnsi(section).c_str(), ToAnsi(key).c_str(), ToAnsi(default_value).c_str(), bytes.get(),
-      size, ToAnsi(file).c_str());
+  const DWORD count = ::GetPrivateProfileStringA(ToAnsi(section).c_str(), ToAnsi(key).c_str(),
+                                                 ToAnsi(default_value).c_str(), bytes.get(), size,
+                                                 ToAnsi(file).c_str());
   buffer = FromAnsi(std::string_view(bytes.get(), count));
   buffer.push_back(L'\0');
   return count;

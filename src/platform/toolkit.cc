@@ -1,7 +1,8 @@
 // The toolkit's calls, the same on every system; loading the library is the system's part.
+#include "platform/toolkit.h"
+
 #include "platform/ansi.h"
 #include "platform/function_cast.h"
-#include "platform/toolkit.h"
 
 namespace pindrel {
 namespace {
