@@ -53,7 +53,8 @@ class WholeRun(unittest.TestCase):
         s = Scratch(self, {"S": {"titel": "T", "locatie": "/bin/true"}})
         trace = os.path.join(s.root, "trace")
         subprocess.run(["strace", "-f", "-o", trace, "-e", "trace=%file,readlink", s.exe],
-                       cwd=s.elsewhere, env=s.env(LANG="de_DE"), check=True, timeout=60)
+                       cwd=s.elsewhere, env=s.env(LANG="de_DE", ASAN_OPTIONS="detect_leaks=0"),
+                       check=True, timeout=60)  # LeakSanitizer cannot work under strace
         with open(trace) as f:
             calls = f.read()
         for name in ("pindrel.ini", "libstkit432", "/proc/self/exe", "locale", s.home):
