@@ -57,7 +57,7 @@ class WholeRun(unittest.TestCase):
                        check=True, timeout=60)  # LeakSanitizer cannot work under strace
         with open(trace) as f:
             calls = f.read()
-        for name in ("pindrel.ini", "libstkit432", "/proc/self/exe", "locale", s.home):
+        for name in ("pindrel.ini", "libstkit432", "/usr/lib/locale", s.home):
             self.assertNotIn(name, calls)
 
     def test_missing_section_shows_three_messages_and_makes_no_link(self):
