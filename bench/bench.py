@@ -39,6 +39,12 @@ def write_catalog(path, mib):
     return i
 
 
+def fresh_homes(parent, rounds, prefix=""):
+    """An empty home directory for each round, as a new user has one: made before the timing."""
+    for i in range(rounds):
+        os.makedirs(os.path.join(parent, "%s%d" % (prefix, i)))
+
+
 def percentile(values, p):
     values = sorted(values)
     k = (len(values) - 1) * p
@@ -112,6 +118,7 @@ def main():
         pindrel = [os.path.join(app, "pindrel"), "Bench"]
         noop = [os.path.join(build, "bench", "noop")]
         rounds = 40 if args.quick else 400
+        fresh_homes(os.path.join(tmp, "h1"), rounds)
         runs = bench.compare(rounds, {
             "noop": (clean_env, noop),
             "pindrel": (dict(clean_env, HOME=os.path.join(tmp, "h1", "{i}")), pindrel)})
@@ -137,6 +144,8 @@ def main():
             f.write("[Desktop Entry]\nType=Application\nName=Bench Link\nExec=/bin/true\n")
         xdg_home = os.path.join(tmp, "h2", "x{i}")
         rounds = 5 if args.quick else 30
+        fresh_homes(os.path.join(tmp, "h2"), rounds, "p")
+        fresh_homes(os.path.join(tmp, "h2"), rounds, "x")
         runs = bench.compare(rounds, {
             "pindrel": (dict(clean_env, HOME=os.path.join(tmp, "h2", "p{i}")), pindrel),
             "xdg": (dict(clean_env, HOME=xdg_home, XDG_DATA_HOME=xdg_home + "/data",
