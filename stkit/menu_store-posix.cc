@@ -60,22 +60,25 @@ std::string BaseDirectory(const char* variable, const char* fallback) {
   return home.empty() ? "" : home + "/" + fallback;
 }
 
-// Opens the directory `path`, making it and its missing parents with mode 0700.
+// Makes the directory `path` and its missing parents with mode 0700, from the deepest one that
+// exists down. False (reported) on failure.
+bool MakeDirectories(const std::string& path) {
+  if (mkdir(path.c_str(), 0700) == 0 || errno == EEXIST) return true;
+  const std::size_t slash = path.rfind('/');
+  if (errno == ENOENT && slash != std::string::npos && slash > 0 &&
+      MakeDirectories(path.substr(0, slash)) &&
+      (mkdir(path.c_str(), 0700) == 0 || errno == EEXIST)) {
+    return true;
+  }
+  Report("cannot make the menu directory " + Quoted(path) + ": " + Why());
+  return false;
+}
+
+// Opens the directory `path`, making it and its missing parents first.
 Fd OpenDirectory(const std::string& path) {
   int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0 && errno == ENOENT) {
-    // Down from the deepest directory that exists.
-    std::size_t end = path.size();
-    while (end > 0 && access(path.substr(0, end).c_str(), F_OK) != 0)
-      end = path.rfind('/', end - 1);
-    for (end = path.find('/', end + 1);; end = path.find('/', end + 1)) {
-      const std::string prefix = path.substr(0, end);
-      if (mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST) {
-        Report("cannot make the menu directory " + Quoted(prefix) + ": " + Why());
-        return Fd();
-      }
-      if (end == std::string::npos) break;
-    }
+    if (!MakeDirectories(path)) return Fd();
     fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   }
   if (fd < 0) Report("cannot open the menu directory " + Quoted(path) + ": " + Why());

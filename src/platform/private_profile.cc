@@ -123,12 +123,15 @@ bool ReadValue(const char* section, const char* key, std::size_t keep, const cha
   if (cached && !in.Seek(static_cast<off_t>(cache.header_end))) return false;
 
   // Page-aligned: the kernel fills such a buffer several times faster than one at malloc's usual
-  // offset into its pages (measured here: 64 MiB in 9 ms against 30 ms).
+  // offset into its pages (measured here: 64 MiB in 9 ms against 30 ms). No larger than the file.
+  const std::size_t piece_size = plain && st.st_size < static_cast<off_t>(kPieceSize)
+                                     ? (static_cast<std::size_t>(st.st_size) / 4096 + 1) * 4096
+                                     : kPieceSize;
   const std::unique_ptr<char, decltype(&std::free)> buffer(
-      static_cast<char*>(std::aligned_alloc(4096, kPieceSize)), &std::free);
+      static_cast<char*>(std::aligned_alloc(4096, piece_size)), &std::free);
   if (!buffer) return false;
   ProfileScanner scanner(section, key, keep, cached);
-  std::string_view piece = in.Read(buffer.get(), kPieceSize);
+  std::string_view piece = in.Read(buffer.get(), piece_size);
   std::size_t skipped = 0;  // a byte order mark
   bool utf16 = false;
   if (!cached && piece.starts_with("\xEF\xBB\xBF")) {
@@ -144,7 +147,7 @@ bool ReadValue(const char* section, const char* key, std::size_t keep, const cha
       complete = false;
       break;
     }
-    piece = in.Read(buffer.get(), kPieceSize);
+    piece = in.Read(buffer.get(), piece_size);
   }
   std::string_view found;
   const bool has_value = scanner.Finish(&found);
