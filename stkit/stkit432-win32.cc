@@ -12,6 +12,7 @@
 
 #include "file_name_rules.h"
 #include "menu_path.h"
+#include "platform/windows_text.h"
 #include "report.h"
 #include "stkit432.h"
 
@@ -21,41 +22,12 @@ namespace {
 // Marks the links the toolkit wrote; a link without it is left alone.
 constexpr wchar_t kMarker[] = L"Made by pindrel";
 
+std::string Utf8(std::wstring_view text) { return pindrel::Narrow(CP_UTF8, text); }
+
+std::string SystemMessage(DWORD error) { return pindrel::SystemMessage(error, CP_UTF8); }
+
 std::wstring Decode(UINT code_page, std::string_view bytes) {
-  const int n =
-      MultiByteToWideChar(code_page, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
-  std::wstring text(static_cast<std::size_t>(n > 0 ? n : 0), L'\0');
-  if (n > 0) {
-    MultiByteToWideChar(code_page, 0, bytes.data(), static_cast<int>(bytes.size()), text.data(), n);
-  }
-  return text;
-}
-
-std::string Encode(UINT code_page, std::wstring_view text) {
-  const int n = WideCharToMultiByte(code_page, 0, text.data(), static_cast<int>(text.size()),
-                                    nullptr, 0, nullptr, nullptr);
-  std::string bytes(static_cast<std::size_t>(n > 0 ? n : 0), '\0');
-  if (n > 0) {
-    WideCharToMultiByte(code_page, 0, text.data(), static_cast<int>(text.size()), bytes.data(), n,
-                        nullptr, nullptr);
-  }
-  return bytes;
-}
-
-std::string Utf8(std::wstring_view text) { return Encode(CP_UTF8, text); }
-
-std::string SystemMessage(DWORD error) {
-  wchar_t* text = nullptr;
-  FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-  std::wstring message = text ? text : L"";
-  LocalFree(text);
-  while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r' ||
-                              message.back() == L' ' || message.back() == L'.')) {
-    message.pop_back();
-  }
-  return Utf8(message) + " (error " + std::to_string(error) + ")";
+  return pindrel::Widen(code_page, bytes);
 }
 
 std::optional<std::wstring> ProgramsFolder() {

@@ -15,7 +15,9 @@
 
 namespace pindrel {
 
-/// Places the value of `key` in the first section named `section` of `file` into `buffer`, or
+/// The system's profile-string service: Windows' own in kernel32, elsewhere ours (this file's
+/// scanner below). Places the value of `key` in the first section named `section` of `file` into
+/// `buffer`, or
 /// `default_value` when there is none, cut to at most `size` - 1 bytes on a character boundary and
 /// ended by a NUL. Returns the count of bytes placed, without the NUL. An empty value, a missing
 /// key, section or file, and a file that cannot be read all place the default. Null names are not

@@ -1,23 +1,13 @@
 // The profile-string service on Windows: kernel32's own.
 #include <windows.h>
 
-#include <memory>
-
-#include "platform/ansi.h"
-#include "platform/profile.h"
+#include "platform/private_profile.h"
 
 namespace pindrel {
 
-unsigned ReadProfileString(const std::wstring& section, const std::wstring& key,
-                           const std::wstring& default_value, std::wstring& buffer, unsigned size,
-                           const std::wstring& file) {
-  const auto bytes = std::make_unique<char[]>(size + 1);
-  const DWORD count = ::GetPrivateProfileStringA(ToAnsi(section).c_str(), ToAnsi(key).c_str(),
-                                                 ToAnsi(default_value).c_str(), bytes.get(), size,
-                                                 ToAnsi(file).c_str());
-  buffer = FromAnsi(std::string_view(bytes.get(), count));
-  buffer.push_back(L'\0');
-  return count;
+unsigned GetPrivateProfileStringA(const char* section, const char* key, const char* default_value,
+                                  char* buffer, unsigned size, const char* file) {
+  return ::GetPrivateProfileStringA(section, key, default_value, buffer, size, file);
 }
 
 }  // namespace pindrel

@@ -8,26 +8,9 @@
 #include "platform/function_cast.h"
 #include "platform/report.h"
 #include "platform/toolkit.h"
+#include "platform/windows_text.h"
 
 namespace pindrel {
-namespace {
-
-// The system's text for `error`, on one line.
-std::string SystemMessage(DWORD error) {
-  wchar_t* text = nullptr;
-  FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-  std::wstring message = text ? text : L"";
-  LocalFree(text);
-  while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r' ||
-                              message.back() == L' ' || message.back() == L'.')) {
-    message.pop_back();
-  }
-  return ToAnsi(message) + " (error " + std::to_string(error) + ")";
-}
-
-}  // namespace
 
 Toolkit::~Toolkit() {
   if (library_) FreeLibrary(static_cast<HMODULE>(library_));
@@ -40,14 +23,15 @@ void* Toolkit::Function(const char* name) {
     library_ = LoadLibraryW(path.c_str());
     if (!library_) {
       Report("cannot load the setup toolkit " + ToAnsi(path) + ": " +
-             SystemMessage(GetLastError()));
+             SystemMessage(GetLastError(), CP_ACP));
       unavailable_ = true;
       return nullptr;
     }
   }
   void* symbol = FunctionCast<void*>(GetProcAddress(static_cast<HMODULE>(library_), name));
   if (!symbol) {
-    Report(std::string("the setup toolkit lacks ") + name + ": " + SystemMessage(GetLastError()));
+    Report(std::string("the setup toolkit lacks ") + name + ": " +
+           SystemMessage(GetLastError(), CP_ACP));
   }
   return symbol;
 }

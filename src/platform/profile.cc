@@ -1,9 +1,11 @@
-// The profile-string service on POSIX systems: our own INI reader.
+// The profile-string service in wide text, over the system's GetPrivateProfileStringA (our own
+// INI reader where the system has none).
+#include "platform/profile.h"
+
 #include <memory>
 
 #include "platform/ansi.h"
 #include "platform/private_profile.h"
-#include "platform/profile.h"
 
 namespace pindrel {
 
