@@ -10,8 +10,9 @@
 #include "platform/report.h"
 
 namespace pindrel {
+namespace {
 
-std::wstring ExecutableDirectory() {
+std::wstring LookUpExecutableDirectory() {
   std::string path(256, '\0');
   for (;;) {
     const ssize_t n = readlink("/proc/self/exe", path.data(), path.size());
@@ -29,6 +30,13 @@ std::wstring ExecutableDirectory() {
   const std::size_t slash = path.rfind('/');
   path.resize(slash == 0 ? 1 : slash);
   return FromAnsi(path);
+}
+
+}  // namespace
+
+std::wstring ExecutableDirectory() {
+  static const std::wstring directory = LookUpExecutableDirectory();
+  return directory;
 }
 
 }  // namespace pindrel

@@ -7,8 +7,9 @@
 #include "platform/report.h"
 
 namespace pindrel {
+namespace {
 
-std::wstring ExecutableDirectory() {
+std::wstring LookUpExecutableDirectory() {
   std::wstring path(MAX_PATH, L'\0');
   for (;;) {
     const DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
@@ -26,6 +27,13 @@ std::wstring ExecutableDirectory() {
   const std::size_t slash = path.find_last_of(L"\\/");
   path.resize(slash == std::wstring::npos ? 0 : slash);
   return path;
+}
+
+}  // namespace
+
+std::wstring ExecutableDirectory() {
+  static const std::wstring directory = LookUpExecutableDirectory();
+  return directory;
 }
 
 }  // namespace pindrel

@@ -5,8 +5,8 @@
 
 namespace pindrel {
 
-/// The directory that holds the executable file, links resolved; empty (after reporting why) when
-/// the system cannot tell.
+/// The directory that holds the executable file, links resolved, looked up once for the run;
+/// empty (after reporting why, once) when the system cannot tell.
 std::wstring ExecutableDirectory();
 
 }  // namespace pindrel

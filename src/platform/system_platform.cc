@@ -15,13 +15,7 @@ SystemPlatform::SystemPlatform(int argc, char** argv) : argc_(argc), argv_(argv)
 
 std::wstring SystemPlatform::ArgumentText() { return pindrel::ArgumentText(argc_, argv_); }
 
-std::wstring SystemPlatform::ExecutableDirectory() {
-  if (!have_directory_) {
-    directory_ = pindrel::ExecutableDirectory();
-    have_directory_ = true;
-  }
-  return directory_;
-}
+std::wstring SystemPlatform::ExecutableDirectory() { return pindrel::ExecutableDirectory(); }
 
 void SystemPlatform::ShowMessage(const std::wstring& text) {
   ShowMessageBox(FromAnsi(kProgramName), text);

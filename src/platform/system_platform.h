@@ -29,8 +29,6 @@ class SystemPlatform : public Platform {
  private:
   int argc_;
   char** argv_;
-  std::wstring directory_;  // the executable's, looked up once
-  bool have_directory_ = false;
   Toolkit toolkit_;
 };
 
