@@ -99,6 +99,15 @@ def ms(seconds):
     return "%.3f" % (seconds * 1e3)
 
 
+def paired_table(title, rounds, rows, ratio_line):
+    """The report's lines for commands run side by side: medians and spread, then their ratio."""
+    lines = ["### %s (%d paired rounds; ms)\n" % (title, rounds),
+             "| command | median | p25 | p75 |\n|---|---|---|---|"]
+    lines += ["| %s | %s | %s | %s |" % ((name,) + tuple(map(ms, summary(times))))
+              for name, times in rows]
+    return lines + ["\n" + ratio_line + "\n"]
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("build")
@@ -125,11 +134,9 @@ def main():
         p = [t for t, _ in runs["pindrel"]]
         n = [t for t, _ in runs["noop"]]
         r = ratio(p, n)
-        report.append("### The whole run (%d paired rounds; ms)\n" % rounds)
-        report.append("| command | median | p25 | p75 |\n|---|---|---|---|")
-        for name, times in (("do-nothing C++ program", n), ("pindrel, group and link", p)):
-            report.append("| %s | %s | %s | %s |" % ((name,) + tuple(map(ms, summary(times)))))
-        report.append("\npindrel / do-nothing: **%.2f×** (p25 %.2f, p75 %.2f)\n" % r)
+        report += paired_table("The whole run", rounds,
+                               [("do-nothing C++ program", n), ("pindrel, group and link", p)],
+                               "pindrel / do-nothing: **%.2f×** (p25 %.2f, p75 %.2f)" % r)
         targets.append(("whole run at most 2× a do-nothing C++ program", r[0] <= 2.0,
                         "%.2f×" % r[0]))
 
@@ -154,11 +161,9 @@ def main():
         p = [t for t, _ in runs["pindrel"]]
         x = [t for t, _ in runs["xdg"]]
         r = ratio(x, p)
-        report.append("### Against xdg-desktop-menu (%d paired rounds; ms)\n" % rounds)
-        report.append("| command | median | p25 | p75 |\n|---|---|---|---|")
-        for name, times in (("pindrel", p), ("xdg-desktop-menu install --mode user", x)):
-            report.append("| %s | %s | %s | %s |" % ((name,) + tuple(map(ms, summary(times)))))
-        report.append("\nxdg-desktop-menu / pindrel: **%.1f×** (p25 %.1f, p75 %.1f)\n" % r)
+        report += paired_table("Against xdg-desktop-menu", rounds,
+                               [("pindrel", p), ("xdg-desktop-menu install --mode user", x)],
+                               "xdg-desktop-menu / pindrel: **%.1f×** (p25 %.1f, p75 %.1f)" % r)
         targets.append(("at least 30× faster than xdg-desktop-menu", r[0] >= 30,
                         "%.1f×" % r[0]))
 
