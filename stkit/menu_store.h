@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace stkit {
 
@@ -12,10 +13,20 @@ enum class Kind {
   kApplication,     // applications/<base>.desktop
 };
 
-/// Writes `text` as the file `base` of `kind`, making missing directories (mode 0700) under the
-/// user's XDG base directories. The file appears whole or not at all; a file of that name that the
-/// toolkit did not write, or that is not a plain file, is left alone. Reports and returns false
-/// when the file cannot be written.
-bool WriteEntryFile(Kind kind, const std::string& base, const std::string& text);
+/// One file of a menu entry.
+struct EntryFile {
+  Kind kind;
+  std::string base;  // its name, without the extension
+  std::string text;
+};
+
+/// Writes `files`, in order, under the user's XDG base directories, making missing directories
+/// (mode 0700). Every name is looked at before any file is written: when one of them holds a file
+/// that the toolkit did not write, or something that is not a plain file, nothing is written. Each
+/// file appears whole or not at all, and is put in place only where nothing is or where the file
+/// of the toolkit's that was looked at still is. Stale temporary files of killed runs in those
+/// directories are removed. Reports and returns false when a file cannot be written; the files
+/// before it stay.
+bool WriteEntryFiles(const std::vector<EntryFile>& files);
 
 }  // namespace stkit

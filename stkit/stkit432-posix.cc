@@ -40,15 +40,16 @@ bool Representable(const std::string& text, const char* role) {
   return true;
 }
 
-// Writes the directory entry of each submenu along `path`; returns their base names.
-bool MakeSubmenus(const std::vector<std::string>& path, std::vector<std::string>* bases) {
-  std::vector<std::string> prefix;
+// The directory entry of each submenu along `path`, for `files`; returns their base names.
+std::vector<std::string> Submenus(const std::vector<std::string>& path,
+                                  std::vector<EntryFile>* files) {
+  std::vector<std::string> prefix, bases;
   for (const std::string& name : path) {
     prefix.push_back(name);
-    bases->push_back(EntryBaseName(prefix));
-    if (!WriteEntryFile(Kind::kDirectoryEntry, bases->back(), DirectoryEntry(name))) return false;
+    bases.push_back(EntryBaseName(prefix));
+    files->push_back({Kind::kDirectoryEntry, bases.back(), DirectoryEntry(name)});
   }
-  return true;
+  return bases;
 }
 
 int CreateShellFolder(const char* group_text) {
@@ -61,8 +62,9 @@ int CreateShellFolder(const char* group_text) {
     Report("refused: the program group " + Quoted(group) + " leads out of the Programs folder");
     return 0;
   }
-  std::vector<std::string> bases;
-  return MakeSubmenus(*path, &bases) ? 1 : 0;
+  std::vector<EntryFile> files;
+  Submenus(*path, &files);
+  return WriteEntryFiles(files) ? 1 : 0;
 }
 
 int CreateShellLink(const char* folder_text, const char* title_text, const char* location_text,
@@ -93,13 +95,15 @@ int CreateShellLink(const char* folder_text, const char* title_text, const char*
     return 0;
   }
   const std::vector<std::string> command = LaunchCommand(location, arguments);
-  std::vector<std::string> submenus;
-  if (!MakeSubmenus(*path, &submenus)) return 0;
+  std::vector<EntryFile> files;
+  const std::vector<std::string> submenus = Submenus(*path, &files);
   path->push_back(title);
   const std::string base = EntryBaseName(*path);
-  // The menu first: until the entry exists it names nothing, and an empty submenu stays hidden.
-  if (!WriteEntryFile(Kind::kMenu, base, MenuFile(submenus, base + ".desktop"))) return 0;
-  return WriteEntryFile(Kind::kApplication, base, ApplicationEntry(title, command)) ? 1 : 0;
+  // The menu before the entry: until the entry exists it names nothing, and an empty submenu
+  // stays hidden.
+  files.push_back({Kind::kMenu, base, MenuFile(submenus, base + ".desktop")});
+  files.push_back({Kind::kApplication, base, ApplicationEntry(title, command)});
+  return WriteEntryFiles(files) ? 1 : 0;
 }
 
 }  // namespace

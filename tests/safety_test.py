@@ -218,7 +218,7 @@ def syscall_counts(s, *args):
     return counts
 
 
-TRACED = ["openat", "read", "write", "close", "fsync", "renameat", "mkdir", "symlink",
+TRACED = ["openat", "read", "write", "close", "fsync", "renameat2", "linkat", "mkdir", "symlink",
           "newfstatat", "unlinkat"]
 SECTIONS = {"S": {"titel": "T", "locatie": "/bin/true", "folder": "A\\B"},
             "R": {"titel": "T", "locatie": "/bin/false", "folder": "A\\B"}}
@@ -241,7 +241,7 @@ class Faults(unittest.TestCase):
     def test_a_failing_call_is_reported_and_leaves_nothing_half_written(self):
         s = Scratch(self, SECTIONS)
         calls = program_calls(s, "S")
-        for call, error in (("openat", "EROFS"), ("write", "ENOSPC"), ("renameat", "EIO"),
+        for call, error in (("openat", "EROFS"), ("write", "ENOSPC"), ("renameat2", "EIO"),
                             ("mkdir", "EACCES"), ("close", "EIO"), ("read", "EIO")):
             for when in calls.get(call, ()):
                 with self.subTest(call=call, when=when):
@@ -264,7 +264,7 @@ class Faults(unittest.TestCase):
         desktop = os.path.join(s.applications, "pindrel-A-B-T.desktop")
         with open(desktop, "rb") as f:
             old = f.read()
-        for call in ("fsync", "renameat"):
+        for call in ("fsync", "renameat2"):
             FIGURES["faults injected"] += 1
             result = strace(s, "-e", "inject=%s:error=EIO:when=1" % call, s.exe, "R")
             self.assertEqual(result.returncode, 1)

@@ -63,44 +63,58 @@ class Utf16Decoder {
   bool have_low_ = false;
 };
 
+// A settings file opened for reading: never blocks on a FIFO or a device, and reads a plain file
+// only up to the size it had when it was opened.
 class File {
  public:
-  explicit File(const char* path) : fd_(open(path, O_RDONLY | O_CLOEXEC)) {}
+  explicit File(const char* path) : fd_(open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC)) {
+    if (fd_ >= 0 && (fstat(fd_, &st_) != 0 || !S_ISREG(st_.st_mode))) {
+      close(fd_);
+      fd_ = -1;
+    }
+    left_ = fd_ >= 0 ? st_.st_size : 0;
+  }
   ~File() {
     if (fd_ >= 0) close(fd_);
   }
   File(const File&) = delete;
   File& operator=(const File&) = delete;
-  // The file's status, when it is a plain file.
-  bool Stat(struct stat* st) const {
-    return fd_ >= 0 && fstat(fd_, st) == 0 && S_ISREG(st->st_mode);
-  }
-  bool Seek(off_t offset) { return lseek(fd_, offset, SEEK_SET) == offset; }
+  // False when the file is missing, cannot be read or is not a plain file.
+  bool ok() const { return fd_ >= 0; }
+  const struct stat& status() const { return st_; }
   // Reads the next piece; an empty piece at the end or on an error.
   std::string_view Read(char* buffer, std::size_t size) {
-    if (fd_ < 0) return {};
+    if (fd_ < 0 || left_ <= 0) return {};
+    if (static_cast<off_t>(size) > left_) size = static_cast<std::size_t>(left_);
     ssize_t n;
     do n = read(fd_, buffer, size);
     while (n < 0 && errno == EINTR);
     if (n < 0) failed_ = true;
-    return n > 0 ? std::string_view(buffer, static_cast<std::size_t>(n)) : std::string_view();
+    if (n <= 0) return {};
+    left_ -= n;
+    return std::string_view(buffer, static_cast<std::size_t>(n));
   }
   bool failed() const { return failed_; }
 
  private:
   int fd_;
+  struct stat st_ = {};
+  off_t left_ = 0;  // of the size seen at opening
   bool failed_ = false;
 };
 
-// Where the section sought last lies in the file read last, so that the run's three lookups in
-// one section read the file once. Valid while the file keeps its identity, size and time.
+// The section sought last in the file read last, kept whole, so that the run's lookups in one
+// section read the file once and all see the same version of it, even when the file is rewritten
+// in place between them. Used while the file keeps its identity, size and time; a file that has
+// visibly changed is read anew.
 struct SectionCache {
   std::string path, section;
   dev_t device = 0;
   ino_t inode = 0;
   off_t size = 0;
   timespec modified = {};
-  long long header_end = -1;  // -1: the file has no such section
+  bool found = false;  // the file has such a section
+  std::string bytes;   // what follows its header, from the header's line end to the next header
   bool valid = false;
 
   bool Holds(const std::string& file, std::string_view name, const struct stat& st) const {
@@ -112,57 +126,71 @@ struct SectionCache {
 
 SectionCache cache;
 
+bool TakeValue(ProfileScanner& scanner, std::string* value) {
+  std::string_view found;
+  if (!scanner.Finish(&found)) return false;
+  value->assign(found);
+  return true;
+}
+
 // Scans `file` for the value; `keep` as for ProfileScanner. False when there is none.
 bool ReadValue(const char* section, const char* key, std::size_t keep, const char* file,
                std::string* value) {
   File in(file);
-  struct stat st;
-  const bool plain = in.Stat(&st);
-  const bool cached = plain && cache.Holds(file, section, st);
-  if (cached && cache.header_end < 0) return false;
-  if (cached && !in.Seek(static_cast<off_t>(cache.header_end))) return false;
+  if (!in.ok()) return false;
+  const struct stat& st = in.status();
+  if (cache.Holds(file, section, st)) {
+    if (!cache.found) return false;
+    ProfileScanner scanner(section, key, keep, /*resume=*/true);
+    scanner.Feed(cache.bytes);
+    return TakeValue(scanner, value);
+  }
 
   // Page-aligned: the kernel fills such a buffer several times faster than one at malloc's usual
   // offset into its pages (measured here: 64 MiB in 9 ms against 30 ms). No larger than the file.
-  const std::size_t piece_size = plain && st.st_size < static_cast<off_t>(kPieceSize)
+  const std::size_t piece_size = st.st_size < static_cast<off_t>(kPieceSize)
                                      ? (static_cast<std::size_t>(st.st_size) / 4096 + 1) * 4096
                                      : kPieceSize;
   const std::unique_ptr<char, decltype(&std::free)> buffer(
       static_cast<char*>(std::aligned_alloc(4096, piece_size)), &std::free);
   if (!buffer) return false;
-  ProfileScanner scanner(section, key, keep, cached);
+  // The whole section is scanned, to keep it for the lookups that follow.
+  ProfileScanner scanner(section, key, keep, /*resume=*/false, /*whole_section=*/true);
   std::string_view piece = in.Read(buffer.get(), piece_size);
-  std::size_t skipped = 0;  // a byte order mark
   bool utf16 = false;
-  if (!cached && piece.starts_with("\xEF\xBB\xBF")) {
-    piece.remove_prefix(skipped = 3);
-  } else if (!cached && piece.starts_with("\xFF\xFE")) {
-    piece.remove_prefix(skipped = 2);
+  if (piece.starts_with("\xEF\xBB\xBF")) {
+    piece.remove_prefix(3);  // a byte order mark
+  } else if (piece.starts_with("\xFF\xFE")) {
+    piece.remove_prefix(2);
     utf16 = true;
   }
   Utf16Decoder decoder;
-  bool complete = true;  // the whole file was scanned
+  std::string decoded;
+  std::string section_bytes;
+  bool capturing = false;
+  long long fed = 0;  // bytes handed to the scanner before this piece
   while (!piece.empty()) {
-    if (!(utf16 ? scanner.Feed(decoder.Decode(piece)) : scanner.Feed(piece))) {
-      complete = false;
-      break;
+    if (utf16) piece = decoded = decoder.Decode(piece);
+    const bool more = scanner.Feed(piece);
+    if (capturing) {
+      section_bytes.append(piece);
+    } else if (scanner.header_end() >= 0) {
+      capturing = true;
+      section_bytes.assign(piece.substr(static_cast<std::size_t>(scanner.header_end() - fed)));
     }
+    fed += static_cast<long long>(piece.size());
+    if (!more) break;
     piece = in.Read(buffer.get(), piece_size);
   }
-  std::string_view found;
-  const bool has_value = scanner.Finish(&found);
-  if (has_value) value->assign(found);
-
-  // Offsets into a decoded UTF-16 file are no file offsets: such a file is not remembered.
-  if (plain && !cached && !utf16 && !in.failed() && (scanner.header_end() >= 0 || complete)) {
-    cache = {file,
-             section,
-             st.st_dev,
-             st.st_ino,
-             st.st_size,
-             st.st_mtim,
-             scanner.header_end() < 0 ? -1 : scanner.header_end() + static_cast<long long>(skipped),
-             true};
+  const bool has_value = TakeValue(scanner, value);
+  if (!in.failed()) {
+    cache = {file, section, st.st_dev, st.st_ino, st.st_size, st.st_mtim,
+             scanner.header_end() >= 0, {}, true};
+    if (cache.found) {
+      section_bytes.resize(
+          static_cast<std::size_t>(scanner.section_end() - scanner.header_end()));
+      cache.bytes = std::move(section_bytes);
+    }
   }
   return has_value;
 }
@@ -205,8 +233,8 @@ void ProfileScanner::NameMatcher::Feed(char c) {
 }
 
 ProfileScanner::ProfileScanner(std::string_view section, std::string_view key, std::size_t keep,
-                               bool resume)
-    : section_(section), key_(key), keep_(keep) {
+                               bool resume, bool whole_section)
+    : section_(section), key_(key), keep_(keep), whole_section_(whole_section) {
   if (resume) in_section_ = true;
 }
 
@@ -219,7 +247,7 @@ void ProfileScanner::EndBracketLine(long long line_end) {
 }
 
 void ProfileScanner::AddValueByte(char c) {
-  if (value_ended_) return;
+  if (value_ended_ || found_) return;
   if (c == '\0') {
     value_ended_ = true;
   } else if (value_size_ > 0 || !IsBlank(c)) {
@@ -231,7 +259,7 @@ void ProfileScanner::AddValueByte(char c) {
 
 void ProfileScanner::EndValue() {
   found_ = true;
-  done_ = true;
+  if (!whole_section_) done_ = true;
 }
 
 bool ProfileScanner::Feed(std::string_view piece) {
@@ -271,6 +299,7 @@ bool ProfileScanner::Feed(std::string_view piece) {
             key_matcher_.Feed(c);
           }
           saw_close_ = close_matched_ = saw_equals_ = key_matched_ = false;
+          bracket_at_ = static_cast<long long>(fed_ + (p - 1 - begin));
           state_ = State::kBracket;
         } else if (!in_section_) {
           state_ = State::kSeekHeader;
@@ -287,7 +316,9 @@ bool ProfileScanner::Feed(std::string_view piece) {
           EndBracketLine(static_cast<long long>(fed_ + (p - 1 - begin)));
           state_ = State::kLineStart;
         } else if (c == ']' && in_section_) {
-          done_ = true;  // a header: it ends the first section of the name, the only one searched
+          // A header: it ends the first section of the name, the only one searched.
+          section_end_ = bracket_at_;
+          done_ = true;
         } else if (c == ']') {
           saw_close_ = true;
           close_matched_ = !section_.empty() && matcher_.Matches();
@@ -322,6 +353,7 @@ bool ProfileScanner::Feed(std::string_view piece) {
       case State::kValue:
         if (IsLineEnd(c) || c == '\0') {
           EndValue();
+          state_ = c == '\0' ? State::kSkipLine : State::kLineStart;
         } else {
           AddValueByte(c);
         }
@@ -344,6 +376,7 @@ bool ProfileScanner::Finish(std::string_view* value) {
   if (state_ == State::kValue && !done_) EndValue();
   if (state_ == State::kKey && !done_ && matcher_.Matches()) EndValue();
   if (state_ == State::kBracket && !done_) EndBracketLine(static_cast<long long>(fed_));
+  if (in_section_ && section_end_ < 0) section_end_ = static_cast<long long>(fed_);
   if (!found_) return false;
   std::size_t start = 0, size = trimmed_size_;
   const char first = value_.empty() ? 0 : value_[0];

@@ -34,9 +34,11 @@ unsigned GetPrivateProfileStringA(const char* section, const char* key, const ch
 class ProfileScanner {
  public:
   /// `keep`: how many leading bytes of the value are needed. `resume`: the file is handed over
-  /// from just after the header of the section, as section_end() told of an earlier scan.
+  /// from the end of the section's header line, as header_end() told of an earlier scan.
+  /// `whole_section`: the scan goes on to the end of the section once the value is found, so
+  /// that section_end() is known.
   ProfileScanner(std::string_view section, std::string_view key, std::size_t keep,
-                 bool resume = false);
+                 bool resume = false, bool whole_section = false);
 
   /// Scans the next piece of the file. Returns false once the rest of the file cannot matter.
   bool Feed(std::string_view piece);
@@ -48,6 +50,11 @@ class ProfileScanner {
   /// How many bytes of the file come before the end of the section's header line; -1 while the
   /// section has not been found.
   long long header_end() const { return header_end_; }
+
+  /// How many bytes of the file come before the line that ends the section (the next header),
+  /// or all that were handed over when none follows; -1 while the section has not ended. Known
+  /// after Finish() for a scan of the whole section.
+  long long section_end() const { return section_end_; }
 
  private:
   // Compares a name, fed one byte at a time, with the name sought.
@@ -76,6 +83,7 @@ class ProfileScanner {
 
   std::string_view section_, key_;
   std::size_t keep_;
+  bool whole_section_;
   State state_ = State::kLineStart;
   NameMatcher matcher_;      // the section's name on a header line, else the key's
   NameMatcher key_matcher_;  // on a line that starts with '[': the key's, in case it is no header
@@ -89,6 +97,8 @@ class ProfileScanner {
   bool line_start_ = true;      // only blanks since the last line end, as of the piece's start
   unsigned long long fed_ = 0;  // bytes handed over before this piece
   long long header_end_ = -1;
+  long long section_end_ = -1;
+  long long bracket_at_ = 0;  // where the line that starts with '[' starts
   bool done_ = false;
   bool found_ = false;
   bool value_ended_ = false;      // at a NUL
