@@ -2,8 +2,8 @@
 // every file lands where it was meant to, whole.
 #include <dirent.h>
 #include <fcntl.h>
-#include <signal.h>
 #include <pwd.h>
+#include <signal.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -127,8 +127,8 @@ enum class Existing { kNone, kOurs, kSame, kRefused };
 
 // What lies at `name` already, refusing what the toolkit must not replace. A file of ours stays
 // open in `*ours`, so that only that very file is replaced later.
-Existing Inspect(int dir, const std::string& path, const std::string& name,
-                 const std::string& text, Fd* ours) {
+Existing Inspect(int dir, const std::string& path, const std::string& name, const std::string& text,
+                 Fd* ours) {
   Fd fd(openat(dir, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
   if (fd.get() < 0) {
     if (errno == ENOENT) return Existing::kNone;
@@ -333,9 +333,13 @@ bool WriteEntryFiles(const std::vector<EntryFile>& files) {
   const std::string data_home = BaseDirectory("XDG_DATA_HOME", ".local/share");
   const std::string config_home = BaseDirectory("XDG_CONFIG_HOME", ".config");
   if (data_home.empty() || config_home.empty()) {
-    Report(
-        "cannot tell where the menus go: HOME is not set and the user has no home directory; "
-        "set HOME to it");
+    static bool reported = false;  // the link's call would only say it again
+    if (!reported) {
+      Report(
+          "cannot tell where the menus go: HOME is not set and the user has no home directory; "
+          "set HOME to it");
+    }
+    reported = true;
     return false;
   }
   // Every name is looked at before anything is written, so that a refusal writes nothing.

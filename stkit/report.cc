@@ -1,13 +1,33 @@
 // Quoting outside text for the toolkit's messages.
 #include "report.h"
 
+#include "platform/utf8.h"
+
 namespace stkit {
 
 std::string Quoted(std::string_view text) {
   static constexpr char kHex[] = "0123456789abcdef";
   std::string quoted = "\"";
-  for (const char c : text) {
+  for (std::size_t i = 0; i < text.size();) {
+    const char c = text[i];
     const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x80) {
+      // A C1 control character, or a byte that is no part of a character, is escaped too: some
+      // terminals act on either.
+      const std::size_t n = pindrel::Utf8SequenceLength(text.substr(i));
+      const auto second = n == 2 ? static_cast<unsigned char>(text[i + 1]) : 0;
+      if (n == 0) {
+        quoted += {'\\', 'x', kHex[byte >> 4], kHex[byte & 15]};
+        ++i;
+      } else if (byte == 0xC2 && second < 0xA0) {
+        quoted += {'\\', 'u', '0', '0', kHex[second >> 4], kHex[second & 15]};
+        i += 2;
+      } else {
+        quoted.append(text.substr(i, n));
+        i += n;
+      }
+      continue;
+    }
     if (c == '"' || c == '\\') {
       quoted += {'\\', c};
     } else if (byte < 0x20 || byte == 0x7F) {
@@ -15,6 +35,7 @@ std::string Quoted(std::string_view text) {
     } else {
       quoted.push_back(c);
     }
+    ++i;
   }
   return quoted + "\"";
 }

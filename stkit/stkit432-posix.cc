@@ -26,12 +26,37 @@ bool ToUtf8(const char* text, const char* role, std::string* utf8) {
   return false;
 }
 
-// False (reported, naming `role`) when `text` holds a control character other than tab, line feed
-// and carriage return, the only ones that desktop entries can carry (escaped) in every key.
+// A folder path from the locale's charset as UTF-8, its names joined by '\\'. The separators are
+// found on the bytes before the names are converted: in some charsets (Shift_JIS) the byte of
+// '\\' converts to another character. False (reported, naming `role`) when a name is not valid
+// text in the charset.
+bool FolderToUtf8(const char* text, const char* role, std::string* utf8) {
+  utf8->clear();
+  bool first = true;
+  for (const std::string_view name : pindrel::SplitAnsi(text ? text : "", "\\/")) {
+    const std::string converted = pindrel::AnsiToUtf8(name);
+    if (!pindrel::IsValidUtf8(converted) || converted.find_first_of("\\/") != std::string::npos) {
+      Report(std::string("refused: the ") + role + " " + Quoted(text) +
+             " is not valid text in the locale's charset");
+      return false;
+    }
+    if (!first) utf8->push_back('\\');
+    utf8->append(converted);
+    first = false;
+  }
+  return true;
+}
+
+// False (reported, naming `role`) when the UTF-8 `text` holds a control character other than tab,
+// line feed and carriage return, the only ones that desktop entries can carry (escaped) in every
+// key: C0, DEL, or C1 (U+0080 to U+009F, which some terminals obey as escape sequences).
 bool Representable(const std::string& text, const char* role) {
-  for (const char c : text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
     const auto byte = static_cast<unsigned char>(c);
-    if ((byte < 0x20 && c != '\t' && c != '\n' && c != '\r') || byte == 0x7F) {
+    const bool c1 =
+        byte == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) < 0xA0;
+    if ((byte < 0x20 && c != '\t' && c != '\n' && c != '\r') || byte == 0x7F || c1) {
       Report(std::string("refused: the ") + role + " " + Quoted(text) +
              " holds a control character, which desktop entries cannot carry");
       return false;
@@ -54,7 +79,8 @@ std::vector<std::string> Submenus(const std::vector<std::string>& path,
 
 int CreateShellFolder(const char* group_text) {
   std::string group;
-  if (!ToUtf8(group_text, "program group", &group) || !Representable(group, "program group")) {
+  if (!FolderToUtf8(group_text, "program group", &group) ||
+      !Representable(group, "program group")) {
     return 0;
   }
   const auto path = ResolveUnderPrograms(group);
@@ -70,7 +96,8 @@ int CreateShellFolder(const char* group_text) {
 int CreateShellLink(const char* folder_text, const char* title_text, const char* location_text,
                     const char* arguments_text) {
   std::string folder, title, location, arguments;
-  if (!ToUtf8(folder_text, "link folder", &folder) || !ToUtf8(title_text, "link title", &title) ||
+  if (!FolderToUtf8(folder_text, "link folder", &folder) ||
+      !ToUtf8(title_text, "link title", &title) ||
       !ToUtf8(location_text, "link location", &location) ||
       !ToUtf8(arguments_text, "link arguments", &arguments)) {
     return 0;

@@ -113,6 +113,9 @@ class HostileValues(unittest.TestCase):
         ({"titel": "\udcff\udcfe bad"}, "link title"),
         ({"folder": "caf\udce9"}, "link folder"),
         ({"locatie": "/bin/tr\x7fue"}, "link location"),
+        ({"titel": "a\u009b31mb"}, "link title"),
+        ({"locatie": "/bin/\u0085x"}, "link location"),
+        ({"folder": "g\u009bq"}, "link folder"),
         ({"titel": "--help"}, ("Safe",)),
         ({"titel": "$(rm -rf ~) `id` ${HOME} \"q\" 'a' ; & | < > * ? # ~ % = \\"}, ("Safe",)),
         ({"titel": "..", "folder": ".."}, "link folder"),
@@ -141,6 +144,8 @@ class HostileValues(unittest.TestCase):
                 result = s.run("S")
                 err = result.stderr.decode("utf-8", "replace")
                 self.assertEqual(snapshot(s.root, MENU_DIRS), before)
+                # Control characters, C1 too, are escaped in messages: terminals act on them.
+                self.assertIsNone(re.search("[\x00-\x09\x0b-\x1f\x7f-\x9f\ufffd]", err), err)
                 warnings = [l for l in err.splitlines() if "warning:" in l]
                 lines = [l for l in err.splitlines() if l not in warnings]
                 if isinstance(expected, str):

@@ -124,6 +124,23 @@ std::size_t OtherCharacterLength(Converter& converter, std::string_view bytes) {
   return used == 0 ? 1 : used;
 }
 
+// Measures the characters of the locale's charset, one at a time.
+class CharacterLengths {
+ public:
+  CharacterLengths() {
+    if (const char* charset = OtherCharset()) converter_.emplace("WCHAR_T", charset);
+  }
+  // The length of the character that starts `bytes` (1 for a byte that is not valid there).
+  std::size_t operator()(std::string_view bytes) {
+    const std::size_t n = converter_ && converter_->ok() ? OtherCharacterLength(*converter_, bytes)
+                                                         : Utf8SequenceLength(bytes);
+    return n == 0 ? 1 : n;
+  }
+
+ private:
+  std::optional<Converter> converter_;
+};
+
 // True when the name of the user's locale for LC_CTYPE says UTF-8, or names the C/POSIX locale.
 bool LocaleNameSaysUtf8() {
   const char* name = nullptr;
@@ -159,19 +176,30 @@ std::string ToAnsi(std::wstring_view text) {
 
 std::size_t WholeCharacterPrefix(std::string_view bytes, std::size_t limit) {
   if (bytes.size() <= limit) return bytes.size();
-  const char* charset = OtherCharset();
-  std::optional<Converter> converter;
-  if (charset) converter.emplace("WCHAR_T", charset);
+  CharacterLengths length;
   std::size_t end = 0;
   while (end < bytes.size()) {
-    const std::string_view rest = bytes.substr(end);
-    std::size_t n = converter && converter->ok() ? OtherCharacterLength(*converter, rest)
-                                                 : Utf8SequenceLength(rest);
-    if (n == 0) n = 1;
+    const std::size_t n = length(bytes.substr(end));
     if (end + n > limit) break;
     end += n;
   }
   return end;
+}
+
+std::vector<std::string_view> SplitAnsi(std::string_view bytes, std::string_view separators) {
+  CharacterLengths length;
+  std::vector<std::string_view> parts;
+  std::size_t start = 0, end = 0;
+  while (end < bytes.size()) {
+    const std::size_t n = length(bytes.substr(end));
+    if (n == 1 && separators.find(bytes[end]) != std::string_view::npos) {
+      parts.push_back(bytes.substr(start, end - start));
+      start = end + 1;
+    }
+    end += n;
+  }
+  parts.push_back(bytes.substr(start));
+  return parts;
 }
 
 bool IsValidAnsi(std::string_view bytes) {

@@ -21,6 +21,24 @@ std::size_t WholeCharacterPrefix(std::string_view bytes, std::size_t limit) {
   return end;
 }
 
+std::vector<std::string_view> SplitAnsi(std::string_view bytes, std::string_view separators) {
+  std::vector<std::string_view> parts;
+  std::size_t start = 0, end = 0;
+  while (end < bytes.size()) {
+    if (IsDBCSLeadByte(static_cast<BYTE>(bytes[end])) && end + 1 < bytes.size()) {
+      end += 2;
+      continue;
+    }
+    if (separators.find(bytes[end]) != std::string_view::npos) {
+      parts.push_back(bytes.substr(start, end - start));
+      start = end + 1;
+    }
+    ++end;
+  }
+  parts.push_back(bytes.substr(start));
+  return parts;
+}
+
 bool IsValidAnsi(std::string_view bytes) {
   return bytes.empty() || MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, bytes.data(),
                                               static_cast<int>(bytes.size()), nullptr, 0) > 0;

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace pindrel {
 
@@ -16,6 +17,11 @@ std::wstring FromAnsi(std::string_view bytes);
 /// The length of the longest prefix of `bytes` that ends on a character boundary and is at most
 /// `limit` bytes long. A byte that is not valid in the charset counts as a character of its own.
 std::size_t WholeCharacterPrefix(std::string_view bytes, std::size_t limit);
+
+/// `bytes` cut at each separator: a character of one byte that is one of `separators`, recognised
+/// on the bytes whatever the charset makes of them (Shift_JIS reads byte 0x5C as a yen sign, which
+/// Windows still takes for a path separator). The second byte of a two-byte character is none.
+std::vector<std::string_view> SplitAnsi(std::string_view bytes, std::string_view separators);
 
 /// True when `bytes` is valid text in the charset throughout.
 bool IsValidAnsi(std::string_view bytes);

@@ -1,7 +1,11 @@
-// The executable's directory, from the kernel's link to the running file.
+// The executable's directory, from the kernel's link to the running file, or where /proc is not
+// mounted, from the path the program was started by.
+#include <sys/auxv.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -12,23 +16,42 @@
 namespace pindrel {
 namespace {
 
-std::wstring LookUpExecutableDirectory() {
+// The executable's path with links resolved; empty (with `why` set) when it cannot be told.
+std::string ExecutablePath(std::string* why) {
   std::string path(256, '\0');
   for (;;) {
     const ssize_t n = readlink("/proc/self/exe", path.data(), path.size());
-    if (n < 0) {
-      Report(std::string("cannot find the program's own directory: /proc/self/exe: ") +
-             std::strerror(errno));
-      return {};
-    }
+    if (n < 0) break;
     if (static_cast<std::size_t>(n) < path.size()) {  // else it may have been cut: try larger
       path.resize(static_cast<std::size_t>(n));
-      break;
+      return path;
     }
     path.resize(path.size() * 2);
   }
+  *why = std::string("/proc/self/exe: ") + std::strerror(errno);
+  const auto* started = reinterpret_cast<const char*>(getauxval(AT_EXECFN));
+  char resolved[PATH_MAX];
+  if (started && realpath(started, resolved)) return resolved;
+  if (started) *why += std::string("; ") + started + ": " + std::strerror(errno);
+  return {};
+}
+
+std::wstring LookUpExecutableDirectory() {
+  std::string why;
+  std::string path = ExecutablePath(&why);
   const std::size_t slash = path.rfind('/');
-  path.resize(slash == 0 ? 1 : slash);
+  // A file in no directory of its own, such as a memory file ("/memfd:… (deleted)"), would take
+  // its settings and its toolkit from the root directory.
+  if (!path.empty() && (slash == std::string::npos || slash == 0)) {
+    why = "it runs from \"" + path + "\", which lies in no directory of its own";
+    path.clear();
+  }
+  if (path.empty()) {
+    Report("cannot find the program's own directory, where its settings and toolkit lie: " + why +
+           "; start pindrel from its installed file");
+    return {};
+  }
+  path.resize(slash);
   return FromAnsi(path);
 }
 

@@ -21,7 +21,10 @@ std::wstring LookUpExecutableDirectory() {
       path.resize(n);
       break;
     }
-    if (path.size() >= 32768) return {};
+    if (path.size() >= 32768) {
+      Report("cannot find the program's own directory: its path is longer than Windows allows");
+      return {};
+    }
     path.resize(path.size() * 2);
   }
   const std::size_t slash = path.find_last_of(L"\\/");

@@ -9,6 +9,7 @@
 #include "platform/ansi.h"
 #include "platform/executable.h"
 #include "platform/function_cast.h"
+#include "platform/library_file.h"
 #include "platform/message_box.h"
 #include "platform/utf8.h"
 
@@ -30,6 +31,8 @@ ShowFunction WindowedBox() {
   static const ShowFunction show = []() -> ShowFunction {
     if (!InGraphicalSession()) return nullptr;
     const std::string path = ToAnsi(ExecutableDirectory()) + "/" + kModuleName;
+    std::string why;
+    if (CheckLibraryFile(path, &why) != LibraryFile::kLoadable) return nullptr;
     void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);  // kept for the whole run
     return module ? FunctionCast<ShowFunction>(dlsym(module, "pindrel_show_message_box")) : nullptr;
   }();

@@ -184,11 +184,10 @@ bool ReadValue(const char* section, const char* key, std::size_t keep, const cha
   }
   const bool has_value = TakeValue(scanner, value);
   if (!in.failed()) {
-    cache = {file, section, st.st_dev, st.st_ino, st.st_size, st.st_mtim,
-             scanner.header_end() >= 0, {}, true};
+    cache = {file, section, st.st_dev, st.st_ino, st.st_size, st.st_mtim, scanner.header_end() >= 0,
+             {},   true};
     if (cache.found) {
-      section_bytes.resize(
-          static_cast<std::size_t>(scanner.section_end() - scanner.header_end()));
+      section_bytes.resize(static_cast<std::size_t>(scanner.section_end() - scanner.header_end()));
       cache.bytes = std::move(section_bytes);
     }
   }

@@ -15,7 +15,13 @@ SystemPlatform::SystemPlatform(int argc, char** argv) : argc_(argc), argv_(argv)
 
 std::wstring SystemPlatform::ArgumentText() { return pindrel::ArgumentText(argc_, argv_); }
 
-std::wstring SystemPlatform::ExecutableDirectory() { return pindrel::ExecutableDirectory(); }
+std::wstring SystemPlatform::ExecutableDirectory() {
+  std::wstring directory = pindrel::ExecutableDirectory();
+  // Reported already. Without it the run would read its settings and load its toolkit from
+  // wherever an empty directory leads: it reads and loads nothing instead.
+  if (directory.empty()) pindrel::EndProcess(1);
+  return directory;
+}
 
 void SystemPlatform::ShowMessage(const std::wstring& text) {
   ShowMessageBox(FromAnsi(kProgramName), text);

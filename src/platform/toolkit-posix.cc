@@ -5,6 +5,7 @@
 
 #include "platform/ansi.h"
 #include "platform/executable.h"
+#include "platform/library_file.h"
 #include "platform/report.h"
 #include "platform/toolkit.h"
 
@@ -27,10 +28,21 @@ Toolkit::~Toolkit() {
 void* Toolkit::Function(const char* name) {
   if (unavailable_) return nullptr;
   if (!library_) {
-    const std::string beside = ToAnsi(ExecutableDirectory()) + "/" + kLibraryName;
-    library_ = dlopen(beside.c_str(), RTLD_NOW | RTLD_LOCAL);
+    const std::string directory = ToAnsi(ExecutableDirectory());
+    const std::string beside = directory + "/" + kLibraryName;
+    std::string why;
+    const LibraryFile file =
+        directory.empty() ? LibraryFile::kMissing : CheckLibraryFile(beside, &why);
+    if (file == LibraryFile::kUnusable) {
+      Report("cannot load the setup toolkit " + beside + ": " + why +
+             "; reinstall pindrel to restore it");
+      unavailable_ = true;
+      return nullptr;
+    }
+    if (file == LibraryFile::kLoadable) library_ = dlopen(beside.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!library_) {
-      const std::string first_error = DlError();
+      const std::string first_error =
+          file == LibraryFile::kMissing ? beside + ": " + why : DlError();
       library_ = dlopen(kLibraryName, RTLD_NOW | RTLD_LOCAL);
       if (!library_) {
         Report(std::string("cannot load the setup toolkit: ") + first_error +

@@ -1,0 +1,262 @@
+#!/usr/bin/python3
+"""Hostile environments, through the real pindrel: no home directory, no /proc, a program started
+from a memory file, settings and toolkit files that are not what they seem, files that appear or
+change while a run uses them, and a locale whose charset reads the path separator otherwise.
+
+Sandboxes come from bubblewrap (a user without a password entry, a hidden /proc, a read-only root);
+race windows are widened with strace's delay injection.
+
+Usage: environment_test.py BUILD_OUTPUT_DIRECTORY [unittest arguments]
+"""
+
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import unittest
+
+from scratch import Scratch, use_build
+
+SECTION = {"S": {"titel": "T", "locatie": "/bin/true", "folder": "G"}}
+NOT_FOUND = "pindrel: not found"
+
+
+def lines(result):
+    return result.stderr.decode("utf-8", "replace").splitlines()
+
+
+def open_to_all(s):
+    """Lets a sandbox user without a password entry (another uid) read and run the scratch."""
+    for top, dirs, names in os.walk(s.root):
+        for name in dirs + names:
+            path = os.path.join(top, name)
+            if not os.path.islink(path):
+                os.chmod(path, 0o777)
+    os.chmod(s.root, 0o777)
+
+
+def sandboxed(s, options, *args, env=None):
+    """Runs pindrel under bubblewrap with a read-only root and `options`."""
+    command = ["bwrap", "--ro-bind", "/", "/", "--dev", "/dev", *options, s.exe, *args]
+    return subprocess.run(command, cwd=s.elsewhere, env=env or s.env(), capture_output=True,
+                          timeout=60)
+
+
+class NoHome(unittest.TestCase):
+    def test_without_a_home_directory_nothing_is_written_anywhere(self):
+        for home in (None, "", "relative/home"):
+            with self.subTest(home=home):
+                s = Scratch(self, SECTION)
+                open_to_all(s)
+                env = {k: v for k, v in s.env().items() if k != "HOME"}
+                if home is not None:
+                    env["HOME"] = home
+                # uid 4242 has no entry in the password database; the root is read-only, so that
+                # a run that tries to write at "/" is seen failing to.
+                result = sandboxed(s, ["--unshare-user", "--uid", "4242", "--gid", "4242",
+                                       "--proc", "/proc", "--bind", s.root, s.root], "S", env=env)
+                self.assertEqual(result.returncode, 1)
+                self.assertEqual(lines(result), [
+                    "pindrel: cannot tell where the menus go: HOME is not set and the user has "
+                    "no home directory; set HOME to it"])
+                self.assertEqual(s.files(), [])
+
+
+class OwnDirectory(unittest.TestCase):
+    def test_without_proc_the_program_still_finds_its_directory(self):
+        s = Scratch(self, SECTION)
+        result = sandboxed(s, ["--tmpfs", "/proc", "--bind", s.root, s.root], "S")
+        self.assertEqual((result.returncode, lines(result)), (0, []))
+        self.assertIn(".local/share/applications/pindrel-G-T.desktop", s.files())
+
+    def test_a_program_in_no_directory_reads_and_loads_nothing(self):
+        s = Scratch(self, SECTION)
+        fd = os.memfd_create("pindrel")
+        self.addCleanup(os.close, fd)
+        with open(s.exe, "rb") as f:
+            os.write(fd, f.read())
+        result = subprocess.run(
+            ["strace", "-f", "-o", os.path.join(s.root, "trace"), "-e", "trace=openat",
+             "/proc/self/fd/%d" % fd, "S"],
+            pass_fds=(fd,), cwd=s.elsewhere, env=s.env(ASAN_OPTIONS="detect_leaks=0"),
+            capture_output=True, timeout=60)
+        self.assertEqual(result.returncode, 1)
+        self.assertEqual(len(lines(result)), 1, lines(result))
+        self.assertRegex(lines(result)[0],
+                         r"^pindrel: cannot find the program's own directory.*memfd:pindrel")
+        with open(os.path.join(s.root, "trace")) as f:
+            trace = f.read()
+        self.assertNotIn("/pindrel.ini", trace)
+        self.assertNotIn("/libstkit432.so", trace)
+        self.assertEqual(s.files(), [])
+
+
+class FilesThatAreNotWhatTheySeem(unittest.TestCase):
+    def test_a_settings_file_that_is_no_plain_file_is_not_read(self):
+        for kind in ("fifo", "/dev/zero", "/dev/urandom", "directory"):
+            with self.subTest(kind=kind):
+                s = Scratch(self, {})
+                ini = os.path.join(s.app, "pindrel.ini")
+                os.unlink(ini)
+                if kind == "fifo":
+                    os.mkfifo(ini)
+                elif kind == "directory":
+                    os.mkdir(ini)
+                else:
+                    os.symlink(kind, ini)
+                result = s.run("S")  # times out where it would block or spin
+                self.assertEqual(result.returncode, 1)
+                self.assertEqual(lines(result)[:3], [NOT_FOUND] * 3)
+                self.assertEqual(s.files(), [])
+
+    def test_a_toolkit_that_cannot_be_loaded_is_said_so(self):
+        for kind in ("fifo", "text", "cut 1000", "cut 3000", "cut 100000"):
+            with self.subTest(kind=kind):
+                s = Scratch(self, SECTION)
+                library = os.path.join(s.app, "libstkit432.so")
+                with open(library, "rb") as f:
+                    whole = f.read()
+                os.unlink(library)
+                if kind == "fifo":
+                    os.mkfifo(library)
+                else:
+                    with open(library, "wb") as f:
+                        if kind == "text":
+                            f.write(b"not a library\n")
+                        else:
+                            f.write(whole[:int(kind.split()[1])])
+                result = s.run("S")  # times out where it would block
+                self.assertEqual(result.returncode, 1)  # not killed by a signal
+                self.assertEqual(len(lines(result)), 1, lines(result))
+                self.assertRegex(lines(result)[0],
+                                 r"^pindrel: cannot load the setup toolkit .*libstkit432\.so: ")
+                self.assertEqual(s.files(), [])
+
+
+class RefusedLinks(unittest.TestCase):
+    NAMES = {"directory": ".local/share/desktop-directories/pindrel-G.directory",
+             "menu": ".config/menus/applications-merged/pindrel-G-T.menu",
+             "desktop": ".local/share/applications/pindrel-G-T.desktop"}
+
+    def test_a_link_refused_at_any_of_its_names_writes_none_of_its_files(self):
+        for name, path in self.NAMES.items():
+            for kind in ("foreign", "symlink"):
+                with self.subTest(name=name, kind=kind):
+                    s = Scratch(self, SECTION)
+                    target = os.path.join(s.home, path)
+                    os.makedirs(os.path.dirname(target))
+                    if kind == "foreign":
+                        with open(target, "w") as f:
+                            f.write("[Desktop Entry]\nType=Application\nName=Someone Else\n"
+                                    "Exec=true\n")
+                    else:
+                        os.symlink(os.path.join(s.root, "elsewhere", "x"), target)
+                    result = s.run("S")
+                    self.assertEqual(result.returncode, 1)
+                    self.assertTrue(all("left alone" in l for l in lines(result)), lines(result))
+                    made = [f for f in s.files() if f != path and not f.endswith("-merged")]
+                    # The group's call may make the group; nothing of the link is written.
+                    allowed = [] if name == "directory" else [self.NAMES["directory"]]
+                    self.assertEqual(made, allowed)
+                    self.assertEqual([e for e in s.entries() if e[0] == ("G",)], [])
+
+    def test_a_file_that_appears_while_it_is_written_is_left_alone(self):
+        s = Scratch(self, SECTION)
+        directories = os.path.join(s.home, ".local/share/desktop-directories")
+        target = os.path.join(directories, "pindrel-G.directory")
+        # The first rename (or link) of the run waits two seconds: the group's entry.
+        run = subprocess.Popen(
+            ["strace", "-f", "-o", "/dev/null", "-e", "trace=renameat,renameat2,linkat",
+             "-e", "inject=renameat,renameat2,linkat:delay_enter=2000000:when=1", s.exe, "S"],
+            cwd=s.elsewhere, env=s.env(ASAN_OPTIONS="detect_leaks=0"),
+            stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        deadline = time.monotonic() + 30
+        while not (os.path.isdir(directories) and
+                   any(n.startswith(".pindrel-") for n in os.listdir(directories))):
+            self.assertLess(time.monotonic(), deadline, "no temporary file was written")
+            time.sleep(0.005)
+        with open(target, "w") as f:
+            f.write("[Desktop Entry]\nType=Directory\nName=Someone Else\n")
+        out, err = run.communicate(timeout=60)
+        self.assertEqual(run.returncode, 1, err)
+        self.assertIn('left alone: "%s" was not written by pindrel' % target, err.decode())
+        with open(target) as f:
+            self.assertIn("Someone Else", f.read())
+        self.assertEqual([n for n in os.listdir(directories) if n.startswith(".pindrel-")], [])
+
+
+class ChangesDuringARun(unittest.TestCase):
+    def test_the_lookups_of_a_run_see_one_version_of_the_settings(self):
+        first = b"[S]\ntitel=AAAA\nlocatie=/bin/true\nfolder=GA\n"
+        second = b"[S]\ntitel=BBBB\nlocatie=/bin/echo\nfolder=GB\n"
+        self.assertEqual(len(first), len(second))
+        s = Scratch(self, first)
+        ini = os.path.join(s.app, "pindrel.ini")
+        before = os.stat(ini)
+
+        def rewrite():
+            # In place, same size and time: what a file system with one-second times shows.
+            time.sleep(1)
+            with open(ini, "r+b") as f:
+                f.write(second)
+            os.utime(ini, ns=(before.st_atime_ns, before.st_mtime_ns))
+        writer = threading.Thread(target=rewrite)
+        writer.start()
+        # The run's second opening of the settings file waits three seconds.
+        result = subprocess.run(
+            ["strace", "-o", "/dev/null", "-P", ini, "-e", "trace=openat",
+             "-e", "inject=openat:delay_enter=3000000:when=2", s.exe, "S"],
+            cwd=s.elsewhere, env=s.env(ASAN_OPTIONS="detect_leaks=0"), capture_output=True,
+            timeout=60)
+        writer.join()
+        self.assertEqual((result.returncode, lines(result)), (0, []))
+        made = [f for f in s.files() if f.endswith(".desktop")]
+        self.assertIn(made, ([".local/share/applications/pindrel-GA-AAAA.desktop"],
+                             [".local/share/applications/pindrel-GB-BBBB.desktop"]))
+        with open(os.path.join(s.home, made[0]), "rb") as f:
+            exec_line = re.search(rb"^Exec=(.*)$", f.read(), re.M).group(1)
+        self.assertIn(b"/bin/true" if b"GA" in made[0].encode() else b"/bin/echo", exec_line)
+
+    def test_temporary_files_of_a_killed_run_are_removed_by_the_next(self):
+        s = Scratch(self, SECTION)
+
+        # Killed on its first write: into the group's temporary file.
+        subprocess.run(["strace", "-o", "/dev/null", "-e", "trace=write",
+                        "-e", "inject=write:signal=SIGKILL:when=1", s.exe, "S"],
+                       cwd=s.elsewhere, env=s.env(ASAN_OPTIONS="detect_leaks=0"),
+                       capture_output=True, timeout=60)
+        # Left by that run, and another user's file of the same shape that must stay.
+        left = [f for f in s.files() if "/.pindrel-" in f]
+        self.assertTrue(left)
+        unrelated = os.path.join(s.directories, ".pindrel-notours.tmp")
+        with open(unrelated, "w") as f:
+            f.write("x")
+        result = s.run("S")
+        self.assertEqual((result.returncode, lines(result)), (0, []))
+        self.assertEqual([f for f in s.files() if "/.pindrel-" in f],
+                         [os.path.relpath(unrelated, s.home)])
+
+
+class Charsets(unittest.TestCase):
+    def test_folder_names_split_at_the_separator_byte_in_shift_jis(self):
+        locales = tempfile.mkdtemp(prefix="pindrel-locale-")
+        self.addCleanup(shutil.rmtree, locales, True)
+        subprocess.run(["localedef", "-c", "--no-warnings=ascii", "-i", "ja_JP", "-f",
+                        "SHIFT_JIS", os.path.join(locales, "ja_JP.SJIS")], capture_output=True)
+        if not os.path.isdir(os.path.join(locales, "ja_JP.SJIS")):
+            self.fail("localedef cannot make a Shift_JIS locale here")
+        # "\x95\x5c" is one character (U+8868), whose second byte is the separator's byte.
+        ini = b"[S]\ntitel=T\nlocatie=/bin/true\nfolder=\x95\x5c\\Text\\Sub\n"
+        s = Scratch(self, ini)
+        result = s.run("S", LOCPATH=locales, LC_ALL="ja_JP.SJIS")
+        self.assertEqual((result.returncode, lines(result)), (0, []))
+        self.assertEqual([(p, t) for p, t, _ in s.entries()], [(("\u8868", "Text", "Sub"), "T")])
+
+
+if __name__ == "__main__":
+    use_build(sys.argv[1])
+    unittest.main(argv=[sys.argv[0]] + sys.argv[2:], verbosity=2)
