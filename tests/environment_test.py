@@ -69,6 +69,10 @@ class NoHome(unittest.TestCase):
 class OwnDirectory(unittest.TestCase):
     def test_without_proc_the_program_still_finds_its_directory(self):
         s = Scratch(self, SECTION)
+        with open(s.exe, "rb") as f:
+            if b"__asan_init" in f.read():
+                # Its runtime reads its options and runs its leak check through /proc.
+                self.skipTest("a sanitizer's runtime cannot work without /proc")
         result = sandboxed(s, ["--tmpfs", "/proc", "--bind", s.root, s.root], "S")
         self.assertEqual((result.returncode, lines(result)), (0, []))
         self.assertIn(".local/share/applications/pindrel-G-T.desktop", s.files())
@@ -224,9 +228,9 @@ class ChangesDuringARun(unittest.TestCase):
     def test_temporary_files_of_a_killed_run_are_removed_by_the_next(self):
         s = Scratch(self, SECTION)
 
-        # Killed on its first write: into the group's temporary file.
-        subprocess.run(["strace", "-o", "/dev/null", "-e", "trace=write",
-                        "-e", "inject=write:signal=SIGKILL:when=1", s.exe, "S"],
+        # Killed as it puts its first file in place: the group's temporary file stays.
+        subprocess.run(["strace", "-o", "/dev/null", "-e", "trace=renameat2",
+                        "-e", "inject=renameat2:signal=SIGKILL:when=1", s.exe, "S"],
                        cwd=s.elsewhere, env=s.env(ASAN_OPTIONS="detect_leaks=0"),
                        capture_output=True, timeout=60)
         # Left by that run, and another user's file of the same shape that must stay.
