@@ -13,8 +13,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/ansi.h"
 #include "platform/private_profile.h"
+#include "text/ansi.h"
 
 namespace {
 
@@ -49,9 +49,8 @@ std::optional<std::string> Reference(std::string_view file, std::string_view sec
     const std::size_t close = line[0] == '[' ? line.rfind(']') : std::string_view::npos;
     if (close != std::string_view::npos) {  // a header; without its ']' a key line
       if (in_section) return std::nullopt;
-      in_section = !section.empty() && EqualsIgnoringAsciiCase(BeforeNul(Trim(line.substr(
-                                                                   1, close - 1))),
-                                                               section);
+      in_section = !section.empty() &&
+                   EqualsIgnoringAsciiCase(BeforeNul(Trim(line.substr(1, close - 1))), section);
       continue;
     }
     if (!in_section) continue;
@@ -123,7 +122,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   if (file.starts_with("\xEF\xBB\xBF") || file.starts_with("\xFF\xFE")) return 0;
   const std::optional<std::string> expected = Reference(file, section, key);
   const std::string_view want = expected ? std::string_view(*expected).substr(
-                                               0, pindrel::WholeCharacterPrefix(*expected, 254))
+                                               0, charset::WholeCharacterPrefix(*expected, 254))
                                          : std::string_view();
   if (std::string_view(buffer, count) != want) std::abort();
 

@@ -1,7 +1,7 @@
 // Quoting outside text for the toolkit's messages.
 #include "report.h"
 
-#include "platform/utf8.h"
+#include "text/utf8.h"
 
 namespace stkit {
 
@@ -14,7 +14,7 @@ std::string Quoted(std::string_view text) {
     if (byte >= 0x80) {
       // A C1 control character, or a byte that is no part of a character, is escaped too: some
       // terminals act on either.
-      const std::size_t n = pindrel::Utf8SequenceLength(text.substr(i));
+      const std::size_t n = charset::Utf8SequenceLength(text.substr(i));
       const auto second = n == 2 ? static_cast<unsigned char>(text[i + 1]) : 0;
       if (n == 0) {
         quoted += {'\\', 'x', kHex[byte >> 4], kHex[byte & 15]};

@@ -9,18 +9,18 @@
 #include "launch.h"
 #include "menu_path.h"
 #include "menu_store.h"
-#include "platform/ansi.h"
-#include "platform/utf8.h"
 #include "report.h"
 #include "stkit432.h"
+#include "text/ansi.h"
+#include "text/utf8.h"
 
 namespace stkit {
 namespace {
 
 // `text` from the locale's charset as UTF-8; false (reported, naming `role`) when it is not valid.
 bool ToUtf8(const char* text, const char* role, std::string* utf8) {
-  *utf8 = pindrel::AnsiToUtf8(text ? text : "");
-  if (pindrel::IsValidUtf8(*utf8)) return true;
+  *utf8 = charset::AnsiToUtf8(text ? text : "");
+  if (charset::IsValidUtf8(*utf8)) return true;
   Report(std::string("refused: the ") + role + " " + Quoted(text) +
          " is not valid text in the locale's charset");
   return false;
@@ -33,9 +33,9 @@ bool ToUtf8(const char* text, const char* role, std::string* utf8) {
 bool FolderToUtf8(const char* text, const char* role, std::string* utf8) {
   utf8->clear();
   bool first = true;
-  for (const std::string_view name : pindrel::SplitAnsi(text ? text : "", "\\/")) {
-    const std::string converted = pindrel::AnsiToUtf8(name);
-    if (!pindrel::IsValidUtf8(converted) || converted.find_first_of("\\/") != std::string::npos) {
+  for (const std::string_view name : charset::SplitAnsi(text ? text : "", "\\/")) {
+    const std::string converted = charset::AnsiToUtf8(name);
+    if (!charset::IsValidUtf8(converted) || converted.find_first_of("\\/") != std::string::npos) {
       Report(std::string("refused: the ") + role + " " + Quoted(text) +
              " is not valid text in the locale's charset");
       return false;

@@ -12,9 +12,9 @@
 
 #include "file_name_rules.h"
 #include "menu_path.h"
-#include "platform/windows_text.h"
 #include "report.h"
 #include "stkit432.h"
+#include "text/windows_text.h"
 
 namespace stkit {
 namespace {
@@ -22,12 +22,12 @@ namespace {
 // Marks the links the toolkit wrote; a link without it is left alone.
 constexpr wchar_t kMarker[] = L"Made by pindrel";
 
-std::string Utf8(std::wstring_view text) { return pindrel::Narrow(CP_UTF8, text); }
+std::string Utf8(std::wstring_view text) { return charset::Narrow(CP_UTF8, text); }
 
-std::string SystemMessage(DWORD error) { return pindrel::SystemMessage(error, CP_UTF8); }
+std::string SystemMessage(DWORD error) { return charset::SystemMessage(error, CP_UTF8); }
 
 std::wstring Decode(UINT code_page, std::string_view bytes) {
-  return pindrel::Widen(code_page, bytes);
+  return charset::Widen(code_page, bytes);
 }
 
 std::optional<std::wstring> ProgramsFolder() {

@@ -1,5 +1,7 @@
 // The toolkit's freedesktop files: their names, and their texts read back with GLib's own key-file
 // and shell parsers.
+#include "desktop_entry.h"
+
 #include <glib.h>
 #include <gtest/gtest.h>
 
@@ -8,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "desktop_entry.h"
 #include "entry_names.h"
 
 namespace stkit {

@@ -2,12 +2,12 @@
 // result as the count and the hex of the value, so that two services can be compared line by
 // line. Sections and keys are given in hex; files are relative to a base directory.
 // Usage: profile_probe BASE_DIRECTORY QUERIES
+#include "profile_probe.h"
+
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
-
-#include "profile_probe.h"
 
 namespace {
 

@@ -63,12 +63,12 @@ TEST(WindowsNameProblem, RefusesWhatWindowsCannotName) {
     const char* name;
     bool ok;
   } cases[] = {
-      {"Editor", true},     {"My Editor 2.0", true}, {"Caf\xC3\xA9", true}, {"CONSOLE", true},
-      {"", false},          {"a/b", false},         {"a\\b", false},      {"a:b", false},
-      {"a*", false},        {"a?", false},          {"\"q\"", false},     {"<a>", false},
-      {"a|b", false},       {"tab\t", false},      {"dot.", false},       {"blank ", false},
-      {"CON", false},       {"con.txt", false},     {"Nul", false},        {"COM1", false},
-      {"lpt9.lnk", false},  {"COM0", true},         {"AUX .x", false},
+      {"Editor", true},    {"My Editor 2.0", true}, {"Caf\xC3\xA9", true}, {"CONSOLE", true},
+      {"", false},         {"a/b", false},          {"a\\b", false},       {"a:b", false},
+      {"a*", false},       {"a?", false},           {"\"q\"", false},      {"<a>", false},
+      {"a|b", false},      {"tab\t", false},        {"dot.", false},       {"blank ", false},
+      {"CON", false},      {"con.txt", false},      {"Nul", false},        {"COM1", false},
+      {"lpt9.lnk", false}, {"COM0", true},          {"AUX .x", false},
   };
   for (const auto& c : cases) EXPECT_EQ(!WindowsNameProblem(c.name), c.ok) << c.name;
 }

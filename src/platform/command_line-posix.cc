@@ -1,6 +1,6 @@
 // The argument text on POSIX systems: the arguments joined with single blanks.
-#include "platform/ansi.h"
 #include "platform/command_line.h"
+#include "text/ansi.h"
 
 namespace pindrel {
 
@@ -10,7 +10,7 @@ std::wstring ArgumentText(int argc, char** argv) {
     if (i > 1) text.push_back(' ');
     text += argv[i];
   }
-  return FromAnsi(text);
+  return charset::FromAnsi(text);
 }
 
 }  // namespace pindrel

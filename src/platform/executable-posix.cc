@@ -9,9 +9,9 @@
 #include <cstring>
 #include <string>
 
-#include "platform/ansi.h"
 #include "platform/executable.h"
 #include "platform/report.h"
+#include "text/ansi.h"
 
 namespace pindrel {
 namespace {
@@ -52,7 +52,7 @@ std::wstring LookUpExecutableDirectory() {
     return {};
   }
   path.resize(slash);
-  return FromAnsi(path);
+  return charset::FromAnsi(path);
 }
 
 }  // namespace

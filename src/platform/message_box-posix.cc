@@ -6,12 +6,12 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/ansi.h"
 #include "platform/executable.h"
 #include "platform/function_cast.h"
 #include "platform/library_file.h"
 #include "platform/message_box.h"
-#include "platform/utf8.h"
+#include "text/ansi.h"
+#include "text/utf8.h"
 
 namespace pindrel {
 namespace {
@@ -30,7 +30,7 @@ bool InGraphicalSession() {
 ShowFunction WindowedBox() {
   static const ShowFunction show = []() -> ShowFunction {
     if (!InGraphicalSession()) return nullptr;
-    const std::string path = ToAnsi(ExecutableDirectory()) + "/" + kModuleName;
+    const std::string path = charset::ToAnsi(ExecutableDirectory()) + "/" + kModuleName;
     std::string why;
     if (CheckLibraryFile(path, &why) != LibraryFile::kLoadable) return nullptr;
     void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);  // kept for the whole run
@@ -46,10 +46,11 @@ void ShowMessageBox(const std::wstring& caption, const std::wstring& text) {
   static bool windows_work = true;
   if (windows_work) {
     const ShowFunction show = WindowedBox();
-    windows_work = show && show(EncodeUtf8(caption).c_str(), EncodeUtf8(text).c_str()) != 0;
+    windows_work =
+        show && show(charset::EncodeUtf8(caption).c_str(), charset::EncodeUtf8(text).c_str()) != 0;
     if (windows_work) return;
   }
-  const std::string line = ToAnsi(caption + L": " + text + L"\n");
+  const std::string line = charset::ToAnsi(caption + L": " + text + L"\n");
   std::fwrite(line.data(), 1, line.size(), stderr);
 }
 

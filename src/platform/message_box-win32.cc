@@ -3,8 +3,8 @@
 
 #include <cstdio>
 
-#include "platform/ansi.h"
 #include "platform/message_box.h"
+#include "text/ansi.h"
 
 namespace pindrel {
 
@@ -12,7 +12,7 @@ void ShowMessageBox(const std::wstring& caption, const std::wstring& text) {
   // A button's number once the box is closed; 0 when it failed, and less when the box could not
   // be shown at all (Wine without a display gives -1).
   if (MessageBoxW(nullptr, text.c_str(), caption.c_str(), MB_OK) > 0) return;
-  const std::string line = ToAnsi(caption + L": " + text + L"\n");
+  const std::string line = charset::ToAnsi(caption + L": " + text + L"\n");
   std::fwrite(line.data(), 1, line.size(), stderr);
 }
 

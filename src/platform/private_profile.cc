@@ -9,7 +9,7 @@
 #include <cstring>
 #include <memory>
 
-#include "platform/ansi.h"
+#include "text/ansi.h"
 
 namespace pindrel {
 namespace {
@@ -55,7 +55,7 @@ class Utf16Decoder {
         text.push_back(unit >= 0xDC00 && unit <= 0xDFFF ? L'\uFFFD' : static_cast<wchar_t>(unit));
       }
     }
-    return ToAnsi(text);
+    return charset::ToAnsi(text);
   }
 
  private:
@@ -396,7 +396,7 @@ unsigned GetPrivateProfileStringA(const char* section, const char* key, const ch
   const bool found = file != nullptr && ReadValue(section, key, size + 8, file, &value);
   const std::string_view text =
       found ? std::string_view(value) : std::string_view(default_value ? default_value : "");
-  const std::size_t count = WholeCharacterPrefix(text, size - 1);
+  const std::size_t count = charset::WholeCharacterPrefix(text, size - 1);
   std::memcpy(buffer, text.data(), count);
   buffer[count] = '\0';
   return static_cast<unsigned>(count);

@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "platform/ansi.h"
 #include "platform/private_profile.h"
+#include "text/ansi.h"
 
 namespace pindrel {
 
@@ -14,10 +14,10 @@ unsigned ReadProfileString(const std::wstring& section, const std::wstring& key,
                            const std::wstring& file) {
   const auto bytes = std::make_unique<char[]>(size + 1);
   bytes[0] = '\0';
-  const unsigned count = GetPrivateProfileStringA(ToAnsi(section).c_str(), ToAnsi(key).c_str(),
-                                                  ToAnsi(default_value).c_str(), bytes.get(), size,
-                                                  ToAnsi(file).c_str());
-  buffer = FromAnsi(std::string_view(bytes.get(), count));
+  const unsigned count = GetPrivateProfileStringA(
+      charset::ToAnsi(section).c_str(), charset::ToAnsi(key).c_str(),
+      charset::ToAnsi(default_value).c_str(), bytes.get(), size, charset::ToAnsi(file).c_str());
+  buffer = charset::FromAnsi(std::string_view(bytes.get(), count));
   buffer.push_back(L'\0');
   return count;
 }

@@ -1,17 +1,20 @@
 // The real platform, put together from the adapters over the system's services.
 #include "platform/system_platform.h"
 
-#include "platform/ansi.h"
 #include "platform/command_line.h"
 #include "platform/executable.h"
+#include "platform/locale.h"
 #include "platform/message_box.h"
 #include "platform/process.h"
 #include "platform/profile.h"
 #include "platform/report.h"
+#include "text/ansi.h"
 
 namespace pindrel {
 
-SystemPlatform::SystemPlatform(int argc, char** argv) : argc_(argc), argv_(argv) {}
+SystemPlatform::SystemPlatform(int argc, char** argv) : argc_(argc), argv_(argv) {
+  LoadUserLocaleWhenNeeded();
+}
 
 std::wstring SystemPlatform::ArgumentText() { return pindrel::ArgumentText(argc_, argv_); }
 
@@ -24,7 +27,7 @@ std::wstring SystemPlatform::ExecutableDirectory() {
 }
 
 void SystemPlatform::ShowMessage(const std::wstring& text) {
-  ShowMessageBox(FromAnsi(kProgramName), text);
+  ShowMessageBox(charset::FromAnsi(kProgramName), text);
 }
 
 unsigned SystemPlatform::GetPrivateProfileStringA(const std::wstring& section,

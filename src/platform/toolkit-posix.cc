@@ -3,11 +3,11 @@
 
 #include <string>
 
-#include "platform/ansi.h"
 #include "platform/executable.h"
 #include "platform/library_file.h"
 #include "platform/report.h"
 #include "platform/toolkit.h"
+#include "text/ansi.h"
 
 namespace pindrel {
 namespace {
@@ -28,7 +28,7 @@ Toolkit::~Toolkit() {
 void* Toolkit::Function(const char* name) {
   if (unavailable_) return nullptr;
   if (!library_) {
-    const std::string directory = ToAnsi(ExecutableDirectory());
+    const std::string directory = charset::ToAnsi(ExecutableDirectory());
     const std::string beside = directory + "/" + kLibraryName;
     std::string why;
     const LibraryFile file =

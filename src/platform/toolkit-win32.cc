@@ -3,12 +3,12 @@
 
 #include <string>
 
-#include "platform/ansi.h"
 #include "platform/executable.h"
 #include "platform/function_cast.h"
 #include "platform/report.h"
 #include "platform/toolkit.h"
-#include "platform/windows_text.h"
+#include "text/ansi.h"
+#include "text/windows_text.h"
 
 namespace pindrel {
 
@@ -22,8 +22,8 @@ void* Toolkit::Function(const char* name) {
     const std::wstring path = ExecutableDirectory() + L"\\STKIT432.DLL";
     library_ = LoadLibraryW(path.c_str());
     if (!library_) {
-      Report("cannot load the setup toolkit " + ToAnsi(path) + ": " +
-             SystemMessage(GetLastError(), CP_ACP));
+      Report("cannot load the setup toolkit " + charset::ToAnsi(path) + ": " +
+             charset::SystemMessage(GetLastError(), CP_ACP));
       unavailable_ = true;
       return nullptr;
     }
@@ -31,7 +31,7 @@ void* Toolkit::Function(const char* name) {
   void* symbol = FunctionCast<void*>(GetProcAddress(static_cast<HMODULE>(library_), name));
   if (!symbol) {
     Report(std::string("the setup toolkit lacks ") + name + ": " +
-           SystemMessage(GetLastError(), CP_ACP));
+           charset::SystemMessage(GetLastError(), CP_ACP));
   }
   return symbol;
 }

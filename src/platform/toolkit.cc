@@ -1,8 +1,8 @@
 // The toolkit's calls, the same on every system; loading the library is the system's part.
 #include "platform/toolkit.h"
 
-#include "platform/ansi.h"
 #include "platform/function_cast.h"
+#include "text/ansi.h"
 
 namespace pindrel {
 namespace {
@@ -14,7 +14,7 @@ using CreateShellLinkFunction = int (*)(const char*, const char*, const char*, c
 
 int Toolkit::CreateShellFolder(const std::wstring& group) {
   const auto function = FunctionCast<CreateShellFolderFunction>(Function("fCreateShellFolder"));
-  const int made = function ? function(ToAnsi(group).c_str()) : 0;
+  const int made = function ? function(charset::ToAnsi(group).c_str()) : 0;
   if (made == 0) failed_ = true;
   return made;
 }
@@ -22,9 +22,10 @@ int Toolkit::CreateShellFolder(const std::wstring& group) {
 int Toolkit::CreateShellLink(const std::wstring& folder, const std::wstring& title,
                              const std::wstring& location, const std::wstring& arguments) {
   const auto function = FunctionCast<CreateShellLinkFunction>(Function("fCreateShellLink"));
-  const int made = function ? function(ToAnsi(folder).c_str(), ToAnsi(title).c_str(),
-                                       ToAnsi(location).c_str(), ToAnsi(arguments).c_str())
-                            : 0;
+  const int made =
+      function ? function(charset::ToAnsi(folder).c_str(), charset::ToAnsi(title).c_str(),
+                          charset::ToAnsi(location).c_str(), charset::ToAnsi(arguments).c_str())
+               : 0;
   if (made == 0) failed_ = true;
   return made;
 }

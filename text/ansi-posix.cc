@@ -2,35 +2,32 @@
 #include <iconv.h>
 #include <langinfo.h>
 
-#include <cctype>
 #include <cerrno>
 #include <clocale>
-#include <cstdlib>
 #include <cstring>
 #include <optional>
 
-#include "platform/ansi.h"
-#include "platform/utf8.h"
+#include "text/ansi.h"
+#include "text/utf8.h"
 
-namespace pindrel {
+namespace charset {
 namespace {
 
-bool LocaleNameSaysUtf8();
+void (*locale_loader)() = nullptr;
 
-// The charset of LC_CTYPE, or nullptr when it is UTF-8 (the C/POSIX locale counts as UTF-8). The
-// user's locale is loaded the first time a conversion needs it, and only when its name does not
-// say UTF-8: loading one is costly, UTF-8 needs none, and a run that converts nothing loads
-// nothing.
+// The charset of LC_CTYPE, or nullptr when it is UTF-8 (the C/POSIX locale counts as UTF-8). While
+// the C locale is in effect, the program's loader is asked once, the first time a conversion needs
+// the charset, to load the user's locale.
 const char* OtherCharset() {
-  static bool loaded = false;
-  const char* current = std::setlocale(LC_CTYPE, nullptr);
+  static bool asked = false;
   auto is_c = [](const char* name) {
     return name == nullptr || std::strcmp(name, "C") == 0 || std::strcmp(name, "POSIX") == 0;
   };
-  if (is_c(current)) {
-    if (loaded || LocaleNameSaysUtf8()) return nullptr;
-    loaded = true;
-    if (is_c(std::setlocale(LC_CTYPE, ""))) return nullptr;
+  if (is_c(std::setlocale(LC_CTYPE, nullptr))) {
+    if (asked || !locale_loader) return nullptr;
+    asked = true;
+    locale_loader();
+    if (is_c(std::setlocale(LC_CTYPE, nullptr))) return nullptr;
   }
   const char* charset = nl_langinfo(CODESET);
   if (charset == nullptr || *charset == '\0' || std::strcmp(charset, "UTF-8") == 0 ||
@@ -141,26 +138,9 @@ class CharacterLengths {
   std::optional<Converter> converter_;
 };
 
-// True when the name of the user's locale for LC_CTYPE says UTF-8, or names the C/POSIX locale.
-bool LocaleNameSaysUtf8() {
-  const char* name = nullptr;
-  for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
-    name = std::getenv(variable);
-    if (name && *name) break;
-  }
-  if (!name || !*name || std::strcmp(name, "C") == 0 || std::strcmp(name, "POSIX") == 0)
-    return true;
-  const char* dot = std::strchr(name, '.');
-  if (!dot) return false;
-  std::string codeset;
-  for (const char* c = dot + 1; *c && *c != '@'; ++c) {
-    if (*c != '-')
-      codeset.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(*c))));
-  }
-  return codeset == "utf8";
-}
-
 }  // namespace
+
+void SetLocaleLoader(void (*load)()) { locale_loader = load; }
 
 std::wstring FromAnsi(std::string_view bytes) {
   if (bytes.empty()) return {};
@@ -216,4 +196,4 @@ std::string AnsiToUtf8(std::string_view bytes) {
   return charset ? EncodeUtf8(DecodeOther(charset, bytes)) : std::string(bytes);
 }
 
-}  // namespace pindrel
+}  // namespace charset

@@ -1,7 +1,7 @@
-// Conversion between the program's wide texts and the single-byte ("ANSI") texts that outside
-// services take: on Windows the system's ANSI code page, elsewhere the charset of the user's locale
-// (LC_CTYPE, loaded when first needed), where the C/POSIX locale counts as UTF-8. Outside Windows
-// no byte is ever lost: a byte that is not valid in the charset comes back as the same byte.
+// Conversion between wide texts and the single-byte ("ANSI") texts that outside services take: on
+// Windows the system's ANSI code page, elsewhere the charset of LC_CTYPE, where the C/POSIX locale
+// counts as UTF-8. Outside Windows no byte is ever lost: a byte that is not valid in the charset
+// comes back as the same byte.
 #pragma once
 
 #include <cstddef>
@@ -9,7 +9,12 @@
 #include <string_view>
 #include <vector>
 
-namespace pindrel {
+namespace charset {
+
+/// Outside Windows: `load` is called once, the first time a conversion needs the charset while
+/// LC_CTYPE is the C locale, so that a program can load the user's locale only when it must
+/// (setlocale is the program's to call, not this library's). Without it the C locale stays.
+void SetLocaleLoader(void (*load)());
 
 std::string ToAnsi(std::wstring_view text);
 std::wstring FromAnsi(std::string_view bytes);
@@ -29,4 +34,4 @@ bool IsValidAnsi(std::string_view bytes);
 /// `bytes` in the charset, as UTF-8; bytes not valid in the charset are carried over unchanged.
 std::string AnsiToUtf8(std::string_view bytes);
 
-}  // namespace pindrel
+}  // namespace charset

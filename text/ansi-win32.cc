@@ -1,10 +1,12 @@
 // The system's ANSI code page, through the Windows conversion calls.
 #include <windows.h>
 
-#include "platform/ansi.h"
-#include "platform/windows_text.h"
+#include "text/ansi.h"
+#include "text/windows_text.h"
 
-namespace pindrel {
+namespace charset {
+
+void SetLocaleLoader(void (*)()) {}  // the ANSI code page is the system's
 
 std::wstring FromAnsi(std::string_view bytes) { return Widen(CP_ACP, bytes); }
 std::string ToAnsi(std::wstring_view text) { return Narrow(CP_ACP, text); }
@@ -46,4 +48,4 @@ bool IsValidAnsi(std::string_view bytes) {
 
 std::string AnsiToUtf8(std::string_view bytes) { return Narrow(CP_UTF8, Widen(CP_ACP, bytes)); }
 
-}  // namespace pindrel
+}  // namespace charset
