@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "gtk_box/gtk_box.h"
 #include "platform/executable.h"
 #include "platform/function_cast.h"
 #include "platform/library_file.h"
@@ -18,7 +19,7 @@ namespace {
 
 constexpr char kModuleName[] = "libpindrel-gtk.so";
 
-using ShowFunction = int (*)(const char* caption, const char* text);
+using ShowFunction = decltype(&pindrel_show_message_box);
 
 bool InGraphicalSession() {
   const char* x11 = std::getenv("DISPLAY");

@@ -2,13 +2,14 @@
 #include "platform/toolkit.h"
 
 #include "platform/function_cast.h"
+#include "stkit/stkit432.h"
 #include "text/ansi.h"
 
 namespace pindrel {
 namespace {
 
-using CreateShellFolderFunction = int (*)(const char*);
-using CreateShellLinkFunction = int (*)(const char*, const char*, const char*, const char*);
+using CreateShellFolderFunction = decltype(&fCreateShellFolder);
+using CreateShellLinkFunction = decltype(&fCreateShellLink);
 
 }  // namespace
 

@@ -1,11 +1,11 @@
 // The message box as a GTK window: a module of its own, loaded only when a box must be shown, so
 // that runs without a box never pay for loading GTK.
+#include "gtk_box/gtk_box.h"
+
 #include <gtk/gtk.h>
 
 extern "C" {
 
-/// Shows `text` (UTF-8) under the caption `caption` with one OK button and no image, and returns 1
-/// once it is closed; returns 0 at once when no display can be opened.
 __attribute__((visibility("default"))) int pindrel_show_message_box(const char* caption,
                                                                     const char* text) {
   static const bool usable = gtk_init_check(nullptr, nullptr);
