@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 
+#include "platform/ini_scanner.h"
 #include "platform/private_profile.h"
 
 namespace {
@@ -68,7 +69,7 @@ BENCHMARK(BM_FollowingLookupInTheSameSection)->Unit(benchmark::kMicrosecond);
 void BM_ScanInMemory(benchmark::State& state) {
   const std::string catalog = Catalog(16);
   for (auto _ : state) {
-    pindrel::ProfileScanner scanner("Last Link B", "titel", 263);
+    pindrel::IniScanner scanner("Last Link B", "titel", 263);
     for (std::size_t at = 0;
          at < catalog.size() && scanner.Feed(std::string_view(catalog).substr(at, 1 << 18));
          at += 1 << 18) {

@@ -13,12 +13,13 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/ini_scanner.h"
 #include "platform/private_profile.h"
 #include "text/ansi.h"
 
 namespace {
 
-using pindrel::ProfileScanner;
+using pindrel::IniScanner;
 
 std::string_view Trim(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
@@ -70,7 +71,7 @@ std::optional<std::string> Reference(std::string_view file, std::string_view sec
 std::optional<std::string> Scan(std::string_view file, std::string_view section,
                                 std::string_view key, const std::vector<std::size_t>& cuts,
                                 long long* header_end = nullptr, bool resume = false) {
-  ProfileScanner scanner(section, key, 1 << 20, resume);
+  IniScanner scanner(section, key, 1 << 20, resume);
   std::size_t at = 0;
   for (const std::size_t cut : cuts) {
     if (cut <= at || cut >= file.size()) continue;

@@ -1,0 +1,211 @@
+// The INI scanner: Windows' profile-file rules over a file handed over piece by piece.
+#include "platform/ini_scanner.h"
+
+#include <cstring>
+
+namespace pindrel {
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsLineEnd(char c) { return c == '\n' || c == '\r'; }
+char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// The first CR or LF in [p, end), or end.
+const char* FindLineEnd(const char* p, const char* end) {
+  const auto* lf = static_cast<const char*>(std::memchr(p, '\n', end - p));
+  const char* limit = lf ? lf : end;
+  const auto* cr = static_cast<const char*>(std::memchr(p, '\r', limit - p));
+  return cr ? cr : limit;
+}
+
+}  // namespace
+
+void IniScanner::NameMatcher::Reset(std::string_view target) {
+  *this = NameMatcher();
+  target_ = target;
+}
+
+void IniScanner::NameMatcher::Feed(char c) {
+  if (failed_ || ended_) return;
+  if (c == '\0') {  // the blanks before it are inside the name
+    ended_ = true;
+    if (pending_differ_) failed_ = true;
+    pos_ += pending_;
+    pending_ = 0;
+    return;
+  }
+  if (IsBlank(c)) {
+    // Blanks inside a name must match exactly; trailing ones are dropped at the end.
+    if (!started_) return;
+    const std::size_t at = pos_ + pending_++;
+    if (at >= target_.size() || target_[at] != c) pending_differ_ = true;
+    return;
+  }
+  started_ = true;
+  if (pending_differ_) {
+    failed_ = true;
+    return;
+  }
+  pos_ += pending_;
+  pending_ = 0;
+  if (pos_ >= target_.size() || Lower(target_[pos_]) != Lower(c)) {
+    failed_ = true;
+    return;
+  }
+  ++pos_;
+}
+
+IniScanner::IniScanner(std::string_view section, std::string_view key, std::size_t keep,
+                       bool resume, bool whole_section)
+    : section_(section), key_(key), keep_(keep), whole_section_(whole_section) {
+  if (resume) in_section_ = true;
+}
+
+void IniScanner::EndBracketLine(long long line_end) {
+  if (saw_close_) {
+    if (close_matched_) in_section_ = true, header_end_ = line_end;
+  } else if (in_section_ && (saw_equals_ ? key_matched_ : key_matcher_.Matches())) {
+    EndValue();
+  }
+}
+
+void IniScanner::AddValueByte(char c) {
+  if (value_ended_ || found_) return;
+  if (c == '\0') {
+    value_ended_ = true;
+  } else if (value_size_ > 0 || !IsBlank(c)) {
+    if (value_.size() < keep_) value_.push_back(c);
+    ++value_size_;
+    if (!IsBlank(c)) trimmed_size_ = value_size_, last_ = c;
+  }
+}
+
+void IniScanner::EndValue() {
+  found_ = true;
+  if (!whole_section_) done_ = true;
+}
+
+bool IniScanner::Feed(std::string_view piece) {
+  const char* const begin = piece.data();
+  const char* const end = begin + piece.size();
+  const char* p = begin;
+  // True when only blanks stand between the line's start and `at`.
+  auto at_line_start = [&](const char* at) {
+    while (at > begin && IsBlank(at[-1])) --at;
+    return at == begin ? line_start_ : IsLineEnd(at[-1]);
+  };
+  while (p < end && !done_) {
+    if (state_ == State::kSeekHeader) {
+      // Outside the section only a header matters: a '[' at the start of a line.
+      const char* bracket = p;
+      while ((bracket = static_cast<const char*>(std::memchr(bracket, '[', end - bracket))) &&
+             !at_line_start(bracket)) {
+        ++bracket;
+      }
+      if (!bracket) break;
+      p = bracket;
+      state_ = State::kLineStart;
+    }
+    if (state_ == State::kSkipLine) {
+      p = FindLineEnd(p, end);
+      if (p == end) break;
+      state_ = State::kLineStart;
+    }
+    const char c = *p++;
+    switch (state_) {
+      case State::kLineStart:
+        if (IsBlank(c) || IsLineEnd(c)) break;
+        if (c == '[') {
+          matcher_.Reset(section_);
+          if (in_section_) {
+            key_matcher_.Reset(key_);
+            key_matcher_.Feed(c);
+          }
+          saw_close_ = close_matched_ = saw_equals_ = key_matched_ = false;
+          bracket_at_ = static_cast<long long>(fed_ + (p - 1 - begin));
+          state_ = State::kBracket;
+        } else if (!in_section_) {
+          state_ = State::kSeekHeader;
+        } else if (c == '=') {
+          state_ = key_.empty() ? State::kValue : State::kSkipLine;
+        } else {
+          matcher_.Reset(key_);
+          matcher_.Feed(c);
+          state_ = matcher_.failed() ? State::kSkipLine : State::kKey;
+        }
+        break;
+      case State::kBracket:
+        if (IsLineEnd(c)) {
+          EndBracketLine(static_cast<long long>(fed_ + (p - 1 - begin)));
+          state_ = State::kLineStart;
+        } else if (c == ']' && in_section_) {
+          // A header: it ends the first section of the name, the only one searched.
+          section_end_ = bracket_at_;
+          done_ = true;
+        } else if (c == ']') {
+          saw_close_ = true;
+          close_matched_ = !section_.empty() && matcher_.Matches();
+          matcher_.Feed(c);  // the name goes on, should another ']' follow
+        } else {
+          matcher_.Feed(c);
+          if (!in_section_) {
+            // Another section's header, or no header: the rest of the line cannot matter.
+            if (matcher_.failed() && !close_matched_) state_ = State::kSeekHeader;
+          } else if (!saw_equals_ && c == '=') {
+            saw_equals_ = true;
+            key_matched_ = key_matcher_.Matches();
+          } else if (!saw_equals_) {
+            key_matcher_.Feed(c);
+          } else if (key_matched_) {
+            AddValueByte(c);
+          }
+        }
+        break;
+      case State::kKey:
+        if (c == '=') {
+          state_ = matcher_.Matches() ? State::kValue : State::kSkipLine;
+        } else if (IsLineEnd(c)) {
+          // No '=': a key without a value, which still wins as the first of its name.
+          if (matcher_.Matches()) EndValue();
+          state_ = State::kLineStart;
+        } else {
+          matcher_.Feed(c);
+          if (matcher_.failed()) state_ = State::kSkipLine;
+        }
+        break;
+      case State::kValue:
+        if (IsLineEnd(c) || c == '\0') {
+          EndValue();
+          state_ = c == '\0' ? State::kSkipLine : State::kLineStart;
+        } else {
+          AddValueByte(c);
+        }
+        break;
+      case State::kSkipLine:
+      case State::kSeekHeader:
+        break;
+    }
+  }
+  // Whether the next piece starts at the start of a line, for the seek above.
+  const char* tail = end;
+  while (tail > begin && IsBlank(tail[-1])) --tail;
+  if (tail > begin) line_start_ = IsLineEnd(tail[-1]);
+  fed_ += piece.size();
+  return !done_;
+}
+
+bool IniScanner::Finish(std::string_view* value) {
+  // The last line had no line end.
+  if (state_ == State::kValue && !done_) EndValue();
+  if (state_ == State::kKey && !done_ && matcher_.Matches()) EndValue();
+  if (state_ == State::kBracket && !done_) EndBracketLine(static_cast<long long>(fed_));
+  if (in_section_ && section_end_ < 0) section_end_ = static_cast<long long>(fed_);
+  if (!found_) return false;
+  std::size_t start = 0, size = trimmed_size_;
+  const char first = value_.empty() ? 0 : value_[0];
+  if (size > 1 && (first == '"' || first == '\'') && last_ == first) start = 1, size -= 2;
+  *value = std::string_view(value_).substr(start, size);
+  return true;
+}
+
+}  // namespace pindrel
