@@ -5,10 +5,9 @@
 #include <string_view>
 #include <vector>
 
-namespace stkit {
+#include "request.h"
 
-/// The first line of every file the toolkit writes; a file without it is left alone.
-inline constexpr std::string_view kMarker = "Made by pindrel";
+namespace stkit {
 
 /// `text` (UTF-8) as the value of a string key: '\', line end, tab and carriage return escaped,
 /// and blanks at either end written as "\s" so that every reader keeps them.

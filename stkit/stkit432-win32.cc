@@ -10,17 +10,20 @@
 #include <string>
 #include <vector>
 
-#include "file_name_rules.h"
-#include "menu_path.h"
 #include "report.h"
+#include "request.h"
 #include "stkit432.h"
+#include "text/ansi.h"
 #include "text/windows_text.h"
 
 namespace stkit {
 namespace {
 
-// Marks the links the toolkit wrote; a link without it is left alone.
-constexpr wchar_t kMarker[] = L"Made by pindrel";
+// The marker in a link's description.
+const std::wstring& WideMarker() {
+  static const std::wstring marker = charset::Widen(CP_UTF8, kMarker);
+  return marker;
+}
 
 std::string Utf8(std::wstring_view text) { return charset::Narrow(CP_UTF8, text); }
 
@@ -44,26 +47,11 @@ std::optional<std::wstring> ProgramsFolder() {
   return folder;
 }
 
-// Resolves `path` (ANSI) below the Programs folder and makes the folders along it; returns the
-// innermost one. `role` names the value in messages.
-std::optional<std::wstring> MakeFolders(const char* path_text, const char* role) {
-  const std::string path = Utf8(Decode(CP_ACP, path_text ? path_text : ""));
-  const auto names = ResolveUnderPrograms(path);
-  if (!names) {
-    Report(std::string("refused: the ") + role + " " + Quoted(path) +
-           " leads out of the Programs folder");
-    return std::nullopt;
-  }
-  for (const std::string& name : *names) {
-    if (const auto problem = WindowsNameProblem(name)) {
-      Report(std::string("refused: the ") + role + " " + Quoted(path) + " names the folder " +
-             Quoted(name) + ", which Windows cannot make: " + *problem);
-      return std::nullopt;
-    }
-  }
+// Makes the folders of `names` below the Programs folder; returns the innermost one.
+std::optional<std::wstring> MakeFolders(const std::vector<std::string>& names) {
   auto folder = ProgramsFolder();
   if (!folder) return std::nullopt;
-  for (const std::string& name : *names) {
+  for (const std::string& name : names) {
     *folder += L"\\" + Decode(CP_UTF8, name);
     if (!CreateDirectoryW(folder->c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
       Report("cannot make the folder " + Quoted(Utf8(*folder)) + ": " +
@@ -121,7 +109,7 @@ bool MayReplace(const std::wstring& path) {
       FAILED(link->QueryInterface(IID_IPersistFile, file.void_out())) ||
       FAILED(file->Load(path.c_str(), STGM_READ)) ||
       FAILED(link->GetDescription(description, INFOTIPSIZE)) ||
-      std::wstring(description) != kMarker) {
+      std::wstring(description) != WideMarker()) {
     Report("left alone: " + Quoted(Utf8(path)) + " was not written by pindrel");
     return false;
   }
@@ -141,7 +129,7 @@ bool SaveLink(const std::wstring& path, const std::wstring& target, const std::w
   if (SUCCEEDED(hr)) hr = link->SetPath(target.c_str());
   if (SUCCEEDED(hr)) hr = link->SetArguments(arguments.c_str());
   if (SUCCEEDED(hr)) hr = link->SetWorkingDirectory(working_directory.c_str());
-  if (SUCCEEDED(hr)) hr = link->SetDescription(kMarker);
+  if (SUCCEEDED(hr)) hr = link->SetDescription(WideMarker().c_str());
   if (SUCCEEDED(hr)) hr = link->QueryInterface(IID_IPersistFile, file.void_out());
   const std::wstring folder = path.substr(0, path.find_last_of(L'\\'));
   const std::wstring temporary =
@@ -163,31 +151,37 @@ bool SaveLink(const std::wstring& path, const std::wstring& target, const std::w
   return true;
 }
 
-int CreateShellFolder(const char* group) { return MakeFolders(group, "program group") ? 1 : 0; }
+// `text` (ANSI) as UTF-8.
+std::string FromAnsi(const char* text) { return charset::AnsiToUtf8(text ? text : ""); }
+
+int CreateShellFolder(const char* group) {
+  std::string refusal;
+  const auto names = ResolveGroup(FromAnsi(group), System::kWindows, &refusal);
+  if (!names) {
+    Report(refusal);
+    return 0;
+  }
+  return MakeFolders(*names) ? 1 : 0;
+}
 
 int CreateShellLink(const char* folder_text, const char* title_text, const char* location_text,
                     const char* arguments_text) {
-  const std::wstring title = Decode(CP_ACP, title_text ? title_text : "");
-  const std::wstring location = Decode(CP_ACP, location_text ? location_text : "");
-  const std::wstring arguments = Decode(CP_ACP, arguments_text ? arguments_text : "");
-  if (title.empty()) {
-    Report("refused: the link has no title; no link made");
-    return 0;
-  }
-  if (location.empty()) {
-    Report("refused: the link " + Quoted(Utf8(title)) + " has no location; no link made");
-    return 0;
-  }
-  if (const auto problem = WindowsNameProblem(Utf8(title))) {
-    Report("refused: the link title " + Quoted(Utf8(title)) +
-           " cannot name a file on Windows: " + *problem);
+  std::string refusal;
+  const auto link =
+      ResolveLink(FromAnsi(folder_text), FromAnsi(title_text), FromAnsi(location_text),
+                  FromAnsi(arguments_text), System::kWindows, &refusal);
+  if (!link) {
+    Report(refusal);
     return 0;
   }
   const ComScope com;
-  const auto folder = MakeFolders(folder_text, "link folder");
+  const auto folder = MakeFolders(link->submenus);
   if (!folder) return 0;
-  const std::wstring path = *folder + L"\\" + title + L".lnk";
-  return MayReplace(path) && SaveLink(path, location, arguments) ? 1 : 0;
+  const std::wstring path = *folder + L"\\" + Decode(CP_UTF8, link->title) + L".lnk";
+  return MayReplace(path) &&
+                 SaveLink(path, Decode(CP_UTF8, link->location), Decode(CP_UTF8, link->arguments))
+             ? 1
+             : 0;
 }
 
 }  // namespace

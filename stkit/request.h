@@ -1,0 +1,44 @@
+// What the toolkit's two calls ask for, checked by the rules of the system the toolkit writes for:
+// the texts of a call become a resolved request, or the one line that says why it is refused.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace stkit {
+
+/// The first line of every file (on Windows, the description of every link) that the toolkit
+/// writes; one without it is left alone.
+inline constexpr char kMarker[] = "Made by pindrel";
+
+/// Where the entries go, and so which names they can have.
+enum class System {
+  kFreedesktop,  // desktop entries: no control character but tab and line end, in any text
+  kWindows,      // files and folders: each name must be a valid Windows file name
+};
+
+/// A link, resolved: its submenus below the Programs folder (outermost first), its title, what it
+/// starts and the arguments it passes, all UTF-8.
+struct LinkRequest {
+  std::vector<std::string> submenus;
+  std::string title, location, arguments;
+};
+
+/// The program group `group` (UTF-8, names separated by '\' or '/') as submenu names below the
+/// Programs folder; nothing, with `*refusal` set, when the group cannot be made.
+std::optional<std::vector<std::string>> ResolveGroup(std::string_view group, System system,
+                                                     std::string* refusal);
+
+/// The link `title` in `folder` (relative to the Programs folder), all UTF-8; nothing, with
+/// `*refusal` set, when the link cannot be made.
+std::optional<LinkRequest> ResolveLink(std::string_view folder, std::string_view title,
+                                       std::string_view location, std::string_view arguments,
+                                       System system, std::string* refusal);
+
+/// The refusal of a text `raw` (as it was passed) that is not valid in the charset it came in.
+/// `role` names the value: "program group", "link folder", "link title"...
+std::string InvalidTextRefusal(const char* role, std::string_view raw);
+
+}  // namespace stkit
