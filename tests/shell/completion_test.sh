@@ -22,14 +22,7 @@ section() { printf '%s\ntitel=%s\nlocatie=/bin/true\nfolder=G\n' "$1" "$2"; }
   printf 'noheader=1\r\n[Cr Lf]\r\ntitel=six\r\nlocatie=/bin/true\r\nfolder=G\r\n'
 } > "$tmp/real/pindrel.ini"
 
-failures=0 checks=0
-check() {  # check NAME ACTUAL EXPECTED
-  checks=$((checks + 1))
-  if [[ $2 != "$3" ]]; then
-    printf 'FAIL %s:\n  got:  %s\n  want: %s\n' "$1" "$2" "$3"
-    failures=$((failures + 1))
-  fi
-}
+source "$(cd "$(dirname "$0")" && pwd)/check.sh"
 
 complete_words() {  # prints the completions for the words given, one per line
   PATH="$tmp/bin:$PATH" bash --norc --noprofile -c '
@@ -61,5 +54,4 @@ while IFS= read -r offered; do
   check "pindrel finds [${words[*]}]" "$? $out" "0 "
 done < <(complete_words '')
 
-echo "$((checks - failures)) passed, $failures failed"
-[[ $failures -eq 0 ]]
+finish

@@ -2,17 +2,11 @@
 # The Debian package: built by scripts/make-deb, checked by lintian, unpacked into a scratch root
 # and run from its /usr/bin link, with the scratch root's /etc in place of the system's.
 set -u
-cd "$(dirname "$0")/.."
+here=$(cd "$(dirname "$0")" && pwd)
+cd "$here/../.."
 deb=$(scripts/make-deb) || { echo "deb: the package did not build"; exit 1; }
 tmp=$(mktemp -d) && trap 'rm -rf "$tmp"' EXIT
-failures=0 checks=0
-check() {  # check WHAT ACTUAL EXPECTED
-  checks=$((checks + 1))
-  if [[ $2 != "$3" ]]; then
-    printf 'FAIL %s:\n  got:  %s\n  want: %s\n' "$1" "$2" "$3"
-    failures=$((failures + 1))
-  fi
-}
+source "$here/check.sh"
 
 check "lintian errors" "$(lintian --fail-on error "$deb" 2>/dev/null | grep '^E:')" ""
 check "Depends" "$(dpkg-deb -f "$deb" Depends)" "libc6 (>= 2.34)"
@@ -38,5 +32,4 @@ check "run from the link" "$? $out" "0 "
 entry=$tmp/home/.local/share/applications/pindrel-Pindrel_20Samples-Links-freedesktop_2Eorg.desktop
 check "the entry it made" "$(grep '^Exec=' "$entry" 2>/dev/null)" 'Exec="xdg-open" "https://www.freedesktop.org/"'
 
-echo "$((checks - failures)) passed, $failures failed"
-[[ $failures -eq 0 ]]
+finish
