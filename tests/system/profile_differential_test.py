@@ -11,6 +11,7 @@ Usage: profile_differential_test.py LINUX_PROBE WINDOWS_PROBE [FILES]
 
 import os
 import random
+import re
 import shutil
 import subprocess
 import sys
@@ -76,42 +77,30 @@ def queries(rng, count):
     return found
 
 
-# The reader's own fixtures (tests/private_profile_test.cc), as (file, section, key).
-FIXTURES = [
-    (b"[App]\ntitel=Editor\n", "App", "titel"),
-    (b"[MY app]\ntitel=x\n", "my APP", "titel"),
-    (b"[Apps]\ntitel=x\n[App]\ntitelx=y\n", "App", "titel"),
-    (b"  \t[a]  \n \t titel=x \t\n", "a", "titel"),
-    (b"[  my  app \t]\nk=x\n", "my  app", "k"),
-    (b"[a]\nmy key \t=\t value\n", "a", "my key"),
-    (b"[a] ; note\nk=x\n", "a", "k"),
-    (b"k=x\n[a]\n", "a", "k"),
-    (b"[a]\nj=1\n[b]\n[A]\nk=x\n", "a", "k"),
-    (b"[a]\nk=1\nk=2\n", "a", "k"),
-    (b"[a]\nk=\nk=2\n", "a", "k"),
-    (b"[a]\nk=b=c\n", "a", "k"),
-    (b"[a]\nk= \" x \" \n", "a", "k"),
-    (b"[a]\nk='x'\n", "a", "k"),
-    (b"[a]\nk=\"x'\n", "a", "k"),
-    (b"[a]\nk=\"\n", "a", "k"),
-    (b"[a]\nk=\"\"x\"\"\n", "a", "k"),
-    (b"[a]\n;k=x\nk=y;z\n", "a", ";k"),
-    (b"[a]\nk=  \t \n", "a", "k"),
-    (b"[a]\nk\nk=x\n", "a", "k"),
-    (b"", "a", "k"),
-    (b"[a]\r\nk=x\r\nj=y\r\n", "a", "k"),
-    (b"[a]\rk=x\rj=y", "a", "j"),
-    (b"[a]\nk=ab\0cd\nj=y\n", "a", "k"),
-    (b"[a]\nk=ab\0cd\nj=y\n", "a", "j"),
-    (b"\xef\xbb\xbf[a]\nk=x\n", "a", "k"),
-    (b"\xff\xfe[\0a\0]\0\n\0k\0=\0\xe9\0\n\0", "a", "k"),
-    (b"[a]\n[b\nk=x\n", "a", "k"),
-    (b"[a]\nk=" + b"v" * 300 + b"\n", "a", "k"),
-]
+FIXTURES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data", "profile")
+
+
+def unescape(field):
+    return re.sub(rb"\\x([0-9a-f]{2})", lambda m: bytes([int(m.group(1), 16)]), field.encode())
+
+
+def fixtures():
+    """The INI reader's own fixtures (tests/data/profile), as (file, section bytes, key bytes)."""
+    found = []
+    with open(os.path.join(FIXTURES, "cases.txt")) as index:
+        for line in index:
+            if line.startswith("#") or not line.strip():
+                continue
+            name, section, key, _ = line.rstrip("\n").split("|")
+            with open(os.path.join(FIXTURES, name + ".ini"), "rb") as f:
+                found.append((f.read(), unescape(section), unescape(key)))
+    return found
 
 
 def hexof(text):
-    return text.encode("latin-1").hex() or "-"
+    if isinstance(text, str):
+        text = text.encode("latin-1")
+    return text.hex() or "-"
 
 
 def main():
@@ -124,7 +113,7 @@ def main():
         os.makedirs(corpus)
         files, lines = {}, []
         cases = [(random_file(rng), queries(rng, 3)) for _ in range(count)]
-        cases += [(data, [(section, key)]) for data, section, key in FIXTURES]
+        cases += [(data, [(section, key)]) for data, section, key in fixtures()]
         for i, (data, asked) in enumerate(cases):
             name = "f%05d.ini" % i
             files[name] = data

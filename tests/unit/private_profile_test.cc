@@ -9,8 +9,11 @@
 #include <clocale>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace pindrel {
 namespace {
@@ -47,15 +50,57 @@ Reading Read(const std::string& file, const char* section, const char* key, unsi
   return {count, std::string(buffer.c_str())};
 }
 
+// A case of tests/data/profile/cases.txt.
 struct Case {
-  const char* name;
+  std::string name;
   std::string file;
-  const char* section;
-  const char* key;
+  std::string section;
+  std::string key;
   std::optional<std::string> value;  // nothing: count 0
 };
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
+std::string Unescape(std::string_view field) {
+  std::string bytes;
+  for (std::size_t i = 0; i < field.size(); ++i) {
+    if (field[i] == '\\' && i + 3 < field.size() && field[i + 1] == 'x') {
+      bytes.push_back(
+          static_cast<char>(std::stoi(std::string(field.substr(i + 2, 2)), nullptr, 16)));
+      i += 3;
+    } else {
+      bytes.push_back(field[i]);
+    }
+  }
+  return bytes;
+}
+
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::vector<Case> LoadCases() {
+  const std::string directory = PINDREL_TEST_DATA "/profile/";
+  std::ifstream index(directory + "cases.txt");
+  std::vector<Case> cases;
+  std::string line;
+  while (std::getline(index, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::vector<std::string> fields;
+    std::size_t start = 0;
+    for (std::size_t bar; (bar = line.find('|', start)) != std::string::npos; start = bar + 1) {
+      fields.push_back(line.substr(start, bar - start));
+    }
+    fields.push_back(line.substr(start));
+    if (fields.size() != 4) continue;
+    Case c{fields[0], Slurp(directory + fields[0] + ".ini"), Unescape(fields[1]),
+           Unescape(fields[2]), std::nullopt};
+    if (fields[3] != "-") c.value = Unescape(std::string_view(fields[3]).substr(1));
+    cases.push_back(std::move(c));
+  }
+  return cases;
+}
 
 class ProfileRules : public testing::TestWithParam<Case> {
  protected:
@@ -65,7 +110,7 @@ class ProfileRules : public testing::TestWithParam<Case> {
 TEST_P(ProfileRules, FindsWhatWindowsFinds) {
   TempDir dir;
   const Case& c = GetParam();
-  const Reading got = Read(dir.Write("pindrel.ini", c.file), c.section, c.key);
+  const Reading got = Read(dir.Write("pindrel.ini", c.file), c.section.c_str(), c.key.c_str());
   if (c.value) {
     EXPECT_EQ(got.value, *c.value);
     EXPECT_EQ(got.count, c.value->size());
@@ -75,56 +120,12 @@ TEST_P(ProfileRules, FindsWhatWindowsFinds) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Fixtures, ProfileRules,
-    testing::Values(
-        Case{"Plain", "[App]\ntitel=Editor\n", "App", "titel", "Editor"},
-        Case{"SectionCaseIgnored", "[MY app]\ntitel=x\n", "my APP", "titel", "x"},
-        Case{"KeyCaseIgnored", "[a]\nTITEL=x\n", "a", "titel", "x"},
-        Case{"OnlyAsciiCaseIsFolded", "[\xC3\x89t\xC3\xA9]\nk=x\n", "\xC3\xA9t\xC3\xA9", "k",
-             std::nullopt},
-        Case{"NoPrefixMatch", "[Apps]\ntitel=x\n[App]\ntitelx=y\n", "App", "titel", std::nullopt},
-        Case{"LinesTrimmed", "  \t[a]  \n \t titel=x \t\n", "a", "titel", "x"},
-        Case{"BlanksInsideBracketsDropped", "[  my  app \t]\nk=x\n", "my  app", "k", "x"},
-        Case{"BlanksInsideNamesKept", "[my app]\nk=x\n", "my  app", "k", std::nullopt},
-        Case{"BlanksAroundEqualsDropped", "[a]\nmy key \t=\t value\n", "a", "my key", "value"},
-        Case{"TextAfterBracketIgnored", "[a] ; note\nk=x\n", "a", "k", "x"},
-        Case{"KeysAboveFirstHeaderNeverFound", "k=x\n[a]\n", "a", "k", std::nullopt},
-        Case{"KeyBelongsToNearestHeader", "[a]\n[b]\nk=x\n", "a", "k", std::nullopt},
-        Case{"FirstSectionOnlyIsSearched", "[a]\nj=1\n[b]\n[A]\nk=x\n", "a", "k", std::nullopt},
-        Case{"FirstKeyWins", "[a]\nk=1\nk=2\n", "a", "k", "1"},
-        Case{"FirstKeyWinsEvenEmpty", "[a]\nk=\nk=2\n", "a", "k", std::nullopt},
-        Case{"FirstEqualsSplits", "[a]\nk=b=c\n", "a", "k", "b=c"},
-        Case{"DoubleQuotesRemoved", "[a]\nk= \" x \" \n", "a", "k", " x "},
-        Case{"SingleQuotesRemoved", "[a]\nk='x'\n", "a", "k", "x"},
-        Case{"MismatchedQuotesKept", "[a]\nk=\"x'\n", "a", "k", "\"x'"},
-        Case{"LoneQuoteKept", "[a]\nk=\"\n", "a", "k", "\""},
-        Case{"EmptyQuotesAreEmpty", "[a]\nk=\"\"\n", "a", "k", std::nullopt},
-        Case{"OnlyOnePairRemoved", "[a]\nk=\"\"x\"\"\n", "a", "k", "\"x\""},
-        Case{"NoCommentSyntax", "[a]\n;k=x\nk=y;z\n", "a", ";k", "x"},
-        Case{"SemicolonInValueKept", "[a]\nk=y ; z\n", "a", "k", "y ; z"},
-        Case{"BlankValueIsEmpty", "[a]\nk=  \t \n", "a", "k", std::nullopt},
-        Case{"LineWithoutEqualsIsAKeyWithoutValue", "[a]\n  k \t\nk=x\n", "a", "k", std::nullopt},
-        Case{"LineWithoutEqualsIsNoOtherKey", "[a]\nk\nj=x\n", "a", "j", "x"},
-        Case{"EmptyFile", "", "a", "k", std::nullopt},
-        Case{"CrLf", "[a]\r\nk=x\r\nj=y\r\n", "a", "k", "x"},
-        Case{"LoneCr", "[a]\rk=x\rj=y", "a", "j", "y"},
-        Case{"NoFinalLineEnd", "[a]\nk=x", "a", "k", "x"},
-        Case{"NulEndsTheValue", "[a]\nk=ab\0cd\nj=y\n"s, "a", "k", "ab"},
-        Case{"NulDoesNotEndTheFile", "[a]\nk=ab\0cd\nj=y\n"s, "a", "j", "y"},
-        Case{"Utf8BomSkipped", "\xEF\xBB\xBF[a]\nk=x\n", "a", "k", "x"},
-        Case{"Utf16LeDecoded", "\xFF\xFE[\0a\0]\0\n\0k\0=\0\xE9\0\n\0"s, "a", "k", "\xC3\xA9"},
-        Case{"UnclosedBracketIsNoHeader", "[a]\n[b\nk=x\n", "a", "k", "x"},
-        Case{"UnclosedBracketLineIsAKey", "[a]\n[b=c\n", "a", "[b", "c"},
-        Case{"LastBracketClosesTheName", "[a]b]\nk=x\n", "a]b", "k", "x"},
-        Case{"NameIsNotCutAtTheFirstBracket", "[a]b]\nk=x\n", "a", "k", std::nullopt},
-        Case{"NulEndsAKeyName", "[a]\nk\0x=1\n"s, "a", "k", "1"},
-        Case{"NulEndsASectionName", "[ a\0] \nk=x\n"s, "a", "k", "x"},
-        Case{"BlanksBeforeANulStayInTheName", "[a]\nk \0=1\n"s, "a", "k", std::nullopt},
-        Case{"EmptyKeyName", "[a]\n  =x\n", "a", "", "x"},
-        Case{"EmptySectionNameIsNeverFound", "[]\nk=x\n", "", "k", std::nullopt},
-        Case{"InvalidUtf8KeptAsBytes", "[a]\nk=\xFF\xFE x\n", "a", "k", "\xFF\xFE x"}),
-    [](const testing::TestParamInfo<Case>& fixture) { return fixture.param.name; });
+INSTANTIATE_TEST_SUITE_P(Fixtures, ProfileRules, testing::ValuesIn(LoadCases()),
+                         [](const testing::TestParamInfo<Case>& fixture) {
+                           return fixture.param.name;
+                         });
+
+TEST(ProfileFixtures, AreAllLoaded) { EXPECT_GE(LoadCases().size(), 40u); }
 
 TEST(ProfileLimits, LongValueIsCutToTheBuffer) {
   TempDir dir;
