@@ -19,11 +19,14 @@ SECTION_TEMPLATE = ("[Section %08d]\ntitel=Link number %d of the catalog\n"
                     "locatie=/opt/catalog/bin/program-%08d\nfolder=Catalog\\Group %04d\n"
                     "description=A catalog entry with a longer value, as catalogs carry them, "
                     "to bring each section to about a quarter of a kilobyte.\n\n")
+# The whole run seeks the last section; the in-process figures alternate between the last two, so
+# that no lookup finds the other's section kept.
 LAST = "[Last Link]\ntitel=The last link\nlocatie=/bin/true\nfolder=Catalog\\Last\n"
+NEXT_TO_LAST = "[Last Link A]\ntitel=A\n"
 
 
 def write_catalog(path, mib):
-    """About 4,000 sections per MiB, the one sought last. The same bytes on every run."""
+    """About 4,000 sections per MiB, the ones sought last. The same bytes on every run."""
     size, i = 0, 0
     with open(path, "w") as f:
         chunk = []
@@ -35,7 +38,7 @@ def write_catalog(path, mib):
             if len(chunk) == 4096:
                 f.write("".join(chunk))
                 chunk = []
-        f.write("".join(chunk) + LAST)
+        f.write("".join(chunk) + NEXT_TO_LAST + LAST)
     return i
 
 
@@ -108,6 +111,143 @@ def paired_table(title, rounds, rows, ratio_line):
     return lines + ["\n" + ratio_line + "\n"]
 
 
+def whole_run(bench, quick, env):
+    """The whole run in a fresh HOME each time, against a do-nothing C++ program."""
+    app = bench.app("whole", "[Bench]\ntitel=Bench Link\nlocatie=/bin/true\n"
+                             "folder=Bench Group\n")
+    pindrel = [os.path.join(app, "pindrel"), "Bench"]
+    noop = [os.path.join(bench.build, "bench", "noop")]
+    rounds = 40 if quick else 400
+    fresh_homes(os.path.join(bench.tmp, "h1"), rounds)
+    runs = bench.compare(rounds, {
+        "noop": (env, noop),
+        "pindrel": (dict(env, HOME=os.path.join(bench.tmp, "h1", "{i}")), pindrel)})
+    p = [t for t, _ in runs["pindrel"]]
+    n = [t for t, _ in runs["noop"]]
+    r = ratio(p, n)
+    report = paired_table("The whole run", rounds,
+                          [("do-nothing C++ program", n), ("pindrel, group and link", p)],
+                          "pindrel / do-nothing: **%.2f×** (p25 %.2f, p75 %.2f)" % r)
+    return report, [("whole run at most 2× a do-nothing C++ program", r[0] <= 2.0,
+                     "%.2f×" % r[0])], pindrel
+
+
+def against_xdg_desktop_menu(bench, quick, env, pindrel):
+    """pindrel and xdg-desktop-menu making the same group and entry."""
+    sources = os.path.join(bench.tmp, "xdg-sources")
+    os.makedirs(sources)
+    directory = os.path.join(sources, "pindrel-Bench_20Group.directory")
+    desktop = os.path.join(sources, "pindrel-Bench_20Group-Bench_20Link.desktop")
+    with open(directory, "w") as f:
+        f.write("[Desktop Entry]\nType=Directory\nName=Bench Group\n")
+    with open(desktop, "w") as f:
+        f.write("[Desktop Entry]\nType=Application\nName=Bench Link\nExec=/bin/true\n")
+    homes = os.path.join(bench.tmp, "h2")
+    xdg_home = os.path.join(homes, "x{i}")
+    rounds = 5 if quick else 30
+    fresh_homes(homes, rounds, "p")
+    fresh_homes(homes, rounds, "x")
+    runs = bench.compare(rounds, {
+        "pindrel": (dict(env, HOME=os.path.join(homes, "p{i}")), pindrel),
+        "xdg": (dict(env, HOME=xdg_home, XDG_DATA_HOME=xdg_home + "/data",
+                     XDG_CONFIG_HOME=xdg_home + "/config"),
+                ["xdg-desktop-menu", "install", "--mode", "user", directory, desktop])})
+    p = [t for t, _ in runs["pindrel"]]
+    x = [t for t, _ in runs["xdg"]]
+    r = ratio(x, p)
+    report = paired_table("Against xdg-desktop-menu", rounds,
+                          [("pindrel", p), ("xdg-desktop-menu install --mode user", x)],
+                          "xdg-desktop-menu / pindrel: **%.1f×** (p25 %.1f, p75 %.1f)" % r)
+    return report, [("at least 30× faster than xdg-desktop-menu", r[0] >= 30, "%.1f×" % r[0])]
+
+
+def reading(bench, quick, env):
+    """Reading the last section of catalogs of several sizes, against wc -l and libinih. Returns
+    the report, the targets, the plot's points and the catalogs, by size."""
+    sizes = [1, 4] if quick else [1, 16, 64, 256]
+    tiny = bench.app("read-tiny", LAST)
+    env = dict(env, HOME=os.path.join(bench.tmp, "read-home"))
+    rows, plot, catalogs, targets = [], [], {}, []
+    fixed = None
+    for mib in sizes:
+        app = bench.app("read-%d" % mib)
+        catalog = catalogs[mib] = os.path.join(app, "pindrel.ini")
+        sections = write_catalog(catalog, mib)
+        rounds = 5 if quick else max(10, 200 // mib)
+        runs = bench.compare(rounds, {
+            "pindrel": (env, [os.path.join(app, "pindrel"), "Last", "Link"]),
+            "wc": (env, ["wc", "-l", catalog]),
+            "inih": (env, [os.path.join(bench.build, "bench", "inih_lookup"), catalog,
+                           "Last Link"]),
+            "pindrel-tiny": (env, [os.path.join(tiny, "pindrel"), "Last", "Link"]),
+        })
+        t = {name: [s for s, _ in v] for name, v in runs.items()}
+        rss = max(k for _, k in runs["pindrel"])
+        fixed = statistics.median(t["pindrel-tiny"])
+        per_mib = (statistics.median(t["pindrel"]) - fixed) / mib
+        rows.append((mib, sections, t, rss, per_mib, rounds))
+        plot.append((mib, statistics.median(t["pindrel"]), statistics.median(t["inih"]),
+                     statistics.median(t["wc"])))
+    report = ["### Reading the last section of a catalog (ms; pindrel's whole run)\n",
+              "| catalog | sections | rounds | pindrel | wc -l | libinih | pindrel / wc -l "
+              "| pindrel / libinih | pindrel per MiB | peak RSS |",
+              "|---|---|---|---|---|---|---|---|---|---|"]
+    for mib, sections, t, rss, per_mib, rounds in rows:
+        med = {k: statistics.median(v) for k, v in t.items()}
+        rw, ri = ratio(t["pindrel"], t["wc"]), ratio(t["pindrel"], t["inih"])
+        report.append("| %d MiB | %d | %d | %s | %s | %s | %.2f× (%.2f–%.2f) | %.3f× "
+                      "(%.3f–%.3f) | %.3f | %.1f MiB |" % (
+                          (mib, sections, rounds, ms(med["pindrel"]), ms(med["wc"]),
+                           ms(med["inih"])) + rw + ri + (per_mib * 1e3, rss / 1024)))
+        targets.append(("%d MiB: at most 2× wc -l" % mib, rw[0] <= 2.0, "%.2f×" % rw[0]))
+        targets.append(("%d MiB: faster than libinih" % mib, ri[0] < 1.0, "%.3f×" % ri[0]))
+        targets.append(("%d MiB: peak RSS under 16 MiB" % mib, rss < 16 * 1024,
+                        "%.1f MiB" % (rss / 1024)))
+    report.append("\n\"pindrel per MiB\" is the time past a run on a one-section file "
+                  "(%s ms), divided by the catalog's size.\n" % ms(fixed))
+    per = [r[4] for r in rows]
+    flat = max(per) / min(per) if min(per) > 0 else float("inf")
+    if not quick:
+        targets.append(("time per MiB flat within 20%% from %d to %d MiB" % (
+            sizes[0], sizes[-1]), flat <= 1.2, "max/min %.2f" % flat))
+    return report, targets, plot, catalogs
+
+
+def write_outputs(out, text, plot, tmp):
+    """The report as bench-results.md and the reading figures as bench-reading.png in `out`."""
+    os.makedirs(out, exist_ok=True)
+    with open(os.path.join(out, "bench-results.md"), "w") as f:
+        f.write(text + "\n")
+    data = os.path.join(tmp, "reading.dat")
+    with open(data, "w") as f:
+        for row in plot:
+            f.write("%d %.6f %.6f %.6f\n" % (row[0], row[1] * 1e3, row[2] * 1e3, row[3] * 1e3))
+    png = os.path.join(os.path.abspath(out), "bench-reading.png")
+    subprocess.run(["gnuplot"], input="\n".join([
+        "set terminal pngcairo size 720,440 font 'DejaVu Sans,10'",
+        "set output '%s'" % png,
+        "set title 'Finding the last section of a catalog (median of paired runs)'",
+        "set xlabel 'catalog size (MiB)'", "set ylabel 'time (ms)'",
+        "set logscale xy", "set key top left", "set grid",
+        "plot '%s' using 1:3 with linespoints title 'libinih', "
+        "'' using 1:2 with linespoints title 'pindrel (whole run)', "
+        "'' using 1:4 with linespoints title 'wc -l'" % data]),
+        text=True, check=True)
+    print("\nwrote %s and %s" % (os.path.join(out, "bench-results.md"), png))
+
+
+def in_process(build, quick, catalogs):
+    """The reader's in-process figures (Google Benchmark), on the catalogs of the reading
+    comparison up to 64 MiB."""
+    gbench = [os.path.join(build, "bench", "reader_benchmark")]
+    if quick:
+        gbench.append("--benchmark_min_time=0.01")
+    paths = ":".join("%d=%s" % (mib, path) for mib, path in sorted(catalogs.items()) if mib <= 64)
+    print("\n### In-process reader figures (Google Benchmark)\n")
+    sys.stdout.flush()
+    subprocess.run(gbench, check=True, env=dict(os.environ, PINDREL_BENCH_CATALOGS=paths))
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("build")
@@ -117,142 +257,23 @@ def main():
     build = os.path.abspath(args.build)
     tmp = tempfile.mkdtemp(prefix="pindrel-bench-")
     bench = Bench(build, tmp)
-    clean_env = {"LC_ALL": "C.UTF-8", "XDG_DATA_HOME": "", "XDG_CONFIG_HOME": "",
-                 "DISPLAY": "", "WAYLAND_DISPLAY": ""}
-    report, targets = [], []
+    env = {"LC_ALL": "C.UTF-8", "XDG_DATA_HOME": "", "XDG_CONFIG_HOME": "",
+           "DISPLAY": "", "WAYLAND_DISPLAY": ""}
     try:
-        # 1. The whole run, in a fresh HOME each time.
-        app = bench.app("whole", "[Bench]\ntitel=Bench Link\nlocatie=/bin/true\n"
-                                 "folder=Bench Group\n")
-        pindrel = [os.path.join(app, "pindrel"), "Bench"]
-        noop = [os.path.join(build, "bench", "noop")]
-        rounds = 40 if args.quick else 400
-        fresh_homes(os.path.join(tmp, "h1"), rounds)
-        runs = bench.compare(rounds, {
-            "noop": (clean_env, noop),
-            "pindrel": (dict(clean_env, HOME=os.path.join(tmp, "h1", "{i}")), pindrel)})
-        p = [t for t, _ in runs["pindrel"]]
-        n = [t for t, _ in runs["noop"]]
-        r = ratio(p, n)
-        report += paired_table("The whole run", rounds,
-                               [("do-nothing C++ program", n), ("pindrel, group and link", p)],
-                               "pindrel / do-nothing: **%.2f×** (p25 %.2f, p75 %.2f)" % r)
-        targets.append(("whole run at most 2× a do-nothing C++ program", r[0] <= 2.0,
-                        "%.2f×" % r[0]))
-
-        # Against xdg-desktop-menu making the same group and entry.
-        sources = os.path.join(tmp, "xdg-sources")
-        os.makedirs(sources)
-        directory = os.path.join(sources, "pindrel-Bench_20Group.directory")
-        desktop = os.path.join(sources, "pindrel-Bench_20Group-Bench_20Link.desktop")
-        with open(directory, "w") as f:
-            f.write("[Desktop Entry]\nType=Directory\nName=Bench Group\n")
-        with open(desktop, "w") as f:
-            f.write("[Desktop Entry]\nType=Application\nName=Bench Link\nExec=/bin/true\n")
-        xdg_home = os.path.join(tmp, "h2", "x{i}")
-        rounds = 5 if args.quick else 30
-        fresh_homes(os.path.join(tmp, "h2"), rounds, "p")
-        fresh_homes(os.path.join(tmp, "h2"), rounds, "x")
-        runs = bench.compare(rounds, {
-            "pindrel": (dict(clean_env, HOME=os.path.join(tmp, "h2", "p{i}")), pindrel),
-            "xdg": (dict(clean_env, HOME=xdg_home, XDG_DATA_HOME=xdg_home + "/data",
-                         XDG_CONFIG_HOME=xdg_home + "/config"),
-                    ["xdg-desktop-menu", "install", "--mode", "user", directory, desktop])})
-        p = [t for t, _ in runs["pindrel"]]
-        x = [t for t, _ in runs["xdg"]]
-        r = ratio(x, p)
-        report += paired_table("Against xdg-desktop-menu", rounds,
-                               [("pindrel", p), ("xdg-desktop-menu install --mode user", x)],
-                               "xdg-desktop-menu / pindrel: **%.1f×** (p25 %.1f, p75 %.1f)" % r)
-        targets.append(("at least 30× faster than xdg-desktop-menu", r[0] >= 30,
-                        "%.1f×" % r[0]))
-
-        # 2. Reading: the section sought is the last of the catalog.
-        sizes = [1, 4] if args.quick else [1, 16, 64, 256]
-        tiny = bench.app("read-tiny", LAST)
-        home = os.path.join(tmp, "read-home")
-        env = dict(clean_env, HOME=home)
-        rows, plot = [], []
-        fixed = None
-        for mib in sizes:
-            app = bench.app("read-%d" % mib)
-            catalog = os.path.join(app, "pindrel.ini")
-            sections = write_catalog(catalog, mib)
-            rounds = 5 if args.quick else max(10, 200 // mib)
-            commands = {
-                "pindrel": (env, [os.path.join(app, "pindrel"), "Last", "Link"]),
-                "wc": (env, ["wc", "-l", catalog]),
-                "inih": (env, [os.path.join(build, "bench", "inih_lookup"), catalog,
-                               "Last Link"]),
-                "pindrel-tiny": (env, [os.path.join(tiny, "pindrel"), "Last", "Link"]),
-            }
-            runs = bench.compare(rounds, commands)
-            t = {name: [s for s, _ in v] for name, v in runs.items()}
-            rss = max(k for _, k in runs["pindrel"])
-            fixed = statistics.median(t["pindrel-tiny"])
-            per_mib = (statistics.median(t["pindrel"]) - fixed) / mib
-            rows.append((mib, sections, t, rss, per_mib, rounds))
-            plot.append((mib, statistics.median(t["pindrel"]), statistics.median(t["inih"]),
-                         statistics.median(t["wc"])))
-        report.append("### Reading the last section of a catalog (ms; pindrel's whole run)\n")
-        report.append("| catalog | sections | rounds | pindrel | wc -l | libinih | pindrel / wc -l "
-                      "| pindrel / libinih | pindrel per MiB | peak RSS |")
-        report.append("|---|---|---|---|---|---|---|---|---|---|")
-        for mib, sections, t, rss, per_mib, rounds in rows:
-            med = {k: statistics.median(v) for k, v in t.items()}
-            rw, ri = ratio(t["pindrel"], t["wc"]), ratio(t["pindrel"], t["inih"])
-            report.append("| %d MiB | %d | %d | %s | %s | %s | %.2f× (%.2f–%.2f) | %.3f× "
-                          "(%.3f–%.3f) | %.3f | %.1f MiB |" % (
-                              (mib, sections, rounds, ms(med["pindrel"]), ms(med["wc"]),
-                               ms(med["inih"])) + rw + ri + (per_mib * 1e3, rss / 1024)))
-            targets.append(("%d MiB: at most 2× wc -l" % mib, rw[0] <= 2.0, "%.2f×" % rw[0]))
-            targets.append(("%d MiB: faster than libinih" % mib, ri[0] < 1.0, "%.3f×" % ri[0]))
-            targets.append(("%d MiB: peak RSS under 16 MiB" % mib, rss < 16 * 1024,
-                            "%.1f MiB" % (rss / 1024)))
-        report.append("\n\"pindrel per MiB\" is the time past a run on a one-section file "
-                      "(%s ms), divided by the catalog's size.\n" % ms(fixed))
-        per = [r[4] for r in rows]
-        flat = max(per) / min(per) if min(per) > 0 else float("inf")
-        if not args.quick:
-            targets.append(("time per MiB flat within 20%% from %d to %d MiB" % (
-                sizes[0], sizes[-1]), flat <= 1.2, "max/min %.2f" % flat))
-
+        report, targets, pindrel = whole_run(bench, args.quick, env)
+        more, met = against_xdg_desktop_menu(bench, args.quick, env, pindrel)
+        report, targets = report + more, targets + met
+        more, met, plot, catalogs = reading(bench, args.quick, env)
+        report, targets = report + more, targets + met
         report.append("### Targets\n\n| target | met | figure |\n|---|---|---|")
-        for name, met, figure in targets:
-            report.append("| %s | %s | %s |" % (name, "yes" if met else "**no**", figure))
+        for name, ok, figure in targets:
+            report.append("| %s | %s | %s |" % (name, "yes" if ok else "**no**", figure))
         text = "\n".join(report)
         print(text)
-
         if args.out:
-            os.makedirs(args.out, exist_ok=True)
-            with open(os.path.join(args.out, "bench-results.md"), "w") as f:
-                f.write(text + "\n")
-            data = os.path.join(tmp, "reading.dat")
-            with open(data, "w") as f:
-                for row in plot:
-                    f.write("%d %.6f %.6f %.6f\n" % (row[0], row[1] * 1e3, row[2] * 1e3,
-                                                     row[3] * 1e3))
-            png = os.path.join(os.path.abspath(args.out), "bench-reading.png")
-            subprocess.run(["gnuplot"], input="\n".join([
-                "set terminal pngcairo size 720,440 font 'DejaVu Sans,10'",
-                "set output '%s'" % png,
-                "set title 'Finding the last section of a catalog (median of paired runs)'",
-                "set xlabel 'catalog size (MiB)'", "set ylabel 'time (ms)'",
-                "set logscale xy", "set key top left", "set grid",
-                "plot '%s' using 1:3 with linespoints title 'libinih', "
-                "'' using 1:2 with linespoints title 'pindrel (whole run)', "
-                "'' using 1:4 with linespoints title 'wc -l'" % data]),
-                text=True, check=True)
-            print("\nwrote %s and %s" % (os.path.join(args.out, "bench-results.md"), png))
-
-        # In-process figures of the reader.
-        gbench = [os.path.join(build, "bench", "reader_benchmark")]
-        if args.quick:
-            gbench.append("--benchmark_min_time=0.01")
-        print("\n### In-process reader figures (Google Benchmark)\n")
-        sys.stdout.flush()
-        subprocess.run(gbench, check=True)
-        return 0 if all(met for _, met, _ in targets) or args.quick else 1
+            write_outputs(args.out, text, plot, tmp)
+        in_process(build, args.quick, catalogs)
+        return 0 if all(ok for _, ok, _ in targets) or args.quick else 1
     finally:
         shutil.rmtree(tmp, ignore_errors=True)
 

@@ -1,12 +1,15 @@
-// In-process figures for the INI reader: a lookup in the last section of catalogs of several
+// In-process figures for the INI reader: a lookup in the last sections of catalogs of several
 // sizes (each lookup reading the file anew), a following lookup in the same section, and the
-// scanner alone on a catalog in memory.
+// scanner alone on a catalog in memory. The catalogs are bench.py's, named in
+// PINDREL_BENCH_CATALOGS as "MIB=PATH:MIB=PATH...".
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <iterator>
+#include <map>
 #include <string>
 
 #include "platform/ini_scanner.h"
@@ -14,62 +17,50 @@
 
 namespace {
 
-// About 4,000 sections per MiB, the two sought ones last.
-std::string Catalog(std::size_t mib) {
-  std::string text;
-  char line[512];
-  for (std::size_t i = 0; text.size() < mib << 20; ++i) {
-    std::snprintf(line, sizeof line,
-                  "[Section %08zu]\ntitel=Link number %zu of the catalog\n"
-                  "locatie=/opt/catalog/bin/program-%08zu\nfolder=Catalog\\Group %04zu\n"
-                  "description=A catalog entry with a longer value, as catalogs carry them, "
-                  "to bring each section to about a quarter of a kilobyte.\n\n",
-                  i, i, i, i % 1000);
-    text += line;
+// The catalogs' last two sections.
+constexpr char kLast[] = "Last Link";
+constexpr char kNextToLast[] = "Last Link A";
+
+std::map<int, std::string> Catalogs() {
+  std::map<int, std::string> catalogs;
+  const char* list = std::getenv("PINDREL_BENCH_CATALOGS");
+  std::string rest = list ? list : "";
+  while (!rest.empty()) {
+    const std::size_t colon = rest.find(':');
+    const std::string item = rest.substr(0, colon);
+    rest = colon == std::string::npos ? "" : rest.substr(colon + 1);
+    const std::size_t equals = item.find('=');
+    if (equals != std::string::npos) catalogs[std::stoi(item)] = item.substr(equals + 1);
   }
-  return text + "[Last Link A]\ntitel=A\n[Last Link B]\ntitel=B\n";
+  return catalogs;
 }
 
-std::string WriteCatalog(std::size_t mib) {
-  const std::string path =
-      "/tmp/pindrel-bench-" + std::to_string(getpid()) + "-" + std::to_string(mib) + ".ini";
-  std::ofstream(path, std::ios::binary) << Catalog(mib);
-  return path;
-}
-
-void BM_LookupInLastSection(benchmark::State& state) {
-  const std::size_t mib = static_cast<std::size_t>(state.range(0));
-  const std::string path = WriteCatalog(mib);
+void LookupInLastSection(benchmark::State& state, const std::string& path, int mib) {
   char buffer[255];
-  bool b = false;
+  bool last = false;
   for (auto _ : state) {
-    // Two sections in turn, so that no lookup finds the other's place remembered.
-    b = !b;
+    // Two sections in turn, so that no lookup finds the other's section kept.
+    last = !last;
     benchmark::DoNotOptimize(pindrel::GetPrivateProfileStringA(
-        b ? "Last Link B" : "Last Link A", "titel", "", buffer, sizeof buffer, path.c_str()));
+        last ? kLast : kNextToLast, "titel", "", buffer, sizeof buffer, path.c_str()));
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * (mib << 20)));
-  std::remove(path.c_str());
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * (int64_t{mib} << 20));
 }
-BENCHMARK(BM_LookupInLastSection)->Arg(1)->Arg(16)->Arg(64)->Unit(benchmark::kMillisecond);
 
-void BM_FollowingLookupInTheSameSection(benchmark::State& state) {
-  const std::string path = WriteCatalog(64);
+void FollowingLookupInTheSameSection(benchmark::State& state, const std::string& path) {
   char buffer[255];
-  pindrel::GetPrivateProfileStringA("Last Link B", "titel", "", buffer, sizeof buffer,
-                                    path.c_str());
+  pindrel::GetPrivateProfileStringA(kLast, "titel", "", buffer, sizeof buffer, path.c_str());
   for (auto _ : state) {
-    benchmark::DoNotOptimize(pindrel::GetPrivateProfileStringA("Last Link B", "folder", "", buffer,
+    benchmark::DoNotOptimize(pindrel::GetPrivateProfileStringA(kLast, "folder", "", buffer,
                                                                sizeof buffer, path.c_str()));
   }
-  std::remove(path.c_str());
 }
-BENCHMARK(BM_FollowingLookupInTheSameSection)->Unit(benchmark::kMicrosecond);
 
-void BM_ScanInMemory(benchmark::State& state) {
-  const std::string catalog = Catalog(16);
+void ScanInMemory(benchmark::State& state, const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  const std::string catalog{std::istreambuf_iterator<char>(in), {}};
   for (auto _ : state) {
-    pindrel::IniScanner scanner("Last Link B", "titel", 263);
+    pindrel::IniScanner scanner(kLast, "titel", 263);
     for (std::size_t at = 0;
          at < catalog.size() && scanner.Feed(std::string_view(catalog).substr(at, 1 << 18));
          at += 1 << 18) {
@@ -79,12 +70,30 @@ void BM_ScanInMemory(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * catalog.size()));
 }
-BENCHMARK(BM_ScanInMemory)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
   std::setlocale(LC_CTYPE, "C.UTF-8");
+  const std::map<int, std::string> catalogs = Catalogs();
+  if (catalogs.empty()) {
+    std::fprintf(stderr,
+                 "reader_benchmark: PINDREL_BENCH_CATALOGS names no catalog (bench.py "
+                 "writes them)\n");
+    return 2;
+  }
+  for (const auto& [mib, path] : catalogs) {
+    benchmark::RegisterBenchmark(("LookupInLastSection/" + std::to_string(mib)).c_str(),
+                                 LookupInLastSection, path, mib)
+        ->Unit(benchmark::kMillisecond);
+  }
+  const std::string& largest = catalogs.rbegin()->second;
+  benchmark::RegisterBenchmark("FollowingLookupInTheSameSection", FollowingLookupInTheSameSection,
+                               largest)
+      ->Unit(benchmark::kMicrosecond);
+  const auto mid = catalogs.upper_bound(16);
+  benchmark::RegisterBenchmark("ScanInMemory", ScanInMemory, std::prev(mid)->second)
+      ->Unit(benchmark::kMillisecond);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
