@@ -9,8 +9,9 @@ namespace stkit {
 /// Writes "<program>: <line>" and a line end to standard error.
 void Report(const std::string& line);
 
-/// `text` in double quotes, with '"', '\' and control characters escaped so that it stays on
-/// one line.
+/// `text` in double quotes, with '"', '\' and control characters (C0, DEL and C1) escaped, and
+/// bytes that are no part of a UTF-8 character written as \xNN, so that it stays on one line and
+/// no terminal acts on it.
 std::string Quoted(std::string_view text);
 
 }  // namespace stkit

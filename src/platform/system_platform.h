@@ -13,6 +13,7 @@ class SystemPlatform : public Platform {
   SystemPlatform(int argc, char** argv);
 
   std::wstring ArgumentText() override;
+  /// Ends the process with status 1 (reported) when there is no directory to name.
   std::wstring ExecutableDirectory() override;
   void ShowMessage(const std::wstring& text) override;
   unsigned GetPrivateProfileStringA(const std::wstring& section, const std::wstring& key,

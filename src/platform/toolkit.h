@@ -7,7 +7,9 @@ namespace pindrel {
 
 class Toolkit {
  public:
-  /// The library is looked for beside the program's executable first, then on the library path.
+  /// The library is loaded from the program's own directory; on POSIX systems, when it is not
+  /// there, from the library path, and a file there that is no whole library of this machine is
+  /// refused before the loader sees it.
   Toolkit() = default;
   ~Toolkit();
   Toolkit(const Toolkit&) = delete;

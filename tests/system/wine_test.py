@@ -124,7 +124,7 @@ folder=..\\..\\..\\Windows
 class Links(unittest.TestCase):
     def test_makes_the_group_folders_and_the_shortcut(self):
         app = App(self, SECTIONS)
-        # The same section, named three ways on the command line.
+        # The same section, named two ways on the command line: as two words and as one.
         for args in (["My", "App"], ["My App"]):
             result = app.run(*args)
             self.assertEqual((result.returncode, result.stderr), (0, b""), args)
