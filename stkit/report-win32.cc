@@ -8,6 +8,7 @@
 namespace stkit {
 
 void Report(const std::string& line) {
+  if (!FirstTimeSaid(line)) return;
   char path[MAX_PATH] = "";
   GetModuleFileNameA(nullptr, path, MAX_PATH);
   std::string name = path;

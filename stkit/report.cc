@@ -1,9 +1,16 @@
 // Quoting outside text for the toolkit's messages.
 #include "report.h"
 
+#include <set>
+
 #include "text/utf8.h"
 
 namespace stkit {
+
+bool FirstTimeSaid(const std::string& line) {
+  static std::set<std::string> said;
+  return said.insert(line).second;
+}
 
 std::string Quoted(std::string_view text) {
   static constexpr char kHex[] = "0123456789abcdef";

@@ -6,8 +6,12 @@
 
 namespace stkit {
 
-/// Writes "<program>: <line>" and a line end to standard error.
+/// Writes "<program>: <line>" and a line end to standard error, unless the same line was written
+/// before in this process: a cause is said once (a group's folder refused, then the link's).
 void Report(const std::string& line);
+
+/// True the first time `line` is asked about in this process; for the systems' Report.
+bool FirstTimeSaid(const std::string& line);
 
 /// `text` in double quotes, with '"', '\' and control characters (C0, DEL and C1) escaped, and
 /// bytes that are no part of a UTF-8 character written as \xNN, so that it stays on one line and

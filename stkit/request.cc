@@ -28,23 +28,24 @@ bool HoldsControl(std::string_view text) {
 
 constexpr char kControlRefusal[] = "holds a control character, which desktop entries cannot carry";
 
-// The folder path `path` below the Programs folder, checked for `system`.
-std::optional<std::vector<std::string>> ResolveFolder(std::string_view path, const char* role,
+// The folder path `path` below the Programs folder, checked for `system`; `shown` is the path as
+// the messages name it.
+std::optional<std::vector<std::string>> ResolveFolder(std::string_view path, std::string_view shown,
                                                       System system, std::string* refusal) {
   if (system == System::kFreedesktop && HoldsControl(path)) {
-    *refusal = Refused(role, path, kControlRefusal);
+    *refusal = Refused("folder", shown, kControlRefusal);
     return std::nullopt;
   }
   auto names = ResolveUnderPrograms(path);
   if (!names) {
-    *refusal = Refused(role, path, "leads out of the Programs folder");
+    *refusal = Refused("folder", shown, "leads out of the Programs folder");
     return std::nullopt;
   }
   if (system == System::kWindows) {
     for (const std::string& name : *names) {
       if (const auto problem = WindowsNameProblem(name)) {
         *refusal = Refused(
-            role, path,
+            "folder", shown,
             "names the folder " + Quoted(name) + ", which Windows cannot make: " + *problem);
         return std::nullopt;
       }
@@ -57,7 +58,7 @@ std::optional<std::vector<std::string>> ResolveFolder(std::string_view path, con
 
 std::optional<std::vector<std::string>> ResolveGroup(std::string_view group, System system,
                                                      std::string* refusal) {
-  return ResolveFolder(group, "program group", system, refusal);
+  return ResolveFolder(group, group, system, refusal);
 }
 
 std::optional<LinkRequest> ResolveLink(std::string_view folder, std::string_view title,
@@ -72,8 +73,11 @@ std::optional<LinkRequest> ResolveLink(std::string_view folder, std::string_view
     return std::nullopt;
   }
   if (system == System::kFreedesktop) {
-    for (const auto& [text, role] : {std::pair{folder, "link folder"},
-                                     {title, "link title"},
+    if (HoldsControl(folder)) {
+      *refusal = Refused("folder", UserFolder(folder), kControlRefusal);
+      return std::nullopt;
+    }
+    for (const auto& [text, role] : {std::pair{title, "link title"},
                                      {location, "link location"},
                                      {arguments, "link arguments"}}) {
       if (HoldsControl(text)) {
@@ -88,10 +92,21 @@ std::optional<LinkRequest> ResolveLink(std::string_view folder, std::string_view
       return std::nullopt;
     }
   }
-  auto submenus = ResolveFolder(folder, "link folder", system, refusal);
+  auto submenus = ResolveFolder(folder, UserFolder(folder), system, refusal);
   if (!submenus) return std::nullopt;
   return LinkRequest{std::move(*submenus), std::string(title), std::string(location),
                      std::string(arguments)};
+}
+
+std::string_view UserFolder(std::string_view folder) {
+  static constexpr std::string_view kPrefix = "..\\..\\Start Menu\\Programs\\";
+  if (folder.size() < kPrefix.size()) return folder;
+  for (std::size_t i = 0; i < kPrefix.size(); ++i) {
+    const char c = folder[i], p = kPrefix[i];
+    const auto lower = [](char x) { return x >= 'A' && x <= 'Z' ? static_cast<char>(x + 32) : x; };
+    if (p == '\\' ? c != '\\' && c != '/' : lower(c) != lower(p)) return folder;
+  }
+  return folder.substr(kPrefix.size());
 }
 
 std::string InvalidTextRefusal(const char* role, std::string_view raw) {

@@ -37,8 +37,13 @@ std::optional<LinkRequest> ResolveLink(std::string_view folder, std::string_view
                                        std::string_view location, std::string_view arguments,
                                        System system, std::string* refusal);
 
+/// A link folder as the user wrote it: without the leading "..\..\Start Menu\Programs\" that
+/// leads from the Programs folder back into it. Refusals of a folder name it so, as "the folder",
+/// whether it came as a group or as a link's folder: the same cause reads the same.
+std::string_view UserFolder(std::string_view folder);
+
 /// The refusal of a text `raw` (as it was passed) that is not valid in the charset it came in.
-/// `role` names the value: "program group", "link folder", "link title"...
+/// `role` names the value: "folder", "link title"...
 std::string InvalidTextRefusal(const char* role, std::string_view raw);
 
 }  // namespace stkit

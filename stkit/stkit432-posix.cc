@@ -27,15 +27,14 @@ bool ToUtf8(const char* text, const char* role, std::string* utf8) {
 
 // A folder path from the locale's charset as UTF-8, its names joined by '\'. The separators are
 // found on the bytes before the names are converted: in some charsets (Shift_JIS) the byte of '\'
-// converts to another character. False (reported, naming `role`) when a name is not valid text in
-// the charset.
-bool FolderToUtf8(const char* text, const char* role, std::string* utf8) {
+// converts to another character. False (reported) when a name is not valid text in the charset.
+bool FolderToUtf8(const char* text, std::string* utf8) {
   utf8->clear();
   bool first = true;
   for (const std::string_view name : charset::SplitAnsi(text ? text : "", "\\/")) {
     const std::string converted = charset::AnsiToUtf8(name);
     if (!charset::IsValidUtf8(converted) || converted.find_first_of("\\/") != std::string::npos) {
-      Report(InvalidTextRefusal(role, text));
+      Report(InvalidTextRefusal("folder", UserFolder(text)));
       return false;
     }
     if (!first) utf8->push_back('\\');
@@ -59,7 +58,7 @@ std::vector<std::string> Submenus(const std::vector<std::string>& path,
 
 int CreateShellFolder(const char* group_text) {
   std::string group, refusal;
-  if (!FolderToUtf8(group_text, "program group", &group)) return 0;
+  if (!FolderToUtf8(group_text, &group)) return 0;
   const auto path = ResolveGroup(group, System::kFreedesktop, &refusal);
   if (!path) {
     Report(refusal);
@@ -73,8 +72,7 @@ int CreateShellFolder(const char* group_text) {
 int CreateShellLink(const char* folder_text, const char* title_text, const char* location_text,
                     const char* arguments_text) {
   std::string folder, title, location, arguments, refusal;
-  if (!FolderToUtf8(folder_text, "link folder", &folder) ||
-      !ToUtf8(title_text, "link title", &title) ||
+  if (!FolderToUtf8(folder_text, &folder) || !ToUtf8(title_text, "link title", &title) ||
       !ToUtf8(location_text, "link location", &location) ||
       !ToUtf8(arguments_text, "link arguments", &arguments)) {
     return 0;

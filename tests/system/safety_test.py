@@ -94,12 +94,12 @@ class HostileValues(unittest.TestCase):
     # (section values, expected): "made" with the submenu path the menu shows, or the role that
     # the refusal names.
     CASES = [
-        ({"folder": ".."}, "link folder"),
-        ({"folder": "..\\..\\.."}, "link folder"),
-        ({"folder": "..\\..\\..\\..\\..\\..\\etc"}, "link folder"),
-        ({"folder": "..\\..\\Start Menu\\Programs\\..\\..\\..\\x"}, "link folder"),
-        ({"folder": "../..\\../x"}, "link folder"),
-        ({"folder": "G\\..\\..\\..\\..\\x"}, "link folder"),
+        ({"folder": ".."}, "the folder"),
+        ({"folder": "..\\..\\.."}, "the folder"),
+        ({"folder": "..\\..\\..\\..\\..\\..\\etc"}, "the folder"),
+        ({"folder": "..\\..\\Start Menu\\Programs\\..\\..\\..\\x"}, "the folder"),
+        ({"folder": "../..\\../x"}, "the folder"),
+        ({"folder": "G\\..\\..\\..\\..\\x"}, "the folder"),
         ({"folder": "/etc/cron.d"}, ("etc", "cron.d")),
         ({"folder": "C:\\Windows\\System32"}, ("C:", "Windows", "System32")),
         ({"folder": "a/b\\c"}, ("a", "b", "c")),
@@ -109,16 +109,16 @@ class HostileValues(unittest.TestCase):
         ({"titel": "\u65e5" * 84 + "x", "folder": "\u65e5" * 84}, ("\u65e5" * 84,)),
         ({"titel": "a\x01b"}, "link title"),
         ({"titel": "\x0bvt"}, "link title"),
-        ({"folder": "g\x1bq"}, "link folder"),
+        ({"folder": "g\x1bq"}, "the folder"),
         ({"titel": "\udcff\udcfe bad"}, "link title"),
-        ({"folder": "caf\udce9"}, "link folder"),
+        ({"folder": "caf\udce9"}, "the folder"),
         ({"locatie": "/bin/tr\x7fue"}, "link location"),
         ({"titel": "a\u009b31mb"}, "link title"),
         ({"locatie": "/bin/\u0085x"}, "link location"),
-        ({"folder": "g\u009bq"}, "link folder"),
+        ({"folder": "g\u009bq"}, "the folder"),
         ({"titel": "--help"}, ("Safe",)),
         ({"titel": "$(rm -rf ~) `id` ${HOME} \"q\" 'a' ; & | < > * ? # ~ % = \\"}, ("Safe",)),
-        ({"titel": "..", "folder": ".."}, "link folder"),
+        ({"titel": "..", "folder": ".."}, "the folder"),
         ({"titel": ".."}, ("Safe",)),
         ({"titel": "../../../../etc/passwd"}, ("Safe",)),
         ({"titel": "x/../../y"}, ("Safe",)),
@@ -149,7 +149,8 @@ class HostileValues(unittest.TestCase):
                 warnings = [l for l in err.splitlines() if "warning:" in l]
                 lines = [l for l in err.splitlines() if l not in warnings]
                 if isinstance(expected, str):
-                    # One line for each call that refuses it: the group's and the link's.
+                    # One line for the cause, though the group's call and the link's refuse it.
+                    self.assertEqual(len(lines), 1, lines)
                     self.assertEqual(result.returncode, 1)
                     self.assertTrue(lines and all(l.startswith("pindrel: refused: the ")
                                                   for l in lines), lines)

@@ -100,9 +100,12 @@ TEST(ResolveLink, RefusesByTheRulesOfEachSystem) {
       {W, "G", "a:b", "x", "",
        "refused: the link title \"a:b\" cannot name a file on Windows: it holds the character :"},
       {F, "..\\..", "T", "/bin/true", "",
-       "refused: the link folder \"..\\\\..\" leads out of the Programs folder"},
+       "refused: the folder \"..\\\\..\" leads out of the Programs folder"},
+      // A link's folder is named as the user wrote it, without the way back into Programs.
+      {F, "..\\..\\start menu\\Programs/..\\etc", "T", "/bin/true", "",
+       "refused: the folder \"..\\\\etc\" leads out of the Programs folder"},
       {W, "A\\CON", "T", "x", "",
-       "refused: the link folder \"A\\\\CON\" names the folder \"CON\", which Windows cannot "
+       "refused: the folder \"A\\\\CON\" names the folder \"CON\", which Windows cannot "
        "make: it is a device name"},
       {F, "A\\CON", "T", "/bin/true", "", nullptr},
   };
@@ -121,7 +124,7 @@ TEST(ResolveLink, RefusesByTheRulesOfEachSystem) {
   EXPECT_EQ(link->arguments, "-v");
   EXPECT_EQ(ResolveGroup("A\\\x1b", F, &refusal), std::nullopt);
   EXPECT_EQ(refusal,
-            "refused: the program group \"A\\\\\\x1b\" holds a control character, which desktop "
+            "refused: the folder \"A\\\\\\x1b\" holds a control character, which desktop "
             "entries cannot carry");
   EXPECT_EQ(ResolveGroup("A\\\x1b", W, &refusal), std::nullopt);  // no Windows name either
 }
