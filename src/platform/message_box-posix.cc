@@ -42,16 +42,18 @@ ShowFunction WindowedBox() {
 
 }  // namespace
 
-void ShowMessageBox(const std::wstring& caption, const std::wstring& text) {
+void ShowMessageBox(const std::wstring& caption, const std::wstring& text,
+                    const std::wstring& detail) {
   // After a box could not be shown, the following ones go straight to the fallback.
   static bool windows_work = true;
   if (windows_work) {
     const ShowFunction show = WindowedBox();
     windows_work =
         show && show(charset::EncodeUtf8(caption).c_str(), charset::EncodeUtf8(text).c_str()) != 0;
-    if (windows_work) return;
+    if (windows_work && detail.empty()) return;
   }
-  const std::string line = charset::ToAnsi(caption + L": " + text + L"\n");
+  const std::string line =
+      charset::ToAnsi(caption + L": " + text + (detail.empty() ? L"" : L": " + detail) + L"\n");
   std::fwrite(line.data(), 1, line.size(), stderr);
 }
 

@@ -27,7 +27,8 @@ std::wstring SystemPlatform::ExecutableDirectory() {
 }
 
 void SystemPlatform::ShowMessage(const std::wstring& text) {
-  ShowMessageBox(charset::FromAnsi(kProgramName), text);
+  ShowMessageBox(charset::FromAnsi(kProgramName), text, not_found_detail_);
+  not_found_detail_.clear();
 }
 
 unsigned SystemPlatform::GetPrivateProfileStringA(const std::wstring& section,
@@ -35,7 +36,12 @@ unsigned SystemPlatform::GetPrivateProfileStringA(const std::wstring& section,
                                                   const std::wstring& default_value,
                                                   std::wstring& buffer, unsigned size,
                                                   const std::wstring& file) {
-  return ReadProfileString(section, key, default_value, buffer, size, file);
+  const unsigned count = ReadProfileString(section, key, default_value, buffer, size, file);
+  if (count == 0) {
+    value_missing_ = true;
+    not_found_detail_ = not_found_.Tell(section, key, file);
+  }
+  return count;
 }
 
 int SystemPlatform::fCreateShellFolder(const std::wstring& group) {
@@ -44,7 +50,15 @@ int SystemPlatform::fCreateShellFolder(const std::wstring& group) {
 
 int SystemPlatform::fCreateShellLink(const std::wstring& folder, const std::wstring& title,
                                      const std::wstring& location, const std::wstring& arguments) {
+  if (value_missing_ && (title.empty() || location.empty())) link_lacks_settings_ = true;
   return toolkit_.CreateShellLink(folder, title, location, arguments);
+}
+
+int SystemPlatform::ExitStatus() const {
+  if (!toolkit_.failed()) return 0;
+  if (link_lacks_settings_) return 2;
+  if (toolkit_.unusable()) return 3;
+  return 1;
 }
 
 void SystemPlatform::EndProcess() { pindrel::EndProcess(ExitStatus()); }

@@ -54,7 +54,10 @@ void* Toolkit::Function(const char* name) {
   }
   dlerror();
   void* symbol = dlsym(library_, name);
-  if (!symbol) Report(std::string("the setup toolkit lacks ") + name + ": " + DlError());
+  if (!symbol) {
+    Report(std::string("the setup toolkit lacks ") + name + ": " + DlError());
+    lacks_function_ = true;
+  }
   return symbol;
 }
 

@@ -30,6 +30,7 @@ void* Toolkit::Function(const char* name) {
   }
   void* symbol = FunctionCast<void*>(GetProcAddress(static_cast<HMODULE>(library_), name));
   if (!symbol) {
+    lacks_function_ = true;
     Report(std::string("the setup toolkit lacks ") + name + ": " +
            charset::SystemMessage(GetLastError(), CP_ACP));
   }

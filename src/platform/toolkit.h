@@ -24,12 +24,16 @@ class Toolkit {
   /// True once any call has failed to make what it was asked for.
   bool failed() const { return failed_; }
 
+  /// True once the library could not be loaded, or lacked a function.
+  bool unusable() const { return unavailable_ || lacks_function_; }
+
  private:
   // Looks up `name` in the library, loading it first; null (reported) when either is missing.
   void* Function(const char* name);
 
   void* library_ = nullptr;
   bool unavailable_ = false;  // the library could not be loaded: reported already
+  bool lacks_function_ = false;
   bool failed_ = false;
 };
 

@@ -64,16 +64,22 @@ class WholeRun(unittest.TestCase):
         s = Scratch(self, {"Other": {"titel": "x"}})
         result = s.run("Absent")
         lines = result.stderr.decode().splitlines()
-        self.assertEqual(lines[:3], ["pindrel: not found"] * 3)
+        # The section's absence is said once, with the file and what it has.
+        self.assertEqual(lines[:3], [
+            'pindrel: not found: "titel" in [Absent] of %s: no such section (the file has '
+            '1 section)' % os.path.join(s.app, "pindrel.ini"),
+            'pindrel: not found: "locatie"', 'pindrel: not found: "folder"'])
         self.assertEqual(len(lines), 4)
         self.assertIn("no title", lines[3])
-        self.assertEqual(result.returncode, 1)
+        self.assertEqual(result.returncode, 2)
         self.assertEqual([f for f in s.files() if f.endswith((".desktop", ".menu"))], [])
 
     def test_missing_folder_puts_the_link_at_the_top(self):
         s = Scratch(self, {"S": {"titel": "Top", "locatie": "/bin/true"}})
         result = s.run("S")
-        self.assertEqual(result.stderr.decode(), "pindrel: not found\n")
+        self.assertEqual(result.stderr.decode(),
+                         'pindrel: not found: "folder" in [S] of %s: no such key\n'
+                         % os.path.join(s.app, "pindrel.ini"))
         self.assertEqual(result.returncode, 0)
         self.assertEqual([(p, t) for p, t, _ in s.entries()], [((), "Top")])
 
@@ -81,7 +87,7 @@ class WholeRun(unittest.TestCase):
         s = Scratch(self, {"S": {"titel": "T", "locatie": "/bin/true", "folder": "G"}},
                     library=False)
         result = s.run("S")
-        self.assertEqual(result.returncode, 1)
+        self.assertEqual(result.returncode, 3)
         lines = result.stderr.decode().splitlines()
         self.assertEqual(len(lines), 1, lines)
         self.assertIn("cannot load the setup toolkit", lines[0])

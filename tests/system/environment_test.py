@@ -22,7 +22,6 @@ import unittest
 from scratch import Scratch, use_build
 
 SECTION = {"S": {"titel": "T", "locatie": "/bin/true", "folder": "G"}}
-NOT_FOUND = "pindrel: not found"
 
 
 def lines(result):
@@ -113,8 +112,10 @@ class FilesThatAreNotWhatTheySeem(unittest.TestCase):
                 else:
                     os.symlink(kind, ini)
                 result = s.run("S")  # times out where it would block or spin
-                self.assertEqual(result.returncode, 1)
-                self.assertEqual(lines(result)[:3], [NOT_FOUND] * 3)
+                self.assertEqual(result.returncode, 2)
+                self.assertEqual(lines(result)[:3], [
+                    'pindrel: not found: "titel" in [S] of %s: it is not a plain file' % ini,
+                    'pindrel: not found: "locatie"', 'pindrel: not found: "folder"'])
                 self.assertEqual(s.files(), [])
 
     def test_a_toolkit_that_cannot_be_loaded_is_said_so(self):
@@ -134,7 +135,7 @@ class FilesThatAreNotWhatTheySeem(unittest.TestCase):
                         else:
                             f.write(whole[:int(kind.split()[1])])
                 result = s.run("S")  # times out where it would block
-                self.assertEqual(result.returncode, 1)  # not killed by a signal
+                self.assertEqual(result.returncode, 3)  # not killed by a signal
                 self.assertEqual(len(lines(result)), 1, lines(result))
                 self.assertRegex(lines(result)[0],
                                  r"^pindrel: cannot load the setup toolkit .*libstkit432\.so: ")

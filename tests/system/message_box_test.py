@@ -43,6 +43,13 @@ def close(window, key="Return"):
     raise AssertionError("the box did not close")
 
 
+def three_lines(s):
+    """The lines for the three values of a section that is not there."""
+    return ['pindrel: not found: "titel" in [Absent] of %s: no such section (the file has 1 '
+            'section)' % os.path.join(s.app, "pindrel.ini"),
+            'pindrel: not found: "locatie"', 'pindrel: not found: "folder"']
+
+
 class Box(unittest.TestCase):
     def test_each_missing_value_shows_a_box_after_the_last_is_closed(self):
         s = Scratch(self, {"Other": {"titel": "x"}})
@@ -56,8 +63,9 @@ class Box(unittest.TestCase):
             self.assertIsNone(run.poll())
             close(window[0])
         out, err = run.communicate(timeout=30)
-        self.assertEqual(run.returncode, 1)  # no title: the link is refused, as without boxes
-        self.assertEqual(err.decode().splitlines(),
+        self.assertEqual(run.returncode, 2)  # no title: the link is refused, as without boxes
+        # The box says only "not found"; standard error says what and where, as without boxes.
+        self.assertEqual(err.decode().splitlines(), three_lines(s) +
                          ["pindrel: refused: the link has no title; no link made"])
 
     def test_an_open_box_keeps_the_run_waiting(self):
@@ -86,8 +94,8 @@ class Fallback(unittest.TestCase):
         s = Scratch(self, {"Other": {"titel": "x"}}, box_module=kwargs.pop("box_module", True))
         result = s.run("Absent", **kwargs)
         lines = result.stderr.decode().splitlines()
-        self.assertEqual(lines[:3], ["pindrel: not found"] * 3, lines)
-        self.assertEqual(result.returncode, 1)
+        self.assertEqual(lines[:3], three_lines(s), lines)
+        self.assertEqual(result.returncode, 2)
 
     def test_without_a_display(self):
         self.check_three_lines()

@@ -331,7 +331,7 @@ class Faults(unittest.TestCase):
         subprocess.run(["cc", "-shared", "-fPIC", "-o", os.path.join(s.app, "libstkit432.so"),
                         stub], check=True)
         result = s.run("S")
-        self.assertEqual(result.returncode, 1)
+        self.assertEqual(result.returncode, 3)
         self.assertEqual(len(result.stderr.decode().splitlines()), 1)
         self.assertIn("lacks fCreateShellLink", result.stderr.decode())
 

@@ -158,10 +158,16 @@ class Links(unittest.TestCase):
     def test_missing_section_gives_three_messages_without_a_display(self):
         app = App(self, SECTIONS)
         result = app.run("Absent")
-        self.assertEqual(result.stderr.decode().splitlines(),
-                         ["pindrel: not found"] * 3 +
-                         ["pindrel: refused: the link has no title; no link made"])
-        self.assertEqual(result.returncode, 1)
+        lines = result.stderr.decode().splitlines()
+        self.assertEqual(len(lines), 4, lines)
+        self.assert_absent_section(lines[:3])
+        self.assertEqual(lines[3], "pindrel: refused: the link has no title; no link made")
+        self.assertEqual(result.returncode, 2)
+
+    def assert_absent_section(self, lines):
+        self.assertRegex(lines[0], r'^pindrel: not found: "titel" in \[Absent\] of .*\\pindrel\.ini: '
+                                   r'no such section \(the file has \d+ sections\)$')
+        self.assertEqual(lines[1:], ['pindrel: not found: "locatie"', 'pindrel: not found: "folder"'])
 
     def test_a_file_not_written_by_pindrel_is_left_alone(self):
         app = App(self, SECTIONS)
@@ -181,7 +187,7 @@ class Toolkit(unittest.TestCase):
         app = App(self, SECTIONS, library=False)
         result = app.run("My App")
         lines = result.stderr.decode().splitlines()
-        self.assertEqual(result.returncode, 1)
+        self.assertEqual(result.returncode, 3)
         self.assertEqual(len(lines), 1, lines)
         self.assertIn("cannot load the setup toolkit", lines[0])
         self.assertIn("STKIT432.DLL", lines[0])
@@ -194,7 +200,7 @@ class Toolkit(unittest.TestCase):
         subprocess.run(["x86_64-w64-mingw32-gcc", "-shared", "-o",
                         os.path.join(app.dir, "STKIT432.DLL"), stub], check=True)
         result = app.run("My App")
-        self.assertEqual(result.returncode, 1)
+        self.assertEqual(result.returncode, 3)
         self.assertIn("lacks fCreateShellLink", result.stderr.decode())
 
 
@@ -218,9 +224,12 @@ class Box(unittest.TestCase):
             close(screen, window)
         _, err = run.communicate(timeout=60)
         self.assertEqual(len(set(seen)), 3)
-        self.assertEqual(err.decode().splitlines(),
-                         ["pindrel: refused: the link has no title; no link made"])
-        self.assertEqual(run.returncode, 1)
+        # The boxes say only "not found"; standard error says what and where.
+        lines = err.decode().splitlines()
+        self.assertEqual(len(lines), 4, lines)
+        Links.assert_absent_section(self, lines[:3])
+        self.assertEqual(lines[3], "pindrel: refused: the link has no title; no link made")
+        self.assertEqual(run.returncode, 2)
 
 
 def start_display(test):
