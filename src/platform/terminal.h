@@ -1,0 +1,9 @@
+// Whether a person reads the program's messages.
+#pragma once
+
+namespace pindrel {
+
+/// True when standard error is a terminal.
+bool StandardErrorIsTerminal();
+
+}  // namespace pindrel
