@@ -1,0 +1,114 @@
+#!/usr/bin/python3
+"""A newcomer's first mistakes, through the real pindrel: each gets lines that say what to fix and an
+exit status that tells its cause; usage, --help and --version; and the line a person at a terminal
+sees without a section.
+
+Usage: messages_test.py BUILD_OUTPUT_DIRECTORY [unittest arguments]
+"""
+
+import os
+import pty
+import subprocess
+import sys
+import unittest
+
+from scratch import Scratch, ini_text, use_build
+
+SAMPLE = {"Sample": {"titel": "Sample Link", "locatie": "/bin/true", "folder": "Samples"},
+          "Editor": {"titel": "Editor", "locatie": "/bin/true"}}
+ENGLISH = {"Sample": {"title": "Sample Link", "location": "/bin/true", "folder": "Samples"}}
+
+
+class Mistakes(unittest.TestCase):
+    # (what the user did: settings, argument words; the status; the lines, {ini} for the file).
+    CASES = [
+        ("a typo in the section", SAMPLE, ["Smaple"], 2, [
+            'pindrel: not found: "titel" in [Smaple] of {ini}: no such section (the file has 2 '
+            'sections; did you mean [Sample]?)',
+            'pindrel: not found: "locatie"', 'pindrel: not found: "folder"',
+            "pindrel: refused: the link has no title; no link made"]),
+        ("another case", SAMPLE, ["sAMPLE"], 0, []),
+        ("English keys", ENGLISH, ["Sample"], 2, [
+            'pindrel: not found: "titel" in [Sample] of {ini}: no such key; "title" is not read, '
+            'the key is "titel"',
+            'pindrel: not found: "locatie" in [Sample] of {ini}: no such key; "location" is not '
+            'read, the key is "locatie"',
+            "pindrel: refused: the link has no title; no link made"]),
+        ("an empty value", {"S": {"titel": "", "locatie": "/bin/true"}}, ["S"], 2, [
+            'pindrel: not found: "titel" in [S] of {ini}: its value is empty',
+            'pindrel: not found: "folder" in [S] of {ini}: no such key',
+            "pindrel: refused: the link has no title; no link made"]),
+        ("no settings file", None, ["Sample"], 2, [
+            'pindrel: not found: "titel" in [Sample] of {ini}: there is no such file',
+            'pindrel: not found: "locatie"', 'pindrel: not found: "folder"',
+            "pindrel: refused: the link has no title; no link made"]),
+        ("the settings file in the current directory only", "here", ["Sample"], 2, [
+            'pindrel: not found: "titel" in [Sample] of {ini}: there is no such file; the '
+            'pindrel.ini in the current directory is not read, only the one beside pindrel',
+            'pindrel: not found: "locatie"', 'pindrel: not found: "folder"',
+            "pindrel: refused: the link has no title; no link made"]),
+        ("a folder that leads out", {"S": {"titel": "T", "locatie": "/bin/true",
+                                           "folder": "..\\..\\etc"}}, ["S"], 1, [
+            'pindrel: refused: the folder "..\\\\..\\\\etc" leads out of the Programs folder']),
+    ]
+
+    def test_each_mistake_says_what_to_fix(self):
+        for what, settings, words, status, expected in self.CASES:
+            with self.subTest(what):
+                s = Scratch(self, settings if isinstance(settings, dict) else SAMPLE)
+                ini = os.path.join(s.app, "pindrel.ini")
+                if settings in (None, "here"):
+                    os.unlink(ini)
+                if settings == "here":
+                    with open(os.path.join(s.elsewhere, "pindrel.ini"), "wb") as f:
+                        f.write(ini_text(SAMPLE))
+                result = s.run(*words)
+                self.assertEqual(result.stderr.decode().splitlines(),
+                                 [line.format(ini=ini) for line in expected])
+                self.assertEqual(result.returncode, status)
+                self.assertEqual(result.stdout, b"")
+
+
+class Options(unittest.TestCase):
+    def test_help_and_version(self):
+        s = Scratch(self, SAMPLE)
+        for option in ("--help", "-h", "--version", "-V"):
+            with self.subTest(option):
+                result = s.run(option)
+                self.assertEqual((result.returncode, result.stderr), (0, b""))
+                out = result.stdout.decode()
+                if "help" in option or option == "-h":
+                    self.assertTrue(out.startswith("usage: pindrel SECTION\n"), out)
+                    self.assertIn(os.path.join(s.app, "pindrel.ini"), out)
+                    self.assertIn("pindrel(1)", out)
+                else:
+                    self.assertRegex(out, r"^pindrel \d+\.\d+\.\d+\n$")
+                self.assertEqual(s.files(), [])
+
+    def test_a_section_of_that_name_wins(self):
+        sections = {name: {"titel": "Link " + name, "locatie": "/bin/true"}
+                    for name in ("--help", "-V")}
+        s = Scratch(self, sections)
+        for name in sections:
+            result = s.run(name)
+            self.assertEqual((result.returncode, result.stdout), (0, b""))
+        self.assertEqual(sorted(t for _, t, _ in s.entries()), ["Link --help", "Link -V"])
+
+    def test_without_a_section_a_terminal_sees_the_usage(self):
+        s = Scratch(self, SAMPLE)
+        quiet = s.run()
+        self.assertEqual((quiet.returncode, quiet.stdout, quiet.stderr), (0, b"", b""))
+        leader, follower = pty.openpty()
+        self.addCleanup(os.close, leader)
+        run = subprocess.run([s.exe], stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                             stderr=follower, cwd=s.elsewhere, env=s.env(), timeout=60)
+        os.close(follower)
+        self.assertEqual(run.returncode, 0)
+        self.assertEqual(os.read(leader, 4096).replace(b"\r\n", b"\n"),
+                         b"usage: pindrel SECTION (pindrel --help tells more)\n")
+        self.assertEqual(s.files(), [])
+
+
+if __name__ == "__main__":
+    use_build(sys.argv[1])
+    unittest.main(argv=[sys.argv[0]] + sys.argv[2:], verbosity=2)
