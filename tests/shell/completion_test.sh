@@ -3,7 +3,7 @@
 # names, and that the real pindrel finds each section it offers.
 # Usage: completion_test.sh BUILD_OUTPUT_DIRECTORY COMPLETION_FILE
 set -u
-build=$1 completion=$2
+build=$1 completion=$(cd "$(dirname "$2")" && pwd)/$(basename "$2")
 tmp=$(mktemp -d) && trap 'rm -rf "$tmp"' EXIT
 mkdir -p "$tmp/real" "$tmp/bin" "$tmp/home"
 cp "$build/pindrel" "$build/libstkit432.so" "$tmp/real/"
@@ -24,13 +24,14 @@ section() { printf '%s\ntitel=%s\nlocatie=/bin/true\nfolder=G\n' "$1" "$2"; }
 
 source "$(cd "$(dirname "$0")" && pwd)/check.sh"
 
-complete_words() {  # prints the completions for the words given, one per line
+complete_command() {  # prints the completions for the command and words given, one per line
   PATH="$tmp/bin:$PATH" bash --norc --noprofile -c '
     source "$1"; shift
-    COMP_WORDS=(pindrel "$@"); COMP_CWORD=$#
+    COMP_WORDS=("$@"); COMP_CWORD=$(($# - 1))
     _pindrel
     printf "%s\n" "${COMPREPLY[@]}"' _ "$completion" "$@"
 }
+complete_words() { complete_command pindrel "$@"; }
 
 check "registered" "$(PATH="$tmp/bin:$PATH" bash --norc -c "source '$completion'; complete -p pindrel")" \
   "complete -F _pindrel pindrel"
@@ -40,6 +41,19 @@ check "all names" "$(complete_words '')" "$all_names"
 check "a prefix" "$(complete_words 'My')" 'My\ App'
 check "the second word" "$(complete_words My A)" 'App'
 check "no match" "$(complete_words zzz)" ""
+check "ASCII case ignored" "$(complete_words 'my')" 'My\ App'
+check "inside double quotes" "$(complete_words '"My')" 'My App'
+check "inside single quotes" "$(complete_words "'spa")" 'spaced name'
+check "a quote inside double quotes" "$(complete_words '"it')" 'it'"'"'s \"quoted\" \$x'
+
+# The settings beside the pindrel typed, whether a path, a link to it, or a name on PATH.
+mkdir -p "$tmp/other"
+cp "$build/pindrel" "$tmp/other/"
+printf '[Other Only]\ntitel=x\n' > "$tmp/other/pindrel.ini"
+ln -s ../other/pindrel "$tmp/real/link-to-other"
+check "a path typed" "$(complete_command "$tmp/other/pindrel" '')" 'Other\ Only'
+check "a link typed" "$(complete_command "$tmp/real/link-to-other" '')" 'Other\ Only'
+check "a relative path typed" "$(cd "$tmp" && complete_command ./other/pindrel O)" 'Other\ Only'
 
 # The UTF-16 LE form of the same file (its byte order mark from the UTF-8 one) gives the same names.
 iconv -f UTF-8 -t UTF-16LE < "$tmp/real/pindrel.ini" > "$tmp/utf16"
