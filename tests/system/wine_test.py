@@ -144,14 +144,15 @@ class Links(unittest.TestCase):
 
     def test_refusals(self):
         app = App(self, SECTIONS)
-        for section, says in (("No Title", "has no title"),
-                              ("Bad Title", "cannot name a file on Windows"),
-                              ("Device", "it is a device name"),
-                              ("Out", "leads out of the Programs folder")):
+        # A title not found is the settings' fault (2); the others are the toolkit's refusals (1).
+        for section, says, status in (("No Title", "has no title", 2),
+                                      ("Bad Title", "cannot name a file on Windows", 1),
+                                      ("Device", "it is a device name", 1),
+                                      ("Out", "leads out of the Programs folder", 1)):
             with self.subTest(section=section):
                 result = app.run(section)
                 err = result.stderr.decode()
-                self.assertEqual(result.returncode, 1)
+                self.assertEqual(result.returncode, status)
                 self.assertIn(says, err)
                 self.assertEqual([f for f in app.links() if f.endswith(".lnk")], [])
 
