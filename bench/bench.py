@@ -9,6 +9,7 @@ Usage: bench.py BUILD_DIR [--quick] [--out DIR]   (bench/run builds and calls th
 
 import argparse
 import os
+import random
 import shutil
 import statistics
 import subprocess
@@ -40,6 +41,70 @@ def write_catalog(path, mib):
                 chunk = []
         f.write("".join(chunk) + NEXT_TO_LAST + LAST)
     return i
+
+
+class Shape:
+    """A kind of catalog that people keep: how its sections look, and the name sought last."""
+
+    def __init__(self, name, about, section, sought, tail=""):
+        self.name, self.about = name, about
+        self.section = section  # (i, rng) -> the text of section i
+        self.sought = sought    # (count) -> the name of the last section, which is sought
+        self.tail = tail        # the last section's line end
+
+    def write(self, path, mib):
+        """The catalog of about `mib` MiB, the sought section last. The same bytes on every run.
+        Returns the section count and the sought name."""
+        rng = random.Random(mib * 1000 + len(self.name))
+        size, i = 0, 0
+        with open(path, "w", newline="") as f:
+            chunk = []
+            while size < mib << 20:
+                text = self.section(i, rng)
+                chunk.append(text)
+                size += len(text)
+                i += 1
+                if len(chunk) == 4096:
+                    f.write("".join(chunk))
+                    chunk = []
+            sought = self.sought(i)
+            end = self.tail or "\n"
+            f.write("".join(chunk) + end.join(["[%s]" % sought, "titel=The last link",
+                                                "locatie=/bin/true", "folder=Catalog\\Last", ""]))
+        return i + 1, sought
+
+
+def near_miss(i, rng, name="Vendor Tool 4711"):
+    """A header of the sought name's length that differs from it at one place."""
+    at = rng.randrange(len(name))
+    other = "x" if name[at] != "x" else "y"
+    return "[%s]\ntitel=Tool %d\nlocatie=/opt/tools/%d\n\n" % (name[:at] + other + name[at + 1:], i, i)
+
+
+SHAPES = [
+    Shape("sections", "`Section NNNNNNNN`, a name that differs at the first byte sought",
+          lambda i, rng: SECTION_TEMPLATE % (i, i, i, i % 1000), lambda n: "Last Link"),
+    Shape("prefixes", "`App NNNNNNN`, the next number sought: names that differ in the last digits",
+          lambda i, rng: "[App %07d]\ntitel=App %d\nlocatie=/opt/apps/%d/bin/app\n"
+                         "folder=Apps\\Group %d\n\n" % (i, i, i, i % 100),
+          lambda n: "App %07d" % n),
+    Shape("short-lines", "12 short keys a section, LF only",
+          lambda i, rng: "[Item %07d]\n" % i + "".join("k%02d=%d\n" % (k, k) for k in range(12)),
+          lambda n: "Item %07d" % n),
+    Shape("crlf", "CRLF, blank lines and lines of blanks between sections, blanks in the brackets",
+          lambda i, rng: "[  App %d  ]\r\ntitel=App %d\r\nlocatie=C:\\Apps\\%d.exe\r\n\r\n"
+                         "   \t \r\n" % (i, i, i),
+          lambda n: "App %d" % n, tail="\r\n"),
+    Shape("long-values", "values of 2 to 4 KiB with '[' inside them",
+          lambda i, rng: "[Doc %07d]\ntitel=Doc %d\ndescription=%s\n\n" % (
+              i, i, ("see [%d] and [x] " % i) * rng.randrange(120, 240)),
+          lambda n: "Doc %07d" % n),
+    Shape("mixed-case", "`APP NNNNNNN` sought as `app NNNNNNN`",
+          lambda i, rng: "[APP %07d]\ntitel=App %d\nlocatie=/opt/%d\n\n" % (i, i, i),
+          lambda n: "app %07d" % n),
+    Shape("near-misses", "every header as long as the sought one, one byte different",
+          near_miss, lambda n: "Vendor Tool 4711"),
+]
 
 
 def fresh_homes(parent, rounds, prefix=""):
@@ -213,8 +278,60 @@ def reading(bench, quick, env):
     return report, targets, plot, catalogs
 
 
-def write_outputs(out, text, plot, tmp):
-    """The report as bench-results.md and the reading figures as bench-reading.png in `out`."""
+def shapes(bench, quick, env):
+    """Every catalog shape at every size: pindrel's whole run against a plain read of the file
+    (dd) and wc -l, each less its run on a one-section file. Returns the report, the targets, the
+    plot's points ({shape: [(mib, ms)]}) and, for the in-process figures, one catalog a shape."""
+    sizes = [1, 4] if quick else [1, 16, 64, 256]
+    tiny = bench.app("shapes-tiny", LAST)
+    tiny_ini = os.path.join(tiny, "pindrel.ini")
+    env = dict(env, HOME=os.path.join(bench.tmp, "shapes-home"))
+    dd = ["dd", "of=/dev/null", "bs=128k", "status=none"]
+    report = ["### Every catalog shape (ms past a run on a one-section file; the whole run)\n",
+              "| shape | catalog | rounds | pindrel | dd | wc -l | pindrel / dd | pindrel / wc -l "
+              "| peak RSS |", "|---|---|---|---|---|---|---|---|---|"]
+    targets, plot, kept = [], {}, {}
+    for shape in SHAPES:
+        for mib in sizes:
+            app = bench.app("shape-%s-%d" % (shape.name, mib))
+            catalog = os.path.join(app, "pindrel.ini")
+            _, sought = shape.write(catalog, mib)
+            rounds = 5 if quick else max(10, 100 // mib)
+            runs = bench.compare(rounds, {
+                "pindrel": (env, [os.path.join(app, "pindrel")] + sought.split()),
+                "pindrel-tiny": (env, [os.path.join(tiny, "pindrel"), "Last", "Link"]),
+                "dd": (env, dd + ["if=" + catalog]),
+                "dd-tiny": (env, dd + ["if=" + tiny_ini]),
+                "wc": (env, ["wc", "-l", catalog]),
+                "wc-tiny": (env, ["wc", "-l", tiny_ini]),
+            })
+            med = {name: statistics.median(s for s, _ in v) for name, v in runs.items()}
+            past = {name: max(med[name] - med[name + "-tiny"], 1e-6)
+                    for name in ("pindrel", "dd", "wc")}
+            rss = max(k for _, k in runs["pindrel"])
+            to_dd, to_wc = past["pindrel"] / past["dd"], past["pindrel"] / past["wc"]
+            report.append("| %s | %d MiB | %d | %s | %s | %s | %.2f× | %.2f× | %.1f MiB |" % (
+                shape.name, mib, rounds, ms(past["pindrel"]), ms(past["dd"]), ms(past["wc"]),
+                to_dd, to_wc, rss / 1024))
+            plot.setdefault(shape.name, []).append((mib, past["pindrel"], past["dd"]))
+            if mib >= 16:
+                targets.append(("%s, %d MiB: at most 1.3× dd" % (shape.name, mib), to_dd <= 1.3,
+                                "%.2f×" % to_dd))
+                targets.append(("%s, %d MiB: at most 1.0× wc -l" % (shape.name, mib),
+                                to_wc <= 1.0, "%.2f×" % to_wc))
+            targets.append(("%s, %d MiB: peak RSS under 3 MiB" % (shape.name, mib),
+                            rss < 3 * 1024, "%.1f MiB" % (rss / 1024)))
+            if mib == (4 if quick else 16):
+                kept[shape.name] = (catalog, sought)
+            else:
+                os.unlink(catalog)
+    report.append("\nShapes: " + "; ".join("%s, %s" % (s.name, s.about) for s in SHAPES) + ".\n")
+    return report, targets, plot, kept
+
+
+def write_outputs(out, text, plot, shape_plot, tmp):
+    """The report as bench-results.md, the reading figures as bench-reading.png and the shapes'
+    as bench-shapes.png in `out`."""
     os.makedirs(out, exist_ok=True)
     with open(os.path.join(out, "bench-results.md"), "w") as f:
         f.write(text + "\n")
@@ -233,19 +350,39 @@ def write_outputs(out, text, plot, tmp):
         "'' using 1:2 with linespoints title 'pindrel (whole run)', "
         "'' using 1:4 with linespoints title 'wc -l'" % data]),
         text=True, check=True)
-    print("\nwrote %s and %s" % (os.path.join(out, "bench-results.md"), png))
+    shapes_png = os.path.join(os.path.abspath(out), "bench-shapes.png")
+    lines, data_files = [], []
+    for name, points in shape_plot.items():
+        path = os.path.join(tmp, "shape-%s.dat" % name)
+        with open(path, "w") as f:
+            for mib, pindrel, dd in points:
+                f.write("%d %.6f %.6f\n" % (mib, pindrel * 1e3, dd * 1e3))
+        lines.append("'%s' using 1:2 with linespoints title '%s'" % (path, name))
+        data_files.append(path)
+    lines.append("'%s' using 1:3 with lines dashtype 2 title 'dd (plain read)'" % data_files[0])
+    subprocess.run(["gnuplot"], input="\n".join([
+        "set terminal pngcairo size 720,440 font 'DejaVu Sans,10'",
+        "set output '%s'" % shapes_png,
+        "set title 'Finding the last section, by catalog shape (past a one-section run)'",
+        "set xlabel 'catalog size (MiB)'", "set ylabel 'time (ms)'",
+        "set logscale xy", "set key top left", "set grid",
+        "plot " + ", ".join(lines)]), text=True, check=True)
+    print("\nwrote %s, %s and %s" % (os.path.join(out, "bench-results.md"), png, shapes_png))
 
 
-def in_process(build, quick, catalogs):
+def in_process(build, quick, catalogs, shaped):
     """The reader's in-process figures (Google Benchmark), on the catalogs of the reading
-    comparison up to 64 MiB."""
+    comparison up to 64 MiB and on one catalog of each shape."""
     gbench = [os.path.join(build, "bench", "reader_benchmark")]
     if quick:
         gbench.append("--benchmark_min_time=0.01")
     paths = ":".join("%d=%s" % (mib, path) for mib, path in sorted(catalogs.items()) if mib <= 64)
     print("\n### In-process reader figures (Google Benchmark)\n")
     sys.stdout.flush()
-    subprocess.run(gbench, check=True, env=dict(os.environ, PINDREL_BENCH_CATALOGS=paths))
+    shapes_list = ";".join("%s=%s=%s" % (name, path, sought)
+                           for name, (path, sought) in shaped.items())
+    subprocess.run(gbench, check=True, env=dict(os.environ, PINDREL_BENCH_CATALOGS=paths,
+                                                PINDREL_BENCH_SHAPES=shapes_list))
 
 
 def main():
@@ -265,14 +402,16 @@ def main():
         report, targets = report + more, targets + met
         more, met, plot, catalogs = reading(bench, args.quick, env)
         report, targets = report + more, targets + met
+        more, met, shape_plot, shaped = shapes(bench, args.quick, env)
+        report, targets = report + more, targets + met
         report.append("### Targets\n\n| target | met | figure |\n|---|---|---|")
         for name, ok, figure in targets:
             report.append("| %s | %s | %s |" % (name, "yes" if ok else "**no**", figure))
         text = "\n".join(report)
         print(text)
         if args.out:
-            write_outputs(args.out, text, plot, tmp)
-        in_process(build, args.quick, catalogs)
+            write_outputs(args.out, text, plot, shape_plot, tmp)
+        in_process(build, args.quick, catalogs, shaped)
         return 0 if all(ok for _, ok, _ in targets) or args.quick else 1
     finally:
         shutil.rmtree(tmp, ignore_errors=True)

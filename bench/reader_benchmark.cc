@@ -1,7 +1,8 @@
 // In-process figures for the INI reader: a lookup in the last sections of catalogs of several
 // sizes (each lookup reading the file anew), a following lookup in the same section, and the
-// scanner alone on a catalog in memory. The catalogs are bench.py's, named in
-// PINDREL_BENCH_CATALOGS as "MIB=PATH:MIB=PATH...".
+// scanner alone on a catalog in memory, also on one catalog of each shape. The catalogs are
+// bench.py's, named in PINDREL_BENCH_CATALOGS as "MIB=PATH:MIB=PATH..." and in
+// PINDREL_BENCH_SHAPES as "SHAPE=PATH=SOUGHT;...".
 #include <benchmark/benchmark.h>
 
 #include <clocale>
@@ -11,6 +12,7 @@
 #include <iterator>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "platform/ini_scanner.h"
 #include "platform/private_profile.h"
@@ -35,6 +37,26 @@ std::map<int, std::string> Catalogs() {
   return catalogs;
 }
 
+struct Shaped {
+  std::string name, path, sought;
+};
+
+std::vector<Shaped> Shapes() {
+  std::vector<Shaped> shapes;
+  const char* list = std::getenv("PINDREL_BENCH_SHAPES");
+  std::string rest = list ? list : "";
+  while (!rest.empty()) {
+    const std::size_t end = rest.find(';');
+    const std::string item = rest.substr(0, end);
+    rest = end == std::string::npos ? "" : rest.substr(end + 1);
+    const std::size_t first = item.find('='), second = item.find('=', first + 1);
+    if (second == std::string::npos) continue;
+    shapes.push_back({item.substr(0, first), item.substr(first + 1, second - first - 1),
+                      item.substr(second + 1)});
+  }
+  return shapes;
+}
+
 void LookupInLastSection(benchmark::State& state, const std::string& path, int mib) {
   char buffer[255];
   bool last = false;
@@ -56,11 +78,11 @@ void FollowingLookupInTheSameSection(benchmark::State& state, const std::string&
   }
 }
 
-void ScanInMemory(benchmark::State& state, const std::string& path) {
+void ScanInMemory(benchmark::State& state, const std::string& path, const std::string& sought) {
   std::ifstream in(path, std::ios::binary);
   const std::string catalog{std::istreambuf_iterator<char>(in), {}};
   for (auto _ : state) {
-    pindrel::IniScanner scanner(kLast, "titel", 263);
+    pindrel::IniScanner scanner(sought, "titel", 263);
     for (std::size_t at = 0;
          at < catalog.size() && scanner.Feed(std::string_view(catalog).substr(at, 1 << 18));
          at += 1 << 18) {
@@ -92,8 +114,14 @@ int main(int argc, char** argv) {
                                largest)
       ->Unit(benchmark::kMicrosecond);
   const auto mid = catalogs.upper_bound(16);
-  benchmark::RegisterBenchmark("ScanInMemory", ScanInMemory, std::prev(mid)->second)
+  benchmark::RegisterBenchmark("ScanInMemory", ScanInMemory, std::prev(mid)->second,
+                               std::string(kLast))
       ->Unit(benchmark::kMillisecond);
+  for (const Shaped& shape : Shapes()) {
+    benchmark::RegisterBenchmark(("ScanInMemory/" + shape.name).c_str(), ScanInMemory, shape.path,
+                                 shape.sought)
+        ->Unit(benchmark::kMillisecond);
+  }
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

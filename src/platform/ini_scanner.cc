@@ -1,6 +1,7 @@
 // The INI scanner: Windows' profile-file rules over a file handed over piece by piece.
 #include "platform/ini_scanner.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace pindrel {
@@ -9,6 +10,21 @@ namespace {
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 bool IsLineEnd(char c) { return c == '\n' || c == '\r'; }
 char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+constexpr std::uint64_t EachByte(std::uint8_t byte) { return 0x0101010101010101ULL * byte; }
+
+// The eight bytes of `block` with ASCII capitals made small, all at once.
+std::uint64_t FoldCase(std::uint64_t block) {
+  const std::uint64_t low = block & EachByte(0x7F);
+  const std::uint64_t above_z = low + EachByte(0x25);  // high bit set from '[' (0x5B) up
+  const std::uint64_t from_a = low + EachByte(0x3F);   // high bit set from 'A' (0x41) up
+  const std::uint64_t capital = ~block & (from_a ^ above_z) & EachByte(0x80);
+  return block | capital >> 2;
+}
+
+bool HasZeroByte(std::uint64_t block) {
+  return ((block - EachByte(0x01)) & ~block & EachByte(0x80)) != 0;
+}
 
 // The first CR or LF in [p, end), or end.
 const char* FindLineEnd(const char* p, const char* end) {
@@ -58,6 +74,7 @@ void IniScanner::NameMatcher::Feed(char c) {
 IniScanner::IniScanner(std::string_view section, std::string_view key, std::size_t keep,
                        bool resume, bool whole_section)
     : section_(section), key_(key), keep_(keep), whole_section_(whole_section) {
+  for (const char c : section_) folded_.push_back(Lower(c));
   if (resume) in_section_ = true;
 }
 
@@ -85,6 +102,50 @@ void IniScanner::EndValue() {
   if (!whole_section_) done_ = true;
 }
 
+bool IniScanner::StartsOtherName(const char* bracket, const char* end) const {
+  if (section_.empty()) return true;  // never found
+  const char* name = bracket + 1;
+  while (name < end && IsBlank(*name)) ++name;
+  const std::size_t size = section_.size();
+  if (static_cast<std::size_t>(end - name) <= size) return false;
+  // Eight bytes at a time where the name is that long, the last block overlapping the one before.
+  // A NUL ends the name: the state machine judges such a line.
+  if (size >= 8) {
+    for (std::size_t i = 0;; i += 8) {
+      if (i > size - 8) i = size - 8;
+      std::uint64_t block, sought;
+      std::memcpy(&block, name + i, 8);
+      std::memcpy(&sought, folded_.data() + i, 8);
+      if (HasZeroByte(block)) return false;
+      if (FoldCase(block) != sought) return true;
+      if (i == size - 8) return false;
+    }
+  }
+  for (std::size_t i = 0; i < size; ++i) {
+    if (name[i] == '\0') return false;
+    if (Lower(name[i]) != folded_[i]) return true;
+  }
+  return false;
+}
+
+IniScanner::Header IniScanner::JudgeHeader(const char* bracket, const char* line_end) const {
+  const char* close = line_end;
+  while (close > bracket && *--close != ']') {
+  }
+  if (close == bracket) return Header::kOther;  // a key line, of another section
+  const char* first = bracket + 1;
+  const char* last = close;
+  if (std::memchr(first, '\0', static_cast<std::size_t>(last - first))) return Header::kUnsure;
+  while (first < last && IsBlank(*first)) ++first;
+  while (last > first && IsBlank(last[-1])) --last;
+  const auto size = static_cast<std::size_t>(last - first);
+  if (section_.empty() || size != section_.size()) return Header::kOther;
+  for (std::size_t i = 0; i < size; ++i) {
+    if (Lower(first[i]) != Lower(section_[i])) return Header::kOther;
+  }
+  return Header::kSought;
+}
+
 bool IniScanner::Feed(std::string_view piece) {
   const char* const begin = piece.data();
   const char* const end = begin + piece.size();
@@ -96,13 +157,36 @@ bool IniScanner::Feed(std::string_view piece) {
   };
   while (p < end && !done_) {
     if (state_ == State::kSeekHeader) {
-      // Outside the section only a header matters: a '[' at the start of a line.
+      // Outside the section only a header matters: a '[' at the start of a line. A '[' inside a
+      // line means that none can start before the line's end.
       const char* bracket = p;
       while ((bracket = static_cast<const char*>(std::memchr(bracket, '[', end - bracket))) &&
              !at_line_start(bracket)) {
-        ++bracket;
+        bracket = FindLineEnd(bracket, end);
+        if (bracket == end) bracket = nullptr;
+        if (!bracket) break;
       }
       if (!bracket) break;
+      // Most headers differ from the one sought within its length: that is seen without looking
+      // for the line's end. The rest is judged on the whole line when it lies in this piece; one
+      // cut by the piece's end, or with a NUL in it, goes through the state machine.
+      if (StartsOtherName(bracket, end)) {
+        p = bracket + 1;
+        continue;
+      }
+      const char* line_end = FindLineEnd(bracket, end);
+      const auto verdict = line_end == end ? Header::kUnsure : JudgeHeader(bracket, line_end);
+      if (verdict == Header::kOther) {
+        p = line_end;
+        continue;
+      }
+      if (verdict == Header::kSought) {
+        in_section_ = true;
+        header_end_ = static_cast<long long>(fed_ + (line_end - begin));
+        p = line_end;
+        state_ = State::kLineStart;
+        continue;
+      }
       p = bracket;
       state_ = State::kLineStart;
     }

@@ -66,11 +66,19 @@ class IniScanner {
 
   enum class State { kLineStart, kBracket, kKey, kValue, kSkipLine, kSeekHeader };
 
+  // True when the line that starts with `bracket` cannot be the header sought because its name,
+  // from the first byte that is no blank, differs within the sought name's length.
+  bool StartsOtherName(const char* bracket, const char* end) const;
+  enum class Header { kSought, kOther, kUnsure };
+  // What the line [bracket, line_end) is, outside the section: the header sought, another line,
+  // or one for the state machine to judge.
+  Header JudgeHeader(const char* bracket, const char* line_end) const;
   void EndBracketLine(long long line_end);
   void AddValueByte(char c);
   void EndValue();
 
   std::string_view section_, key_;
+  std::string folded_;  // the section's name, ASCII capitals made small
   std::size_t keep_;
   bool whole_section_;
   State state_ = State::kLineStart;
