@@ -22,8 +22,9 @@ std::uint64_t FoldCase(std::uint64_t block) {
   return block | capital >> 2;
 }
 
-bool HasZeroByte(std::uint64_t block) {
-  return ((block - EachByte(0x01)) & ~block & EachByte(0x80)) != 0;
+// Nonzero when a byte of `block` is zero.
+std::uint64_t HasZeroByte(std::uint64_t block) {
+  return (block - EachByte(0x01)) & ~block & EachByte(0x80);
 }
 
 // The first CR or LF in [p, end), or end.
@@ -32,6 +33,35 @@ const char* FindLineEnd(const char* p, const char* end) {
   const char* limit = lf ? lf : end;
   const auto* cr = static_cast<const char*>(std::memchr(p, '\r', limit - p));
   return cr ? cr : limit;
+}
+
+// True when the line that starts with `bracket` cannot be the header of the section `folded`
+// (its name, ASCII capitals made small) because its name, from the first byte that is no blank,
+// differs within the sought name's length. A NUL ends the name: the state machine judges such a
+// line.
+bool StartsOtherName(const char* bracket, const char* end, std::string_view folded) {
+  if (folded.empty()) return true;  // never found
+  const char* name = bracket + 1;
+  while (name < end && IsBlank(*name)) ++name;
+  const std::size_t size = folded.size();
+  if (static_cast<std::size_t>(end - name) <= size) return false;
+  // Eight bytes at a time where the name is that long, the last block overlapping the one before.
+  if (size >= 8) {
+    for (std::size_t i = 0;; i += 8) {
+      if (i > size - 8) i = size - 8;
+      std::uint64_t block, sought;
+      std::memcpy(&block, name + i, 8);
+      std::memcpy(&sought, folded.data() + i, 8);
+      if (HasZeroByte(block)) return false;
+      if (FoldCase(block) != sought) return true;
+      if (i == size - 8) return false;
+    }
+  }
+  for (std::size_t i = 0; i < size; ++i) {
+    if (name[i] == '\0') return false;
+    if (Lower(name[i]) != folded[i]) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -102,32 +132,6 @@ void IniScanner::EndValue() {
   if (!whole_section_) done_ = true;
 }
 
-bool IniScanner::StartsOtherName(const char* bracket, const char* end) const {
-  if (section_.empty()) return true;  // never found
-  const char* name = bracket + 1;
-  while (name < end && IsBlank(*name)) ++name;
-  const std::size_t size = section_.size();
-  if (static_cast<std::size_t>(end - name) <= size) return false;
-  // Eight bytes at a time where the name is that long, the last block overlapping the one before.
-  // A NUL ends the name: the state machine judges such a line.
-  if (size >= 8) {
-    for (std::size_t i = 0;; i += 8) {
-      if (i > size - 8) i = size - 8;
-      std::uint64_t block, sought;
-      std::memcpy(&block, name + i, 8);
-      std::memcpy(&sought, folded_.data() + i, 8);
-      if (HasZeroByte(block)) return false;
-      if (FoldCase(block) != sought) return true;
-      if (i == size - 8) return false;
-    }
-  }
-  for (std::size_t i = 0; i < size; ++i) {
-    if (name[i] == '\0') return false;
-    if (Lower(name[i]) != folded_[i]) return true;
-  }
-  return false;
-}
-
 IniScanner::Header IniScanner::JudgeHeader(const char* bracket, const char* line_end) const {
   const char* close = line_end;
   while (close > bracket && *--close != ']') {
@@ -159,21 +163,24 @@ bool IniScanner::Feed(std::string_view piece) {
     if (state_ == State::kSeekHeader) {
       // Outside the section only a header matters: a '[' at the start of a line. A '[' inside a
       // line means that none can start before the line's end.
-      const char* bracket = p;
-      while ((bracket = static_cast<const char*>(std::memchr(bracket, '[', end - bracket))) &&
-             !at_line_start(bracket)) {
-        bracket = FindLineEnd(bracket, end);
-        if (bracket == end) bracket = nullptr;
-        if (!bracket) break;
-      }
-      if (!bracket) break;
       // Most headers differ from the one sought within its length: that is seen without looking
       // for the line's end. The rest is judged on the whole line when it lies in this piece; one
       // cut by the piece's end, or with a NUL in it, goes through the state machine.
-      if (StartsOtherName(bracket, end)) {
-        p = bracket + 1;
-        continue;
+      const char* bracket = p;
+      for (;;) {
+        bracket = static_cast<const char*>(std::memchr(bracket, '[', end - bracket));
+        if (!bracket) break;
+        if (!at_line_start(bracket)) {
+          bracket = FindLineEnd(bracket, end);
+          if (bracket == end) bracket = nullptr;
+          if (!bracket) break;
+        } else if (StartsOtherName(bracket, end, folded_)) {
+          ++bracket;
+        } else {
+          break;
+        }
       }
+      if (!bracket) break;
       const char* line_end = FindLineEnd(bracket, end);
       const auto verdict = line_end == end ? Header::kUnsure : JudgeHeader(bracket, line_end);
       if (verdict == Header::kOther) {

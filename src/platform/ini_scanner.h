@@ -66,9 +66,6 @@ class IniScanner {
 
   enum class State { kLineStart, kBracket, kKey, kValue, kSkipLine, kSeekHeader };
 
-  // True when the line that starts with `bracket` cannot be the header sought because its name,
-  // from the first byte that is no blank, differs within the sought name's length.
-  bool StartsOtherName(const char* bracket, const char* end) const;
   enum class Header { kSought, kOther, kUnsure };
   // What the line [bracket, line_end) is, outside the section: the header sought, another line,
   // or one for the state machine to judge.
