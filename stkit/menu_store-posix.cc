@@ -82,11 +82,13 @@ bool MakeDirectories(const std::string& path) {
   return false;
 }
 
-// Opens the directory `path`, making it and its missing parents first.
-Fd OpenDirectory(const std::string& path) {
+// Opens the directory `path`, making it and its missing parents first; `*made` tells which.
+Fd OpenDirectory(const std::string& path, bool* made) {
   int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  *made = false;
   if (fd < 0 && errno == ENOENT) {
     if (!MakeDirectories(path)) return Fd();
+    *made = true;
     fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   }
   if (fd < 0) Report("cannot open the menu directory " + Quoted(path) + ": " + Why());
@@ -344,11 +346,14 @@ bool WriteEntryFiles(const std::vector<EntryFile>& files) {
   }
   // Every name is looked at before anything is written, so that a refusal writes nothing.
   std::map<std::string, Fd> directories;
+  std::set<int> cleaned;  // the directories without stale temporary files: cleaned, or new
   std::vector<Target> targets;
   for (const EntryFile& file : files) {
     const Place place = PlaceOf(file.kind, data_home, config_home);
     Fd& dir = directories[place.directory];
-    if (dir.get() < 0 && (dir = OpenDirectory(place.directory)).get() < 0) return false;
+    bool made = false;
+    if (dir.get() < 0 && (dir = OpenDirectory(place.directory, &made)).get() < 0) return false;
+    if (made) cleaned.insert(dir.get());
     Target& target = targets.emplace_back();
     target.file = &file;
     target.directory = place.directory;
@@ -358,7 +363,6 @@ bool WriteEntryFiles(const std::vector<EntryFile>& files) {
     target.existing = Inspect(dir.get(), target.path, target.name, file.text, &target.ours);
     if (target.existing == Existing::kRefused) return false;
   }
-  std::set<int> cleaned;
   for (Target& target : targets) {
     if (target.file->kind == Kind::kMenu) LinkGnomeMergeDirectory(target.directory);
     if (target.existing == Existing::kSame) continue;
