@@ -20,37 +20,21 @@ SECTION_TEMPLATE = ("[Section %08d]\ntitel=Link number %d of the catalog\n"
                     "locatie=/opt/catalog/bin/program-%08d\nfolder=Catalog\\Group %04d\n"
                     "description=A catalog entry with a longer value, as catalogs carry them, "
                     "to bring each section to about a quarter of a kilobyte.\n\n")
-# The whole run seeks the last section; the in-process figures alternate between the last two, so
-# that no lookup finds the other's section kept.
+# The whole run seeks the last section (the catalogs' is written as LAST is); the in-process
+# figures alternate between the last two, so that no lookup finds the other's section kept.
 LAST = "[Last Link]\ntitel=The last link\nlocatie=/bin/true\nfolder=Catalog\\Last\n"
 NEXT_TO_LAST = "[Last Link A]\ntitel=A\n"
-
-
-def write_catalog(path, mib):
-    """About 4,000 sections per MiB, the ones sought last. The same bytes on every run."""
-    size, i = 0, 0
-    with open(path, "w") as f:
-        chunk = []
-        while size < mib << 20:
-            text = SECTION_TEMPLATE % (i, i, i, i % 1000)
-            chunk.append(text)
-            size += len(text)
-            i += 1
-            if len(chunk) == 4096:
-                f.write("".join(chunk))
-                chunk = []
-        f.write("".join(chunk) + NEXT_TO_LAST + LAST)
-    return i
 
 
 class Shape:
     """A kind of catalog that people keep: how its sections look, and the name sought last."""
 
-    def __init__(self, name, about, section, sought, tail=""):
+    def __init__(self, name, about, section, sought, tail="", before_last=""):
         self.name, self.about = name, about
         self.section = section  # (i, rng) -> the text of section i
         self.sought = sought    # (count) -> the name of the last section, which is sought
         self.tail = tail        # the last section's line end
+        self.before_last = before_last  # a section between the others and the last
 
     def write(self, path, mib):
         """The catalog of about `mib` MiB, the sought section last. The same bytes on every run.
@@ -69,9 +53,10 @@ class Shape:
                     chunk = []
             sought = self.sought(i)
             end = self.tail or "\n"
-            f.write("".join(chunk) + end.join(["[%s]" % sought, "titel=The last link",
-                                                "locatie=/bin/true", "folder=Catalog\\Last", ""]))
-        return i + 1, sought
+            f.write("".join(chunk) + self.before_last +
+                    end.join(["[%s]" % sought, "titel=The last link", "locatie=/bin/true",
+                              "folder=Catalog\\Last", ""]))
+        return i + 1 + self.before_last.count("["), sought
 
 
 def near_miss(i, rng, name="Vendor Tool 4711"):
@@ -83,7 +68,8 @@ def near_miss(i, rng, name="Vendor Tool 4711"):
 
 SHAPES = [
     Shape("sections", "`Section NNNNNNNN`, a name that differs at the first byte sought",
-          lambda i, rng: SECTION_TEMPLATE % (i, i, i, i % 1000), lambda n: "Last Link"),
+          lambda i, rng: SECTION_TEMPLATE % (i, i, i, i % 1000), lambda n: "Last Link",
+          before_last=NEXT_TO_LAST),
     Shape("prefixes", "`App NNNNNNN`, the next number sought: names that differ in the last digits",
           lambda i, rng: "[App %07d]\ntitel=App %d\nlocatie=/opt/apps/%d/bin/app\n"
                          "folder=Apps\\Group %d\n\n" % (i, i, i, i % 100),
@@ -237,7 +223,7 @@ def reading(bench, quick, env):
     for mib in sizes:
         app = bench.app("read-%d" % mib)
         catalog = catalogs[mib] = os.path.join(app, "pindrel.ini")
-        sections = write_catalog(catalog, mib)
+        sections, _ = SHAPES[0].write(catalog, mib)
         rounds = 5 if quick else max(10, 200 // mib)
         runs = bench.compare(rounds, {
             "pindrel": (env, [os.path.join(app, "pindrel"), "Last", "Link"]),
