@@ -240,9 +240,9 @@ bool WriteAll(int fd, const std::string& text) {
 
 // True when `name` in `dir` is the very file open as `file`.
 bool IsFile(int dir, const char* name, const Fd& file) {
-  struct stat at, open;
-  return fstatat(dir, name, &at, AT_SYMLINK_NOFOLLOW) == 0 && fstat(file.get(), &open) == 0 &&
-         at.st_dev == open.st_dev && at.st_ino == open.st_ino;
+  struct stat at, held;
+  return fstatat(dir, name, &at, AT_SYMLINK_NOFOLLOW) == 0 && fstat(file.get(), &held) == 0 &&
+         at.st_dev == held.st_dev && at.st_ino == held.st_ino;
 }
 
 // Puts the temporary file in place as `name`: where there is nothing, or over `ours`, the file of

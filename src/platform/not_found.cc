@@ -76,10 +76,17 @@ std::wstring Reason(const LookupFailure& failure, const std::string& key) {
 
 std::wstring NotFoundTeller::Tell(const std::wstring& section, const std::wstring& key,
                                   const std::wstring& file) {
-  const std::string ansi_key = charset::ToAnsi(key);
-  const LookupFailure failure =
-      DiagnoseLookup(charset::ToAnsi(section), ansi_key, charset::ToAnsi(file));
   using Cause = LookupFailure::Cause;
+  const std::string ansi_key = charset::ToAnsi(key);
+  // A file or section found missing for one key is missing for the next: not read again.
+  const bool known = last_file_ == file && last_section_ == section &&
+                     last_.cause != Cause::kNoKey && last_.cause != Cause::kEmptyValue &&
+                     last_.cause != Cause::kUnknown;
+  const LookupFailure failure =
+      known ? last_ : DiagnoseLookup(charset::ToAnsi(section), ansi_key, charset::ToAnsi(file));
+  last_ = failure;
+  last_file_ = file;
+  last_section_ = section;
   const bool whole_file = failure.cause == Cause::kNoFile || failure.cause == Cause::kUnreadable ||
                           failure.cause == Cause::kNotPlainFile;
   if (whole_file || failure.cause == Cause::kNoSection) {

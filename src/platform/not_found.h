@@ -19,6 +19,8 @@ class NotFoundTeller {
 
  private:
   std::set<std::wstring> told_;  // the causes of whole files and sections told already
+  std::wstring last_file_, last_section_;
+  LookupFailure last_;  // of the lookup in them
 };
 
 /// The line's words for `failure` after the place it names, for the key `key` (ANSI texts).

@@ -49,12 +49,13 @@ class Outline {
   Outline(std::string_view section, std::string_view key) : section_(section), key_(key) {}
 
   void Feed(std::string_view piece) {
-    for (const char c : piece) {
-      if (c == '\n' || c == '\r') {
-        EndLine();
-      } else if (line_.size() < kLongestLine) {
-        line_.push_back(c);
-      }
+    while (!piece.empty()) {
+      const std::size_t end = piece.find_first_of("\r\n");
+      const std::string_view part = piece.substr(0, end);
+      line_.append(part.substr(0, kLongestLine - std::min(line_.size(), kLongestLine)));
+      if (end == std::string_view::npos) return;
+      EndLine();
+      piece.remove_prefix(end + 1);
     }
   }
   void Finish() { EndLine(); }
