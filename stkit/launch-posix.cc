@@ -6,23 +6,11 @@
 
 #include "launch.h"
 #include "report.h"
+#include "request.h"
 #include "windows_arguments.h"
 
 namespace stkit {
 namespace {
-
-// "https:", "mailto:", ...; a single letter is a drive ("C:\..."), not a scheme.
-bool IsAddress(const std::string& location) {
-  std::size_t i = 0;
-  auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
-  if (location.empty() || !letter(location[0])) return false;
-  while (++i < location.size()) {
-    const char c = location[i];
-    if (c == ':') return i >= 2;
-    if (!letter(c) && !(c >= '0' && c <= '9') && c != '+' && c != '-' && c != '.') return false;
-  }
-  return false;
-}
 
 bool IsProgramFile(const std::string& path) { return access(path.c_str(), X_OK) == 0; }
 

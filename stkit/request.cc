@@ -98,6 +98,17 @@ std::optional<LinkRequest> ResolveLink(std::string_view folder, std::string_view
                      std::string(arguments)};
 }
 
+bool IsAddress(std::string_view location) {
+  auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+  if (location.empty() || !letter(location[0])) return false;
+  for (std::size_t i = 1; i < location.size(); ++i) {
+    const char c = location[i];
+    if (c == ':') return i >= 2;
+    if (!letter(c) && !(c >= '0' && c <= '9') && c != '+' && c != '-' && c != '.') return false;
+  }
+  return false;
+}
+
 std::string_view UserFolder(std::string_view folder) {
   static constexpr std::string_view kPrefix = "..\\..\\Start Menu\\Programs\\";
   if (folder.size() < kPrefix.size()) return folder;

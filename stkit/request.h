@@ -37,6 +37,10 @@ std::optional<LinkRequest> ResolveLink(std::string_view folder, std::string_view
                                        std::string_view location, std::string_view arguments,
                                        System system, std::string* refusal);
 
+/// True when `location` is an address ("https:", "mailto:"...): a scheme of two or more letters,
+/// digits, '+', '-' or '.', starting with a letter, then ':'. A single letter is a drive ("C:\").
+bool IsAddress(std::string_view location);
+
 /// A link folder as the user wrote it: without the leading "..\..\Start Menu\Programs\" that
 /// leads from the Programs folder back into it. Refusals of a folder name it so, as "the folder",
 /// whether it came as a group or as a link's folder: the same cause reads the same.

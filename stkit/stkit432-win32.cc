@@ -47,19 +47,30 @@ std::optional<std::wstring> ProgramsFolder() {
   return folder;
 }
 
-// Makes the folders of `names` below the Programs folder; returns the innermost one.
-std::optional<std::wstring> MakeFolders(const std::vector<std::string>& names) {
+// The longest path that Explorer and most programs open.
+constexpr std::size_t kMaxPath = MAX_PATH - 1;
+
+// The folder of `names` below the Programs folder.
+std::optional<std::wstring> FolderPath(const std::vector<std::string>& names) {
   auto folder = ProgramsFolder();
   if (!folder) return std::nullopt;
+  for (const std::string& name : names) *folder += L"\\" + Decode(CP_UTF8, name);
+  return folder;
+}
+
+// Makes the folders of `names` below the Programs folder.
+bool MakeFolders(const std::vector<std::string>& names) {
+  auto folder = ProgramsFolder();
+  if (!folder) return false;
   for (const std::string& name : names) {
     *folder += L"\\" + Decode(CP_UTF8, name);
     if (!CreateDirectoryW(folder->c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
       Report("cannot make the folder " + Quoted(Utf8(*folder)) + ": " +
              SystemMessage(GetLastError()));
-      return std::nullopt;
+      return false;
     }
   }
-  return folder;
+  return true;
 }
 
 // Holds COM for the length of one call.
@@ -117,10 +128,78 @@ bool MayReplace(const std::wstring& path) {
 }
 
 // Writes the link through a temporary file beside it, so that it appears whole or not at all.
+// Where a program started by `target` begins: the target's folder ("C:\\" for a drive's root), or
+// for a bare name the folder where the search path finds it.
+std::wstring WorkingDirectory(const std::wstring& target) {
+  std::wstring found(MAX_PATH, L'\0');
+  std::wstring path = target;
+  if (target.find_first_of(L"\\/:") == std::wstring::npos) {
+    const DWORD n = SearchPathW(nullptr, target.c_str(), L".exe", MAX_PATH, found.data(), nullptr);
+    if (n > 0 && n < MAX_PATH) path = found.substr(0, n);
+  }
+  const std::size_t slash = path.find_last_of(L"\\/");
+  if (slash == std::wstring::npos) return L"";
+  std::wstring folder = path.substr(0, slash);
+  if (folder.size() == 2 && folder[1] == L':') folder += L"\\";
+  return folder;
+}
+
+// The text of an Internet shortcut to `url`, with the mark in a section of its own.
+std::string InternetShortcut(const std::wstring& url) {
+  return "[InternetShortcut]\r\nURL=" + charset::Narrow(CP_ACP, url) +
+         "\r\n[pindrel]\r\nMark=" + kMarker + "\r\n";
+}
+
+// Writes `text` as the file `path` through a temporary file beside it.
+bool SaveFile(const std::wstring& path, const std::string& text) {
+  const std::wstring folder = path.substr(0, path.find_last_of(L'\\'));
+  const std::wstring temporary =
+      folder + L"\\.pindrel-" + std::to_wstring(GetCurrentProcessId()) + L".tmp";
+  const HANDLE file = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+  DWORD written = 0;
+  bool ok = file != INVALID_HANDLE_VALUE &&
+            WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) &&
+            written == text.size() && FlushFileBuffers(file);
+  DWORD error = ok ? 0 : GetLastError();
+  if (file != INVALID_HANDLE_VALUE && !CloseHandle(file) && ok) ok = false, error = GetLastError();
+  if (ok && !MoveFileExW(temporary.c_str(), path.c_str(),
+                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    ok = false;
+    error = GetLastError();
+  }
+  if (ok) return true;
+  DeleteFileW(temporary.c_str());
+  Report("cannot write the link " + Quoted(Utf8(path)) + ": " + SystemMessage(error));
+  return false;
+}
+
+// False (reported) when the file at `path` is no Internet shortcut that the toolkit wrote.
+bool MayReplaceInternetShortcut(const std::wstring& path) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return true;
+  if (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) {
+    Report("left alone: " + Quoted(Utf8(path)) + " is not a plain file");
+    return false;
+  }
+  std::string text(4096, '\0');
+  DWORD got = 0;
+  const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file != INVALID_HANDLE_VALUE) {
+    if (!ReadFile(file, text.data(), static_cast<DWORD>(text.size()), &got, nullptr)) got = 0;
+    CloseHandle(file);
+  }
+  text.resize(got);
+  if (text.find(std::string("\n[pindrel]\r\nMark=") + kMarker + "\r\n") == std::string::npos) {
+    Report("left alone: " + Quoted(Utf8(path)) + " was not written by pindrel");
+    return false;
+  }
+  return true;
+}
+
 bool SaveLink(const std::wstring& path, const std::wstring& target, const std::wstring& arguments) {
-  const std::size_t slash = target.find_last_of(L"\\/");
-  const std::wstring working_directory =
-      slash == std::wstring::npos ? L"" : target.substr(0, slash);
+  const std::wstring working_directory = WorkingDirectory(target);
   ComPtr<IShellLinkW> link;
   ComPtr<IPersistFile> file;
   HRESULT hr = CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
@@ -161,6 +240,14 @@ int CreateShellFolder(const char* group) {
     Report(refusal);
     return 0;
   }
+  const auto folder = FolderPath(*names);
+  if (!folder) return 0;
+  if (folder->size() > kMaxPath) {
+    Report("refused: the folder " + Quoted(Utf8(*folder)) + " would have a path of " +
+           std::to_string(folder->size()) + " characters, more than Windows' " +
+           std::to_string(kMaxPath));
+    return 0;
+  }
   return MakeFolders(*names) ? 1 : 0;
 }
 
@@ -174,14 +261,26 @@ int CreateShellLink(const char* folder_text, const char* title_text, const char*
     Report(refusal);
     return 0;
   }
+  // An address is an Internet shortcut, which the shell opens with the user's browser; anything
+  // else a shell link.
+  const bool address = IsAddress(link->location);
   const ComScope com;
-  const auto folder = MakeFolders(link->submenus);
+  const auto folder = FolderPath(link->submenus);
   if (!folder) return 0;
-  const std::wstring path = *folder + L"\\" + Decode(CP_UTF8, link->title) + L".lnk";
-  return MayReplace(path) &&
-                 SaveLink(path, Decode(CP_UTF8, link->location), Decode(CP_UTF8, link->arguments))
-             ? 1
-             : 0;
+  const std::wstring path =
+      *folder + L"\\" + Decode(CP_UTF8, link->title) + (address ? L".url" : L".lnk");
+  if (path.size() > kMaxPath) {
+    Report("refused: the link " + Quoted(Utf8(path)) + " would have a path of " +
+           std::to_string(path.size()) + " characters, more than Windows' " +
+           std::to_string(kMaxPath) + "; no link made");
+    return 0;
+  }
+  if (!MakeFolders(link->submenus)) return 0;
+  const std::wstring location = Decode(CP_UTF8, link->location);
+  if (address) {
+    return MayReplaceInternetShortcut(path) && SaveFile(path, InternetShortcut(location)) ? 1 : 0;
+  }
+  return MayReplace(path) && SaveLink(path, location, Decode(CP_UTF8, link->arguments)) ? 1 : 0;
 }
 
 }  // namespace

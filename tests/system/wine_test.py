@@ -118,7 +118,27 @@ locatie=C:\\windows\\notepad.exe
 titel=T
 locatie=C:\\windows\\notepad.exe
 folder=..\\..\\..\\Windows
-"""
+
+[Site]
+titel=Handbook
+locatie=https://example.org/handbook?a=1&b=2
+folder=Links
+
+[Root]
+titel=In The Root
+locatie=C:\\tool.exe
+folder=Places
+
+[Bare]
+titel=By Name
+locatie=notepad.exe
+folder=Places
+
+[Long]
+titel=%s
+locatie=C:\\windows\\notepad.exe
+folder=%s\\%s
+""" % ("t" * 60, "a" * 100, "b" * 100)
 
 
 class Links(unittest.TestCase):
@@ -169,6 +189,52 @@ class Links(unittest.TestCase):
         self.assertRegex(lines[0], r'^pindrel: not found: "titel" in \[Absent\] of .*\\pindrel\.ini: '
                                    r'no such section \(the file has \d+ sections\)$')
         self.assertEqual(lines[1:], ['pindrel: not found: "locatie"', 'pindrel: not found: "folder"'])
+
+    def test_an_address_makes_an_internet_shortcut(self):
+        app = App(self, SECTIONS)
+        for _ in range(2):  # made, then replaced
+            result = app.run("Site")
+            self.assertEqual((result.returncode, result.stderr), (0, b""))
+        self.assertEqual(app.links(), [os.path.join("Links", "Handbook.url")])
+        with open(os.path.join(programs(), "Links", "Handbook.url"), "rb") as f:
+            text = f.read().decode("cp1252")
+        self.assertTrue(text.startswith(
+            "[InternetShortcut]\r\nURL=https://example.org/handbook?a=1&b=2\r\n"), text)
+        # One that pindrel did not write stays.
+        with open(os.path.join(programs(), "Links", "Handbook.url"), "w") as f:
+            f.write("[InternetShortcut]\r\nURL=https://elsewhere.example/\r\n")
+        result = app.run("Site")
+        self.assertEqual(result.returncode, 1)
+        self.assertIn("was not written by pindrel", result.stderr.decode())
+
+    def test_the_working_directory_of_a_drive_root_and_of_a_bare_name(self):
+        app = App(self, SECTIONS)
+        for section in ("Root", "Bare"):
+            result = app.run(section)
+            self.assertEqual((result.returncode, result.stderr), (0, b""), section)
+        places = os.path.join(programs(), "Places")
+        self.assertEqual(lnkinfo(os.path.join(places, "In The Root.lnk"))["Working directory"],
+                         "C:\\")
+        self.assertEqual(lnkinfo(os.path.join(places, "By Name.lnk"))["Working directory"].lower(),
+                         "c:\\windows\\system32")
+
+    def test_a_path_longer_than_windows_opens_is_refused(self):
+        app = App(self, SECTIONS)
+        result = app.run("Long")
+        self.assertEqual(result.returncode, 1)
+        self.assertIn("more than Windows' 259", result.stderr.decode())
+        self.assertEqual(app.links(), [])
+
+    def test_the_shipped_sample_runs_clean(self):
+        with open(os.path.join(BUILT, "pindrel.ini"), encoding="cp1252") as f:
+            app = App(self, f.read().replace("\r\n", "\n"))
+        for section in ("Sample", "Read Me", "Web Site"):
+            result = app.run(section)
+            self.assertEqual((result.returncode, result.stderr), (0, b""), section)
+        self.assertEqual(app.links(), [
+            os.path.join("Pindrel Samples", "Links", "freedesktop.org.url"),
+            os.path.join("Pindrel Samples", "Notepad.lnk"),
+            os.path.join("Pindrel Samples", "Windows settings file.lnk")])
 
     def test_a_file_not_written_by_pindrel_is_left_alone(self):
         app = App(self, SECTIONS)
