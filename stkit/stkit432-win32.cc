@@ -64,7 +64,9 @@ bool MakeFolders(const std::vector<std::string>& names) {
   if (!folder) return false;
   for (const std::string& name : names) {
     *folder += L"\\" + Decode(CP_UTF8, name);
-    if (!CreateDirectoryW(folder->c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
+    if (CreateDirectoryW(folder->c_str(), nullptr)) {
+      SHChangeNotify(SHCNE_MKDIR, SHCNF_PATHW, folder->c_str(), nullptr);
+    } else if (GetLastError() != ERROR_ALREADY_EXISTS) {
       Report("cannot make the folder " + Quoted(Utf8(*folder)) + ": " +
              SystemMessage(GetLastError()));
       return false;
@@ -210,9 +212,14 @@ bool SaveLink(const std::wstring& path, const std::wstring& target, const std::w
   if (SUCCEEDED(hr)) hr = link->SetWorkingDirectory(working_directory.c_str());
   if (SUCCEEDED(hr)) hr = link->SetDescription(WideMarker().c_str());
   if (SUCCEEDED(hr)) hr = link->QueryInterface(IID_IPersistFile, file.void_out());
+  // A new link is saved at its name: the shell then tells those who watch the Start menu (Wine's
+  // menu builder among them) of that file, which they would miss under a temporary name. One that
+  // replaces an older link goes through a temporary file, so that the old one stays whole until
+  // the new one is.
+  const bool replacing = GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
   const std::wstring folder = path.substr(0, path.find_last_of(L'\\'));
   const std::wstring temporary =
-      folder + L"\\.pindrel-" + std::to_wstring(GetCurrentProcessId()) + L".tmp";
+      replacing ? folder + L"\\.pindrel-" + std::to_wstring(GetCurrentProcessId()) + L".tmp" : path;
   if (SUCCEEDED(hr)) hr = file->Save(temporary.c_str(), TRUE);
   if (FAILED(hr)) {
     DeleteFileW(temporary.c_str());
@@ -220,13 +227,14 @@ bool SaveLink(const std::wstring& path, const std::wstring& target, const std::w
            SystemMessage(static_cast<DWORD>(hr)));
     return false;
   }
-  if (!MoveFileExW(temporary.c_str(), path.c_str(),
-                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+  if (replacing && !MoveFileExW(temporary.c_str(), path.c_str(),
+                                MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     const DWORD error = GetLastError();
     DeleteFileW(temporary.c_str());
     Report("cannot write the link " + Quoted(Utf8(path)) + ": " + SystemMessage(error));
     return false;
   }
+  SHChangeNotify(replacing ? SHCNE_UPDATEITEM : SHCNE_CREATE, SHCNF_PATHW, path.c_str(), nullptr);
   return true;
 }
 

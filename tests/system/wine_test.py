@@ -19,6 +19,7 @@ import display
 from display import wait_for
 
 BUILT = None
+SCRATCH = os.path.join(os.path.dirname(os.path.abspath(__file__)), "scratch.py")
 PREFIX = HOME = None
 USER = None
 
@@ -189,6 +190,25 @@ class Links(unittest.TestCase):
         self.assertRegex(lines[0], r'^pindrel: not found: "titel" in \[Absent\] of .*\\pindrel\.ini: '
                                    r'no such section \(the file has \d+ sections\)$')
         self.assertEqual(lines[1:], ['pindrel: not found: "locatie"', 'pindrel: not found: "folder"'])
+
+    def test_with_wines_menu_builder_the_link_reaches_the_desktop_menu(self):
+        app = App(self, SECTIONS)
+        xdg = os.path.join(app.root, "xdg")
+        env = dict(XDG_DATA_HOME=os.path.join(xdg, "data"),
+                   XDG_CONFIG_HOME=os.path.join(xdg, "config"),
+                   WINEDLLOVERRIDES="mscoree=d;mshtml=d")  # the menu builder on, as by default
+        result = app.run("My App", **env)
+        self.assertEqual((result.returncode, result.stderr), (0, b""))
+        subprocess.run(["wineserver", "-w"], env=wine_env(), timeout=120)
+        entry = os.path.join(xdg, "data", "applications", "wine", "Programs", "Tools", "Text",
+                             "My Editor.desktop")
+        self.assertTrue(os.path.exists(entry), "Wine's menu builder made no entry")
+        subprocess.run(["desktop-file-validate", entry], check=True)
+        menu_env = dict(os.environ, HOME=HOME, XDG_DATA_DIRS=os.path.join(xdg, "none"),
+                        XDG_CONFIG_DIRS="/etc/xdg", XDG_MENU_PREFIX="gnome-", **env)
+        dump = subprocess.run([sys.executable, SCRATCH, "--dump-menu"], env=menu_env,
+                              capture_output=True, check=True, timeout=60)
+        self.assertIn('{"menu": "Text", "items": [{"entry": "My Editor"', dump.stdout.decode())
 
     def test_an_address_makes_an_internet_shortcut(self):
         app = App(self, SECTIONS)
