@@ -112,15 +112,20 @@ Place PlaceOf(Kind kind, const std::string& data_home, const std::string& config
   return {data_home + "/applications", ".desktop"};
 }
 
-// Clients that name the merge directory after the root menu file (GNOME's, on Debian) find the
-// merged menus through this link, made as xdg-desktop-menu makes it when nothing is there yet.
-void LinkGnomeMergeDirectory(const std::string& merged) {
+// Clients that name the merge directory after their root menu file find the merged menus through
+// these links, made as xdg-desktop-menu makes GNOME's when nothing is there yet: GNOME's menu
+// library (gnome-applications.menu, on Debian) and Cinnamon's, whose session sets no menu prefix
+// (cinnamon-applications.menu). MATE's makes its own link; the other desktops merge
+// applications-merged itself.
+void LinkMergeDirectories(const std::string& merged) {
   const std::string menus = merged.substr(0, merged.rfind('/'));
-  const std::string link = menus + "/gnome-applications-merged";
-  struct stat st;
-  if (lstat(link.c_str(), &st) != 0 && errno == ENOENT) {
-    if (symlink("applications-merged", link.c_str()) != 0 && errno != EEXIST) {
-      Report("warning: cannot link " + Quoted(link) + ": " + Why());
+  for (const char* name : {"gnome-applications-merged", "cinnamon-applications-merged"}) {
+    const std::string link = menus + "/" + name;
+    struct stat st;
+    if (lstat(link.c_str(), &st) != 0 && errno == ENOENT) {
+      if (symlink("applications-merged", link.c_str()) != 0 && errno != EEXIST) {
+        Report("warning: cannot link " + Quoted(link) + ": " + Why());
+      }
     }
   }
 }
@@ -364,7 +369,7 @@ bool WriteEntryFiles(const std::vector<EntryFile>& files) {
     if (target.existing == Existing::kRefused) return false;
   }
   for (Target& target : targets) {
-    if (target.file->kind == Kind::kMenu) LinkGnomeMergeDirectory(target.directory);
+    if (target.file->kind == Kind::kMenu) LinkMergeDirectories(target.directory);
     if (target.existing == Existing::kSame) continue;
     if (cleaned.insert(target.dir).second) RemoveStaleTemporaries(target.dir);
     if (!Write(target)) return false;

@@ -203,6 +203,19 @@ class Files(unittest.TestCase):
         self.assertFalse(os.path.exists(outside))
         self.assertTrue(os.path.islink(theirs))
 
+    def test_cinnamon_shows_the_groups(self):
+        # Cinnamon's menu library merges only cinnamon-applications-merged.
+        s = Scratch(self, {"S": {"titel": "T", "locatie": "/bin/true", "folder": "Tools\\Text"},
+                           "P": {"titel": "U", "locatie": "/bin/true", "folder": "Tools\\Text"}})
+        for section in ("S", "P"):
+            self.assertEqual(s.run(section).returncode, 0)
+        self.assertEqual(s.menu("cinnamon"), [
+            {"menu": "Tools", "items": [{"menu": "Text", "items": [
+                {"entry": "T", "id": "pindrel-Tools-Text-T.desktop",
+                 "path": os.path.join(s.applications, "pindrel-Tools-Text-T.desktop")},
+                {"entry": "U", "id": "pindrel-Tools-Text-U.desktop",
+                 "path": os.path.join(s.applications, "pindrel-Tools-Text-U.desktop")}]}]}])
+
     def test_base_directories_follow_xdg_rules(self):
         s = Scratch(self, {"S": {"titel": "T", "locatie": "/bin/true", "folder": "G"}})
         data, config = os.path.join(s.root, "data"), os.path.join(s.root, "config")
@@ -211,8 +224,10 @@ class Files(unittest.TestCase):
         self.assertTrue(os.path.exists(os.path.join(config, "menus/applications-merged",
                                                     "pindrel-G-T.menu")))
         self.assertEqual(stat.S_IMODE(os.stat(data).st_mode), 0o700)
-        self.assertEqual(os.readlink(os.path.join(config, "menus/gnome-applications-merged")),
-                         "applications-merged")
+        for desktop in ("gnome", "cinnamon"):
+            self.assertEqual(
+                os.readlink(os.path.join(config, "menus/%s-applications-merged" % desktop)),
+                "applications-merged")
         # Relative values are ignored.
         self.assertEqual(s.run("S", XDG_DATA_HOME="rel", XDG_CONFIG_HOME="rel").returncode, 0)
         self.assertTrue(os.path.exists(os.path.join(s.applications, "pindrel-G-T.desktop")))

@@ -27,7 +27,8 @@ from gi.repository import GLib  # noqa: E402
 FIGURES = {"hostile values": 0, "faults injected": 0, "concurrent runs": 0}
 MENU_DIRS = tuple("home/" + d for d in (
     ".local/share/applications", ".local/share/desktop-directories",
-    ".config/menus/applications-merged", ".config/menus/gnome-applications-merged"))
+    ".config/menus/applications-merged", ".config/menus/gnome-applications-merged",
+    ".config/menus/cinnamon-applications-merged"))
 
 
 def snapshot(root, skip=()):

@@ -23,11 +23,16 @@ def use_build(directory):
 
 # --- Run in a child process, so that GLib reads this run's HOME and XDG variables afresh. ---
 
-def dump_menu():
-    """Prints the user's applications menu as JSON: submenus with their entries."""
+def dump_menu(desktop="gnome"):
+    """Prints the user's applications menu as JSON: submenus with their entries, as GNOME's menu
+    library reads it, or Cinnamon's (which has the same interface)."""
     import gi
-    gi.require_version("GMenu", "3.0")
-    from gi.repository import GMenu
+    if desktop == "cinnamon":
+        gi.require_version("CMenu", "3.0")
+        from gi.repository import CMenu as GMenu
+    else:
+        gi.require_version("GMenu", "3.0")
+        from gi.repository import GMenu
 
     def walk(directory):
         items, it = [], directory.iter()
@@ -44,7 +49,7 @@ def dump_menu():
                               "id": entry.get_desktop_file_id(),
                               "path": entry.get_desktop_file_path()})
 
-    tree = GMenu.Tree.new("gnome-applications.menu", GMenu.TreeFlags.NONE)
+    tree = GMenu.Tree.new(desktop + "-applications.menu", GMenu.TreeFlags.NONE)
     tree.load_sync()
     print(json.dumps(walk(tree.get_root_directory())))
 
@@ -146,8 +151,13 @@ class Scratch:
                     found[name] = f.read()
         return found
 
-    def menu(self):
-        out = subprocess.run([sys.executable, HERE, "--dump-menu"], env=self.env(),
+    def menu(self, desktop="gnome"):
+        env = self.env()
+        if desktop == "cinnamon":
+            # Cinnamon's session sets no menu prefix; its root menu is a fixture of the tests'.
+            env.pop("XDG_MENU_PREFIX")
+            env["XDG_CONFIG_DIRS"] = os.path.join(os.path.dirname(HERE), "..", "data", "xdg")
+        out = subprocess.run([sys.executable, HERE, "--dump-menu", desktop], env=env,
                              capture_output=True, check=True, timeout=60)
         return json.loads(out.stdout)
 
@@ -208,6 +218,6 @@ def validate(test, paths):
 
 if __name__ == "__main__":
     if sys.argv[1] == "--dump-menu":
-        dump_menu()
+        dump_menu(*sys.argv[2:3])
     elif sys.argv[1] == "--launch":
         launch(sys.argv[2])
