@@ -203,18 +203,21 @@ class Files(unittest.TestCase):
         self.assertFalse(os.path.exists(outside))
         self.assertTrue(os.path.islink(theirs))
 
-    def test_cinnamon_shows_the_groups(self):
-        # Cinnamon's menu library merges only cinnamon-applications-merged.
-        s = Scratch(self, {"S": {"titel": "T", "locatie": "/bin/true", "folder": "Tools\\Text"},
-                           "P": {"titel": "U", "locatie": "/bin/true", "folder": "Tools\\Text"}})
-        for section in ("S", "P"):
-            self.assertEqual(s.run(section).returncode, 0)
-        self.assertEqual(s.menu("cinnamon"), [
-            {"menu": "Tools", "items": [{"menu": "Text", "items": [
-                {"entry": "T", "id": "pindrel-Tools-Text-T.desktop",
-                 "path": os.path.join(s.applications, "pindrel-Tools-Text-T.desktop")},
-                {"entry": "U", "id": "pindrel-Tools-Text-U.desktop",
-                 "path": os.path.join(s.applications, "pindrel-Tools-Text-U.desktop")}]}]}])
+    def test_each_desktops_menu_shows_the_groups(self):
+        # Cinnamon's menu library merges only cinnamon-applications-merged; MATE's makes its own
+        # link; XFCE's merges applications-merged.
+        sections = {"S": {"titel": "T", "locatie": "/bin/true", "folder": "Tools\\Text"},
+                    "P": {"titel": "U", "locatie": "/bin/true", "folder": "Tools\\Text"},
+                    "Top": {"titel": "Top", "locatie": "/bin/true", "folder": ""}}
+        for desktop in ("gnome", "cinnamon", "mate", "xfce"):
+            with self.subTest(desktop=desktop):
+                s = Scratch(self, sections)  # a home of its own: menu libraries write there
+                for section in sections:
+                    s.run(section).check_returncode()
+                ours = [(path, title) for path, title, entry in s.entries(desktop)
+                        if entry["id"].startswith("pindrel-")]
+                self.assertEqual(sorted(ours), [((), "Top"), (("Tools", "Text"), "T"),
+                                                (("Tools", "Text"), "U")])
 
     def test_base_directories_follow_xdg_rules(self):
         s = Scratch(self, {"S": {"titel": "T", "locatie": "/bin/true", "folder": "G"}})

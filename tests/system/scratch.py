@@ -23,13 +23,43 @@ def use_build(directory):
 
 # --- Run in a child process, so that GLib reads this run's HOME and XDG variables afresh. ---
 
+# Each desktop's menu library, as its session uses it: the menu prefix it sets (None: none) and
+# the root menu it loads. MATE's and Cinnamon's have the interface of GNOME's; XFCE's is garcon.
+DESKTOPS = {"gnome": "gnome-", "cinnamon": None, "mate": None, "xfce": "xfce-"}
+
+
+def dump_xfce_menu():
+    import gi
+    gi.require_version("Garcon", "1.0")
+    from gi.repository import Garcon
+
+    def walk(menu):
+        items = []
+        for element in menu.get_elements():
+            if isinstance(element, Garcon.Menu):
+                items.append({"menu": element.get_name(), "items": walk(element)})
+            elif isinstance(element, Garcon.MenuItem):
+                items.append({"entry": element.get_name(), "id": element.get_desktop_id(),
+                              "path": element.get_file().get_path()})
+        return items
+
+    menu = Garcon.Menu.new_applications()
+    menu.load(None)
+    print(json.dumps(walk(menu)))
+
+
 def dump_menu(desktop="gnome"):
-    """Prints the user's applications menu as JSON: submenus with their entries, as GNOME's menu
-    library reads it, or Cinnamon's (which has the same interface)."""
+    """Prints the user's applications menu as JSON: submenus with their entries, as `desktop`'s
+    menu library reads it."""
+    if desktop == "xfce":
+        return dump_xfce_menu()
     import gi
     if desktop == "cinnamon":
         gi.require_version("CMenu", "3.0")
         from gi.repository import CMenu as GMenu
+    elif desktop == "mate":
+        gi.require_version("MateMenu", "2.0")
+        from gi.repository import MateMenu as GMenu
     else:
         gi.require_version("GMenu", "3.0")
         from gi.repository import GMenu
@@ -153,16 +183,18 @@ class Scratch:
 
     def menu(self, desktop="gnome"):
         env = self.env()
-        if desktop == "cinnamon":
-            # Cinnamon's session sets no menu prefix; its root menu is a fixture of the tests'.
+        if DESKTOPS[desktop] is None:
             env.pop("XDG_MENU_PREFIX")
+        else:
+            env["XDG_MENU_PREFIX"] = DESKTOPS[desktop]
+        if desktop == "cinnamon":  # its root menu is a fixture of the tests'
             env["XDG_CONFIG_DIRS"] = os.path.join(os.path.dirname(HERE), "..", "data", "xdg")
         out = subprocess.run([sys.executable, HERE, "--dump-menu", desktop], env=env,
                              capture_output=True, check=True, timeout=60)
         return json.loads(out.stdout)
 
-    def entries(self):
-        """Every entry of the menu as (submenu path, title, entry), in menu order."""
+    def entries(self, desktop="gnome"):
+        """Every entry of `desktop`'s menu as (submenu path, title, entry), in menu order."""
         found = []
 
         def walk(items, path):
@@ -171,7 +203,7 @@ class Scratch:
                     walk(item["items"], path + (item["menu"],))
                 else:
                     found.append((path, item["entry"], item))
-        walk(self.menu(), ())
+        walk(self.menu(desktop), ())
         return found
 
     def launch(self, entry, recorder=False):
