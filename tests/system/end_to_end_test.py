@@ -205,19 +205,20 @@ class Files(unittest.TestCase):
 
     def test_each_desktops_menu_shows_the_groups(self):
         # Cinnamon's menu library merges only cinnamon-applications-merged; MATE's makes its own
-        # link; XFCE's merges applications-merged.
+        # link; XFCE's and KDE's merge applications-merged.
         sections = {"S": {"titel": "T", "locatie": "/bin/true", "folder": "Tools\\Text"},
                     "P": {"titel": "U", "locatie": "/bin/true", "folder": "Tools\\Text"},
                     "Top": {"titel": "Top", "locatie": "/bin/true", "folder": ""}}
-        for desktop in ("gnome", "cinnamon", "mate", "xfce"):
+        for desktop in ("gnome", "cinnamon", "mate", "xfce", "kde"):
             with self.subTest(desktop=desktop):
                 s = Scratch(self, sections)  # a home of its own: menu libraries write there
                 for section in sections:
                     s.run(section).check_returncode()
-                ours = [(path, title) for path, title, entry in s.entries(desktop)
+                ours = [(path, entry["id"]) for path, _, entry in s.entries(desktop)
                         if entry["id"].startswith("pindrel-")]
-                self.assertEqual(sorted(ours), [((), "Top"), (("Tools", "Text"), "T"),
-                                                (("Tools", "Text"), "U")])
+                self.assertEqual(sorted(ours), [((), "pindrel-Top.desktop"),
+                                                (("Tools", "Text"), "pindrel-Tools-Text-T.desktop"),
+                                                (("Tools", "Text"), "pindrel-Tools-Text-U.desktop")])
 
     def test_base_directories_follow_xdg_rules(self):
         s = Scratch(self, {"S": {"titel": "T", "locatie": "/bin/true", "folder": "G"}})

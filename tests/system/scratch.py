@@ -25,7 +25,7 @@ def use_build(directory):
 
 # Each desktop's menu library, as its session uses it: the menu prefix it sets (None: none) and
 # the root menu it loads. MATE's and Cinnamon's have the interface of GNOME's; XFCE's is garcon.
-DESKTOPS = {"gnome": "gnome-", "cinnamon": None, "mate": None, "xfce": "xfce-"}
+DESKTOPS = {"gnome": "gnome-", "cinnamon": None, "mate": None, "xfce": "xfce-", "kde": None}
 
 
 def dump_xfce_menu():
@@ -193,8 +193,24 @@ class Scratch:
                              capture_output=True, check=True, timeout=60)
         return json.loads(out.stdout)
 
+    def kde_entries(self):
+        """KDE's menu, as kbuildsycoca5 builds it: (submenu path, None, {"id": ...})."""
+        env = self.env(XDG_CACHE_HOME=os.path.join(self.root, "kde-cache"),
+                       QT_QPA_PLATFORM="offscreen")
+        env.pop("XDG_MENU_PREFIX")  # Plasma's session sets none
+        out = subprocess.run(["kbuildsycoca5", "--menutest"], env=env, capture_output=True,
+                             check=True, timeout=120).stdout.decode()
+        found = []
+        for line in out.splitlines():
+            path, desktop_id = line.split("\t")[:2]
+            found.append((tuple(p for p in path.split("/") if p), None, {"id": desktop_id}))
+        return found
+
     def entries(self, desktop="gnome"):
-        """Every entry of `desktop`'s menu as (submenu path, title, entry), in menu order."""
+        """Every entry of `desktop`'s menu as (submenu path, title, entry), in menu order; KDE's
+        names no titles."""
+        if desktop == "kde":
+            return self.kde_entries()
         found = []
 
         def walk(items, path):
