@@ -205,11 +205,11 @@ class Files(unittest.TestCase):
 
     def test_each_desktops_menu_shows_the_groups(self):
         # Cinnamon's menu library merges only cinnamon-applications-merged; MATE's makes its own
-        # link; XFCE's and KDE's merge applications-merged.
+        # link; XFCE's, KDE's and LXDE's merge applications-merged.
         sections = {"S": {"titel": "T", "locatie": "/bin/true", "folder": "Tools\\Text"},
                     "P": {"titel": "U", "locatie": "/bin/true", "folder": "Tools\\Text"},
                     "Top": {"titel": "Top", "locatie": "/bin/true", "folder": ""}}
-        for desktop in ("gnome", "cinnamon", "mate", "xfce", "kde"):
+        for desktop in ("gnome", "cinnamon", "mate", "xfce", "kde", "lxde"):
             with self.subTest(desktop=desktop):
                 s = Scratch(self, sections)  # a home of its own: menu libraries write there
                 for section in sections:

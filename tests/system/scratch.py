@@ -25,7 +25,8 @@ def use_build(directory):
 
 # Each desktop's menu library, as its session uses it: the menu prefix it sets (None: none) and
 # the root menu it loads. MATE's and Cinnamon's have the interface of GNOME's; XFCE's is garcon.
-DESKTOPS = {"gnome": "gnome-", "cinnamon": None, "mate": None, "xfce": "xfce-", "kde": None}
+DESKTOPS = {"gnome": "gnome-", "cinnamon": None, "mate": None, "xfce": "xfce-", "kde": None,
+            "lxde": "lxde-"}
 
 
 def dump_xfce_menu():
@@ -206,11 +207,40 @@ class Scratch:
             found.append((tuple(p for p in path.split("/") if p), None, {"id": desktop_id}))
         return found
 
+    def lxde_entries(self):
+        """LXDE's menu, from the cache that menu-cached has menu-cache-gen write (format 1.1: a
+        header, then six lines a submenu opened by "+id", ten an entry "-id", an empty line closing
+        a submenu): (submenu path, title, {"id": ...})."""
+        cache = os.path.join(self.root, "lxde.cache")
+        subprocess.run(["/usr/lib/menu-cache/menu-cache-gen", "-i", "applications.menu", "-o",
+                        cache], env=self.env(XDG_MENU_PREFIX="lxde-"), capture_output=True,
+                       check=True, timeout=60)
+        with open(cache) as f:
+            lines = f.read().split("\n")
+        assert lines[0] == "1.1", lines[0]
+        at = 3 + int(lines[2]) + 1
+        path, found = [], []
+        while at < len(lines):
+            line = lines[at]
+            if line.startswith("+"):
+                path.append(lines[at + 1])
+                at += 6
+            elif line.startswith("-"):
+                found.append((tuple(path[1:]), lines[at + 1], {"id": line[1:]}))
+                at += 10
+            else:
+                if path:
+                    path.pop()
+                at += 1
+        return found
+
     def entries(self, desktop="gnome"):
         """Every entry of `desktop`'s menu as (submenu path, title, entry), in menu order; KDE's
         names no titles."""
         if desktop == "kde":
             return self.kde_entries()
+        if desktop == "lxde":
+            return self.lxde_entries()
         found = []
 
         def walk(items, path):
