@@ -89,8 +89,11 @@ int CreateShellLink(const char* folder_text, const char* title_text, const char*
   path.push_back(link->title);
   const std::string base = EntryBaseName(path);
   // The menu before the entry: until the entry exists it names nothing, and an empty submenu
-  // stays hidden.
-  files.push_back({Kind::kMenu, base, MenuFile(submenus, base + ".desktop")});
+  // stays hidden. A link without a group has no menu: every desktop lists it where it lists the
+  // programs of no category ("Other"), where some (Cinnamon's menu) would list no entry of the
+  // menu's top.
+  if (!submenus.empty())
+    files.push_back({Kind::kMenu, base, MenuFile(submenus, base + ".desktop")});
   files.push_back({Kind::kApplication, base, ApplicationEntry(link->title, command)});
   return WriteEntryFiles(files) ? 1 : 0;
 }

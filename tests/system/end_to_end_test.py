@@ -74,14 +74,15 @@ class WholeRun(unittest.TestCase):
         self.assertEqual(result.returncode, 2)
         self.assertEqual([f for f in s.files() if f.endswith((".desktop", ".menu"))], [])
 
-    def test_missing_folder_puts_the_link_at_the_top(self):
+    def test_missing_folder_puts_the_link_with_the_programs_of_no_category(self):
         s = Scratch(self, {"S": {"titel": "Top", "locatie": "/bin/true"}})
         result = s.run("S")
         self.assertEqual(result.stderr.decode(),
                          'pindrel: not found: "folder" in [S] of %s: no such key\n'
                          % os.path.join(s.app, "pindrel.ini"))
         self.assertEqual(result.returncode, 0)
-        self.assertEqual([(p, t) for p, t, _ in s.entries()], [((), "Top")])
+        self.assertEqual([(p, t) for p, t, _ in s.entries()], [(("Other",), "Top")])
+        self.assertEqual([f for f in s.files() if f.endswith(".menu")], [])
 
     def test_toolkit_missing_is_reported(self):
         s = Scratch(self, {"S": {"titel": "T", "locatie": "/bin/true", "folder": "G"}},
@@ -209,16 +210,20 @@ class Files(unittest.TestCase):
         sections = {"S": {"titel": "T", "locatie": "/bin/true", "folder": "Tools\\Text"},
                     "P": {"titel": "U", "locatie": "/bin/true", "folder": "Tools\\Text"},
                     "Top": {"titel": "Top", "locatie": "/bin/true", "folder": ""}}
-        for desktop in ("gnome", "cinnamon", "mate", "xfce", "kde", "lxde"):
+        # A link without a group goes where each lists the programs of no category.
+        catch_all = {"gnome": "Other", "cinnamon": "Other", "mate": "Other", "xfce": "Other",
+                     "kde": "Applications", "lxde": "Other"}
+        for desktop, other in catch_all.items():
             with self.subTest(desktop=desktop):
                 s = Scratch(self, sections)  # a home of its own: menu libraries write there
                 for section in sections:
                     s.run(section).check_returncode()
                 ours = [(path, entry["id"]) for path, _, entry in s.entries(desktop)
                         if entry["id"].startswith("pindrel-")]
-                self.assertEqual(sorted(ours), [((), "pindrel-Top.desktop"),
-                                                (("Tools", "Text"), "pindrel-Tools-Text-T.desktop"),
-                                                (("Tools", "Text"), "pindrel-Tools-Text-U.desktop")])
+                self.assertEqual(sorted(ours), sorted([
+                    ((other,), "pindrel-Top.desktop"),
+                    (("Tools", "Text"), "pindrel-Tools-Text-T.desktop"),
+                    (("Tools", "Text"), "pindrel-Tools-Text-U.desktop")]))
 
     def test_base_directories_follow_xdg_rules(self):
         s = Scratch(self, {"S": {"titel": "T", "locatie": "/bin/true", "folder": "G"}})

@@ -56,7 +56,8 @@ def menu_files(s):
 
 
 def check_visible_state(test, s):
-    """No half-written or orphaned entry: every desktop entry loads in GLib and has its menu file."""
+    """No half-written or orphaned entry: every desktop entry loads in GLib, and one in a group
+    (its name holds a group's name and the title) has its menu file."""
     if not os.path.isdir(s.applications):
         return
     for name in os.listdir(s.applications):
@@ -66,8 +67,9 @@ def check_visible_state(test, s):
         test.assertTrue(key_file.load_from_file(os.path.join(s.applications, name),
                                                 GLib.KeyFileFlags.NONE), name)
         test.assertTrue(key_file.get_string("Desktop Entry", "Name"))
-        menu = os.path.join(s.merged, name[:-len(".desktop")] + ".menu")
-        test.assertTrue(os.path.exists(menu), "orphaned entry " + name)
+        if "-" in name[len("pindrel-"):]:
+            menu = os.path.join(s.merged, name[:-len(".desktop")] + ".menu")
+            test.assertTrue(os.path.exists(menu), "orphaned entry " + name)
 
 
 def program(s, location):
@@ -104,8 +106,8 @@ class HostileValues(unittest.TestCase):
         ({"folder": "/etc/cron.d"}, ("etc", "cron.d")),
         ({"folder": "C:\\Windows\\System32"}, ("C:", "Windows", "System32")),
         ({"folder": "a/b\\c"}, ("a", "b", "c")),
-        ({"folder": ".\\.\\"}, ()),
-        ({"folder": "G\\.."}, ()),
+        ({"folder": ".\\.\\"}, ("Other",)),  # no group: with the programs of no category
+        ({"folder": "G\\.."}, ("Other",)),
         ({"folder": "\u00e9" * 120}, ("\u00e9" * 120,)),
         ({"titel": "\u65e5" * 84 + "x", "folder": "\u65e5" * 84}, ("\u65e5" * 84,)),
         ({"titel": "a\x01b"}, "link title"),

@@ -223,7 +223,7 @@ class Scratch:
         while at < len(lines):
             line = lines[at]
             if line.startswith("+"):
-                path.append(lines[at + 1])
+                path.append(lines[at + 1] or line[1:])  # its name, or without one its id
                 at += 6
             elif line.startswith("-"):
                 found.append((tuple(path[1:]), lines[at + 1], {"id": line[1:]}))
