@@ -7,6 +7,7 @@ Usage: end_to_end_test.py BUILD_OUTPUT_DIRECTORY [unittest arguments]
 """
 
 import os
+import re
 import shutil
 import stat
 import subprocess
@@ -204,26 +205,39 @@ class Files(unittest.TestCase):
         self.assertFalse(os.path.exists(outside))
         self.assertTrue(os.path.islink(theirs))
 
-    def test_each_desktops_menu_shows_the_groups(self):
+    def test_each_desktops_menu_shows_every_case(self):
         # Cinnamon's menu library merges only cinnamon-applications-merged; MATE's makes its own
         # link; XFCE's, KDE's and LXDE's merge applications-merged.
-        sections = {"S": {"titel": "T", "locatie": "/bin/true", "folder": "Tools\\Text"},
-                    "P": {"titel": "U", "locatie": "/bin/true", "folder": "Tools\\Text"},
-                    "Top": {"titel": "Top", "locatie": "/bin/true", "folder": ""}}
+        cases = {"Two levels": ("T", "/bin/true", "Tools\\Text"),
+                 "Same group": ("U", "/bin/true", "Tools\\Text"),
+                 "No group": ("Top", "/bin/true", ""),
+                 "Not ASCII": ("Caf\u00e9 \u65e5\u672c", "/bin/true", "\u00dcn\u00efc\u00f8d\u00e9\\Gr\u00fc\u00dfe"),
+                 "Punctuation": ('Tom & Jerry; "quoted" \\ name', "/bin/true", "Punct"),
+                 "Blanks": ("Blanks", "{program}", "Paths"),
+                 "Document": ("Notes", "/etc/os-release", "Docs"),
+                 "Address": ("Site", "https://example.org/a?b=c&d", "Web")}
         # A link without a group goes where each lists the programs of no category.
         catch_all = {"gnome": "Other", "cinnamon": "Other", "mate": "Other", "xfce": "Other",
                      "kde": "Applications", "lxde": "Other"}
         for desktop, other in catch_all.items():
             with self.subTest(desktop=desktop):
-                s = Scratch(self, sections)  # a home of its own: menu libraries write there
-                for section in sections:
-                    s.run(section).check_returncode()
-                ours = [(path, entry["id"]) for path, _, entry in s.entries(desktop)
-                        if entry["id"].startswith("pindrel-")]
-                self.assertEqual(sorted(ours), sorted([
-                    ((other,), "pindrel-Top.desktop"),
-                    (("Tools", "Text"), "pindrel-Tools-Text-T.desktop"),
-                    (("Tools", "Text"), "pindrel-Tools-Text-U.desktop")]))
+                s = Scratch(self, {})  # a home of its own: menu libraries write there
+                program = s.target("dir with blanks/run me")
+                with open(os.path.join(s.app, "pindrel.ini"), "wb") as f:
+                    f.write(ini_text({name: {"titel": t, "locatie": l.format(program=program),
+                                             "folder": g} for name, (t, l, g) in cases.items()}))
+                for name in cases:
+                    s.run(*name.split()).check_returncode()
+                titles = {}  # desktop-file id -> Name, for KDE's tree, which shows ids only
+                for entry in os.listdir(s.applications):
+                    with open(os.path.join(s.applications, entry), encoding="utf-8") as f:
+                        titles[entry] = re.search(r"^Name=(.*)$", f.read(), re.M).group(1)
+                # The name as the menu shows it; KDE's tree names none: the entry's own then.
+                ours = [(path, title if title is not None
+                         else titles[entry["id"]].replace("\\\\", "\\"))
+                        for path, title, entry in s.entries(desktop) if entry["id"] in titles]
+                want = [(tuple(g.split("\\")) if g else (other,), t) for t, _, g in cases.values()]
+                self.assertEqual(sorted(ours), sorted(want))
 
     def test_base_directories_follow_xdg_rules(self):
         s = Scratch(self, {"S": {"titel": "T", "locatie": "/bin/true", "folder": "G"}})
