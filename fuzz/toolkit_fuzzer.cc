@@ -126,7 +126,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     if (path == "data" || path == "config" || path == "config/menus" ||
         path == "data/applications" || path == "data/desktop-directories" ||
         path == "config/menus/applications-merged" ||
-        path == "config/menus/gnome-applications-merged") {
+        path == "config/menus/gnome-applications-merged" ||
+        path == "config/menus/cinnamon-applications-merged") {
       continue;
     }
     if (path.starts_with("data/applications/pindrel-") && path.ends_with(".desktop")) {
