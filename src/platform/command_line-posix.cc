@@ -13,4 +13,10 @@ std::wstring ArgumentText(int argc, char** argv) {
   return charset::FromAnsi(text);
 }
 
+std::vector<std::wstring> ArgumentWords(int argc, char** argv) {
+  std::vector<std::wstring> words;
+  for (int i = 1; i < argc; ++i) words.push_back(charset::FromAnsi(argv[i]));
+  return words;
+}
+
 }  // namespace pindrel

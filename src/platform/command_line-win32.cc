@@ -1,5 +1,7 @@
 // The argument text on Windows: the process's command line after the program's own name.
 #include <windows.h>
+// After windows.h:
+#include <shellapi.h>
 
 #include "platform/command_line.h"
 
@@ -25,6 +27,15 @@ std::wstring ArgumentText(int, char**) {
     text = text.substr(1, text.size() - 2);
   }
   return text;
+}
+
+std::vector<std::wstring> ArgumentWords(int, char**) {
+  int count = 0;
+  wchar_t** words = CommandLineToArgvW(GetCommandLineW(), &count);
+  std::vector<std::wstring> found;
+  for (int i = 1; words && i < count; ++i) found.emplace_back(words[i]);
+  LocalFree(words);
+  return found;
 }
 
 }  // namespace pindrel

@@ -43,10 +43,10 @@ ShowFunction WindowedBox() {
 }  // namespace
 
 void ShowMessageBox(const std::wstring& caption, const std::wstring& text,
-                    const std::wstring& detail) {
+                    const std::wstring& detail, bool window) {
   // After a box could not be shown, the following ones go straight to the fallback.
   static bool windows_work = true;
-  if (windows_work) {
+  if (window && windows_work) {
     const ShowFunction show = WindowedBox();
     windows_work =
         show && show(charset::EncodeUtf8(caption).c_str(), charset::EncodeUtf8(text).c_str()) != 0;

@@ -9,10 +9,12 @@
 namespace pindrel {
 
 void ShowMessageBox(const std::wstring& caption, const std::wstring& text,
-                    const std::wstring& detail) {
+                    const std::wstring& detail, bool window) {
   // A button's number once the box is closed; 0 when it failed, and less when the box could not
   // be shown at all (Wine without a display gives -1).
-  if (MessageBoxW(nullptr, text.c_str(), caption.c_str(), MB_OK) > 0 && detail.empty()) return;
+  if (window && MessageBoxW(nullptr, text.c_str(), caption.c_str(), MB_OK) > 0 && detail.empty()) {
+    return;
+  }
   const std::string line =
       charset::ToAnsi(caption + L": " + text + (detail.empty() ? L"" : L": " + detail) + L"\n");
   std::fwrite(line.data(), 1, line.size(), stderr);

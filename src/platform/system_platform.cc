@@ -16,7 +16,13 @@ SystemPlatform::SystemPlatform(int argc, char** argv) : argc_(argc), argv_(argv)
   LoadUserLocaleWhenNeeded();
 }
 
-std::wstring SystemPlatform::ArgumentText() { return pindrel::ArgumentText(argc_, argv_); }
+std::wstring SystemPlatform::ArgumentText() {
+  return section_ ? *section_ : pindrel::ArgumentText(argc_, argv_);
+}
+
+std::vector<std::wstring> SystemPlatform::ArgumentWords() const {
+  return pindrel::ArgumentWords(argc_, argv_);
+}
 
 std::wstring SystemPlatform::ExecutableDirectory() {
   std::wstring directory = pindrel::ExecutableDirectory();
@@ -27,7 +33,7 @@ std::wstring SystemPlatform::ExecutableDirectory() {
 }
 
 void SystemPlatform::ShowMessage(const std::wstring& text) {
-  ShowMessageBox(charset::FromAnsi(kProgramName), text, not_found_detail_);
+  ShowMessageBox(charset::FromAnsi(kProgramName), text, not_found_detail_, !no_boxes_);
   not_found_detail_.clear();
 }
 
@@ -36,10 +42,11 @@ unsigned SystemPlatform::GetPrivateProfileStringA(const std::wstring& section,
                                                   const std::wstring& default_value,
                                                   std::wstring& buffer, unsigned size,
                                                   const std::wstring& file) {
-  const unsigned count = ReadProfileString(section, key, default_value, buffer, size, file);
+  const std::wstring& settings = settings_ ? *settings_ : file;
+  const unsigned count = ReadProfileString(section, key, default_value, buffer, size, settings);
   if (count == 0) {
     value_missing_ = true;
-    not_found_detail_ = not_found_.Tell(section, key, file);
+    not_found_detail_ = not_found_.Tell(section, key, settings);
   }
   return count;
 }

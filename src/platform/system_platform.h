@@ -1,7 +1,9 @@
 // The real platform: the system's own services behind the program's seam.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/not_found.h"
 #include "platform/platform.h"
@@ -13,6 +15,7 @@ class SystemPlatform : public Platform {
  public:
   SystemPlatform(int argc, char** argv);
 
+  /// The argument text, or the section that the options left to run.
   std::wstring ArgumentText() override;
   /// Ends the process with status 1 (reported) when there is no directory to name.
   std::wstring ExecutableDirectory() override;
@@ -33,10 +36,20 @@ class SystemPlatform : public Platform {
   /// else 1: the toolkit refused or failed to make the group or the link.
   int ExitStatus() const;
 
+  /// The command line's words after the program's own name.
+  std::vector<std::wstring> ArgumentWords() const;
+  /// What the options ask of the run: the section left, another settings file (in place of the
+  /// one beside the program, for every lookup), no box for "not found".
+  void RunSection(const std::wstring& section) { section_ = section; }
+  void ReadSettingsFrom(const std::wstring& file) { settings_ = file; }
+  void ShowNoBoxes() { no_boxes_ = true; }
+
  private:
   int argc_;
   char** argv_;
   Toolkit toolkit_;
+  std::optional<std::wstring> section_, settings_;
+  bool no_boxes_ = false;
   NotFoundTeller not_found_;
   std::wstring not_found_detail_;  // for the next message
   bool value_missing_ = false;

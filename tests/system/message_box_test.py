@@ -106,6 +106,13 @@ class Fallback(unittest.TestCase):
     def test_without_the_module(self):
         self.check_three_lines(DISPLAY=DISPLAY, box_module=False)
 
+    def test_no_box_asked_for(self):
+        s = Scratch(self, {"Other": {"titel": "x"}})
+        result = s.run("--no-box", "Absent", DISPLAY=DISPLAY)  # would block on a box
+        self.assertEqual(result.stderr.decode().splitlines()[:3], three_lines(s))
+        self.assertEqual(result.returncode, 2)
+        self.assertEqual(boxes(), [])
+
 
 if __name__ == "__main__":
     use_build(sys.argv[1])

@@ -16,6 +16,7 @@ from scratch import Scratch, ini_text, use_build
 
 SAMPLE = {"Sample": {"titel": "Sample Link", "locatie": "/bin/true", "folder": "Samples"},
           "Editor": {"titel": "Editor", "locatie": "/bin/true"}}
+USAGE = "usage: pindrel [--no-box] [--file PATH] SECTION (pindrel --help tells more)\n"
 ENGLISH = {"Sample": {"title": "Sample Link", "location": "/bin/true", "folder": "Samples"}}
 
 
@@ -78,7 +79,8 @@ class Options(unittest.TestCase):
                 self.assertEqual((result.returncode, result.stderr), (0, b""))
                 out = result.stdout.decode()
                 if "help" in option or option == "-h":
-                    self.assertTrue(out.startswith("usage: pindrel SECTION\n"), out)
+                    self.assertTrue(out.startswith(
+                        "usage: pindrel [--no-box] [--file PATH] SECTION\n"), out)
                     self.assertIn(os.path.join(s.app, "pindrel.ini"), out)
                     self.assertIn("pindrel(1)", out)
                 else:
@@ -86,13 +88,34 @@ class Options(unittest.TestCase):
                 self.assertEqual(s.files(), [])
 
     def test_a_section_of_that_name_wins(self):
-        sections = {name: {"titel": "Link " + name, "locatie": "/bin/true"}
-                    for name in ("--help", "-V")}
+        names = ("--help", "-V", "--no-box x", "--file a b")
+        sections = {name: {"titel": "Link " + name, "locatie": "/bin/true", "folder": "G"}
+                    for name in names}
         s = Scratch(self, sections)
-        for name in sections:
-            result = s.run(name)
-            self.assertEqual((result.returncode, result.stdout), (0, b""))
-        self.assertEqual(sorted(t for _, t, _ in s.entries()), ["Link --help", "Link -V"])
+        for name in names:
+            result = s.run(*name.split())
+            self.assertEqual((result.returncode, result.stdout, result.stderr), (0, b"", b""))
+        self.assertEqual(sorted(t for _, t, _ in s.entries()), sorted("Link " + n for n in names))
+
+    def test_other_settings_file_and_options(self):
+        s = Scratch(self, SAMPLE)
+        other = os.path.join(s.root, "elsewhere", "my settings.ini")
+        with open(other, "wb") as f:
+            f.write(ini_text({"Mine": {"titel": "Mine", "locatie": "/bin/true", "folder": "G"}}))
+        result = s.run("--no-box", "--file", other, "Mine")
+        self.assertEqual((result.returncode, result.stderr), (0, b""))
+        self.assertEqual([t for _, t, _ in s.entries()], ["Mine"])
+        # The diagnostics name the file that was read.
+        result = s.run("--file", other, "Sample")
+        self.assertIn('not found: "titel" in [Sample] of %s: no such section' % other,
+                      result.stderr.decode())
+        for words, line in ((["--frob", "Sample"], 'pindrel: unknown option "--frob"'),
+                            (["--file"], "pindrel: --file needs the path of a settings file")):
+            result = s.run(*words)
+            self.assertEqual((result.returncode, result.stderr.decode()), (2, line + "\n" + USAGE))
+        result = s.run("--", "--help")  # no more options: the section "--help"
+        self.assertEqual(result.returncode, 2)
+        self.assertIn("[--help]", result.stderr.decode())
 
     def test_without_a_section_a_terminal_sees_the_usage(self):
         s = Scratch(self, SAMPLE)
@@ -104,8 +127,7 @@ class Options(unittest.TestCase):
                              stderr=follower, cwd=s.elsewhere, env=s.env(), timeout=60)
         os.close(follower)
         self.assertEqual(run.returncode, 0)
-        self.assertEqual(os.read(leader, 4096).replace(b"\r\n", b"\n"),
-                         b"usage: pindrel SECTION (pindrel --help tells more)\n")
+        self.assertEqual(os.read(leader, 4096).replace(b"\r\n", b"\n"), USAGE.encode())
         self.assertEqual(s.files(), [])
 
 
