@@ -106,14 +106,29 @@ class ComPtr {
   T* p_ = nullptr;
 };
 
-// False (reported) when the file at `path` is no link that the toolkit wrote.
-bool MayReplace(const std::wstring& path) {
+enum class AtName { kNothing, kPlainFile, kRefused };
+
+// What lies at `path`; something that is not a plain file is refused (reported).
+AtName LookAt(const std::wstring& path) {
   const DWORD attributes = GetFileAttributesW(path.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) return true;
+  if (attributes == INVALID_FILE_ATTRIBUTES) return AtName::kNothing;
   if (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) {
     Report("left alone: " + Quoted(Utf8(path)) + " is not a plain file");
-    return false;
+    return AtName::kRefused;
   }
+  return AtName::kPlainFile;
+}
+
+// The temporary file beside `path` that this process writes a new version of it to.
+std::wstring TemporaryBeside(const std::wstring& path) {
+  return path.substr(0, path.find_last_of(L'\\')) + L"\\.pindrel-" +
+         std::to_wstring(GetCurrentProcessId()) + L".tmp";
+}
+
+// False (reported) when the file at `path` is no link that the toolkit wrote.
+bool MayReplace(const std::wstring& path) {
+  const AtName at = LookAt(path);
+  if (at != AtName::kPlainFile) return at == AtName::kNothing;
   ComPtr<IShellLinkW> link;
   ComPtr<IPersistFile> file;
   wchar_t description[INFOTIPSIZE] = L"";
@@ -154,9 +169,7 @@ std::string InternetShortcut(const std::wstring& url) {
 
 // Writes `text` as the file `path` through a temporary file beside it.
 bool SaveFile(const std::wstring& path, const std::string& text) {
-  const std::wstring folder = path.substr(0, path.find_last_of(L'\\'));
-  const std::wstring temporary =
-      folder + L"\\.pindrel-" + std::to_wstring(GetCurrentProcessId()) + L".tmp";
+  const std::wstring temporary = TemporaryBeside(path);
   const HANDLE file = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                   FILE_ATTRIBUTE_NORMAL, nullptr);
   DWORD written = 0;
@@ -178,12 +191,8 @@ bool SaveFile(const std::wstring& path, const std::string& text) {
 
 // False (reported) when the file at `path` is no Internet shortcut that the toolkit wrote.
 bool MayReplaceInternetShortcut(const std::wstring& path) {
-  const DWORD attributes = GetFileAttributesW(path.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) return true;
-  if (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) {
-    Report("left alone: " + Quoted(Utf8(path)) + " is not a plain file");
-    return false;
-  }
+  const AtName at = LookAt(path);
+  if (at != AtName::kPlainFile) return at == AtName::kNothing;
   std::string text(4096, '\0');
   DWORD got = 0;
   const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
@@ -217,9 +226,7 @@ bool SaveLink(const std::wstring& path, const std::wstring& target, const std::w
   // replaces an older link goes through a temporary file, so that the old one stays whole until
   // the new one is.
   const bool replacing = GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-  const std::wstring folder = path.substr(0, path.find_last_of(L'\\'));
-  const std::wstring temporary =
-      replacing ? folder + L"\\.pindrel-" + std::to_wstring(GetCurrentProcessId()) + L".tmp" : path;
+  const std::wstring temporary = replacing ? TemporaryBeside(path) : path;
   if (SUCCEEDED(hr)) hr = file->Save(temporary.c_str(), TRUE);
   if (FAILED(hr)) {
     DeleteFileW(temporary.c_str());
