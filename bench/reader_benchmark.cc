@@ -23,14 +23,22 @@ namespace {
 constexpr char kLast[] = "Last Link";
 constexpr char kNextToLast[] = "Last Link A";
 
-std::map<int, std::string> Catalogs() {
-  std::map<int, std::string> catalogs;
-  const char* list = std::getenv("PINDREL_BENCH_CATALOGS");
+// The items of the environment variable `name`, separated by `separator`.
+std::vector<std::string> Items(const char* name, char separator) {
+  std::vector<std::string> items;
+  const char* list = std::getenv(name);
   std::string rest = list ? list : "";
   while (!rest.empty()) {
-    const std::size_t colon = rest.find(':');
-    const std::string item = rest.substr(0, colon);
-    rest = colon == std::string::npos ? "" : rest.substr(colon + 1);
+    const std::size_t end = rest.find(separator);
+    items.push_back(rest.substr(0, end));
+    rest = end == std::string::npos ? "" : rest.substr(end + 1);
+  }
+  return items;
+}
+
+std::map<int, std::string> Catalogs() {
+  std::map<int, std::string> catalogs;
+  for (const std::string& item : Items("PINDREL_BENCH_CATALOGS", ':')) {
     const std::size_t equals = item.find('=');
     if (equals != std::string::npos) catalogs[std::stoi(item)] = item.substr(equals + 1);
   }
@@ -43,12 +51,7 @@ struct Shaped {
 
 std::vector<Shaped> Shapes() {
   std::vector<Shaped> shapes;
-  const char* list = std::getenv("PINDREL_BENCH_SHAPES");
-  std::string rest = list ? list : "";
-  while (!rest.empty()) {
-    const std::size_t end = rest.find(';');
-    const std::string item = rest.substr(0, end);
-    rest = end == std::string::npos ? "" : rest.substr(end + 1);
+  for (const std::string& item : Items("PINDREL_BENCH_SHAPES", ';')) {
     const std::size_t first = item.find('='), second = item.find('=', first + 1);
     if (second == std::string::npos) continue;
     shapes.push_back({item.substr(0, first), item.substr(first + 1, second - first - 1),
