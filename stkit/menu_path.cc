@@ -1,19 +1,9 @@
 // Folder paths of the Start menu.
 #include "menu_path.h"
 
+#include "text/ascii.h"
+
 namespace stkit {
-namespace {
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
-
-}  // namespace
 
 std::optional<std::vector<std::string>> ResolveUnderPrograms(std::string_view path) {
   // The position, from the folder that holds "Start Menu". What lies above that folder is unknown
@@ -32,8 +22,8 @@ std::optional<std::vector<std::string>> ResolveUnderPrograms(std::string_view pa
     }
   }
   // Windows compares these names ignoring case; the submenus below keep theirs.
-  if (at.size() < 2 || !EqualsIgnoringCase(at[0], "Start Menu") ||
-      !EqualsIgnoringCase(at[1], "Programs")) {
+  if (at.size() < 2 || !charset::EqualsIgnoringAsciiCase(at[0], "Start Menu") ||
+      !charset::EqualsIgnoringAsciiCase(at[1], "Programs")) {
     return std::nullopt;
   }
   return std::vector<std::string>(at.begin() + 2, at.end());

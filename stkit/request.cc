@@ -4,6 +4,7 @@
 #include "file_name_rules.h"
 #include "menu_path.h"
 #include "report.h"
+#include "text/ascii.h"
 
 namespace stkit {
 namespace {
@@ -114,8 +115,9 @@ std::string_view UserFolder(std::string_view folder) {
   if (folder.size() < kPrefix.size()) return folder;
   for (std::size_t i = 0; i < kPrefix.size(); ++i) {
     const char c = folder[i], p = kPrefix[i];
-    const auto lower = [](char x) { return x >= 'A' && x <= 'Z' ? static_cast<char>(x + 32) : x; };
-    if (p == '\\' ? c != '\\' && c != '/' : lower(c) != lower(p)) return folder;
+    if (p == '\\' ? c != '\\' && c != '/' : charset::AsciiLower(c) != charset::AsciiLower(p)) {
+      return folder;
+    }
   }
   return folder.substr(kPrefix.size());
 }

@@ -4,12 +4,14 @@
 #include <cstdint>
 #include <cstring>
 
+#include "text/ascii.h"
+
 namespace pindrel {
 namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 bool IsLineEnd(char c) { return c == '\n' || c == '\r'; }
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+using charset::AsciiLower;
 
 constexpr std::uint64_t EachByte(std::uint8_t byte) { return 0x0101010101010101ULL * byte; }
 
@@ -59,7 +61,7 @@ bool StartsOtherName(const char* bracket, const char* end, std::string_view fold
   }
   for (std::size_t i = 0; i < size; ++i) {
     if (name[i] == '\0') return false;
-    if (Lower(name[i]) != folded[i]) return true;
+    if (AsciiLower(name[i]) != folded[i]) return true;
   }
   return false;
 }
@@ -94,7 +96,7 @@ void IniScanner::NameMatcher::Feed(char c) {
   }
   pos_ += pending_;
   pending_ = 0;
-  if (pos_ >= target_.size() || Lower(target_[pos_]) != Lower(c)) {
+  if (pos_ >= target_.size() || AsciiLower(target_[pos_]) != AsciiLower(c)) {
     failed_ = true;
     return;
   }
@@ -104,7 +106,7 @@ void IniScanner::NameMatcher::Feed(char c) {
 IniScanner::IniScanner(std::string_view section, std::string_view key, std::size_t keep,
                        bool resume, bool whole_section)
     : section_(section), key_(key), keep_(keep), whole_section_(whole_section) {
-  for (const char c : section_) folded_.push_back(Lower(c));
+  for (const char c : section_) folded_.push_back(AsciiLower(c));
   if (resume) in_section_ = true;
 }
 
@@ -145,7 +147,7 @@ IniScanner::Header IniScanner::JudgeHeader(const char* bracket, const char* line
   const auto size = static_cast<std::size_t>(last - first);
   if (section_.empty() || size != section_.size()) return Header::kOther;
   for (std::size_t i = 0; i < size; ++i) {
-    if (Lower(first[i]) != Lower(section_[i])) return Header::kOther;
+    if (AsciiLower(first[i]) != AsciiLower(section_[i])) return Header::kOther;
   }
   return Header::kSought;
 }

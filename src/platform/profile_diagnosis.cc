@@ -12,16 +12,10 @@
 
 #include "platform/ini_scanner.h"
 #include "text/ansi.h"
+#include "text/ascii.h"
 
 namespace pindrel {
 namespace {
-
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                            [](char x, char y) { return Lower(x) == Lower(y); });
-}
 
 std::string_view Trimmed(std::string_view text) {
   const std::size_t nul = text.find('\0');
@@ -38,7 +32,9 @@ bool MeantFor(std::string_view written, std::string_view key) {
       {"locatie", "path"}, {"locatie", "target"}, {"locatie", "exec"}, {"locatie", "command"},
       {"locatie", "url"},  {"folder", "group"},   {"folder", "map"},   {"folder", "directory"}};
   for (const auto& [ours, other] : kOthers) {
-    if (EqualsIgnoringCase(key, ours) && EqualsIgnoringCase(written, other)) return true;
+    if (charset::EqualsIgnoringAsciiCase(key, ours) &&
+        charset::EqualsIgnoringAsciiCase(written, other))
+      return true;
   }
   return written.size() > 2 && NameDistance(written, key) <= 2;
 }
@@ -79,13 +75,13 @@ class Outline {
       Header(Trimmed(line.substr(1, close - 1)));
     } else if (in_section_ && !line.empty() && instead_.empty()) {
       const std::string_view name = Trimmed(line.substr(0, line.find('=')));
-      if (!EqualsIgnoringCase(name, key_) && MeantFor(name, key_)) instead_ = name;
+      if (!charset::EqualsIgnoringAsciiCase(name, key_) && MeantFor(name, key_)) instead_ = name;
     }
     line_.clear();
   }
 
   void Header(std::string_view name) {
-    in_section_ = !seen_section_ && EqualsIgnoringCase(name, section_);
+    in_section_ = !seen_section_ && charset::EqualsIgnoringAsciiCase(name, section_);
     seen_section_ = seen_section_ || in_section_;
     ++sections_;
     // Close names only: a few edits for a name of this length.
@@ -94,7 +90,7 @@ class Outline {
     const std::size_t distance = NameDistance(name, section_);
     if (distance == 0 || distance > limit) return;
     for (const auto& [d, known] : nearest_) {
-      if (EqualsIgnoringCase(known, name)) return;
+      if (charset::EqualsIgnoringAsciiCase(known, name)) return;
     }
     nearest_.emplace_back(distance, std::string(name));
     std::stable_sort(nearest_.begin(), nearest_.end(),
@@ -216,10 +212,10 @@ std::size_t NameDistance(std::string_view a, std::string_view b) {
   for (std::size_t i = 1; i <= a.size(); ++i) {
     row[0] = i;
     for (std::size_t j = 1; j <= b.size(); ++j) {
-      const bool same = Lower(a[i - 1]) == Lower(b[j - 1]);
+      const bool same = charset::AsciiLower(a[i - 1]) == charset::AsciiLower(b[j - 1]);
       row[j] = std::min({last[j] + 1, row[j - 1] + 1, last[j - 1] + (same ? 0 : 1)});
-      if (i > 1 && j > 1 && Lower(a[i - 1]) == Lower(b[j - 2]) &&
-          Lower(a[i - 2]) == Lower(b[j - 1])) {
+      if (i > 1 && j > 1 && charset::AsciiLower(a[i - 1]) == charset::AsciiLower(b[j - 2]) &&
+          charset::AsciiLower(a[i - 2]) == charset::AsciiLower(b[j - 1])) {
         row[j] = std::min(row[j], before[j - 2] + 1);
       }
     }
