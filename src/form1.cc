@@ -4,8 +4,6 @@
 namespace pindrel {
 namespace {
 
-// Where the link goes, relative to the Programs folder: back into the Programs folder itself.
-constexpr wchar_t kLinkFolderPrefix[] = L"..\\..\\Start Menu\\Programs\\";
 constexpr wchar_t kSettingsFileName[] = L"pindrel.ini";
 constexpr unsigned kValueBufferSize = 255;
 

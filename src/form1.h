@@ -8,6 +8,10 @@
 
 namespace pindrel {
 
+/// Where a link goes, relative to the Programs folder: back into the Programs folder itself, then
+/// into its group.
+inline constexpr wchar_t kLinkFolderPrefix[] = L"..\\..\\Start Menu\\Programs\\";
+
 class Form1 {
  public:
   explicit Form1(Platform& platform) : platform_(platform) {}

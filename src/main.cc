@@ -1,11 +1,26 @@
 // Starts the program: the real platform, the main window, and its load handler.
 #include "form1.h"
+#include "manage.h"
 #include "platform/options.h"
+#include "platform/report.h"
 #include "platform/system_platform.h"
 
 int main(int argc, char** argv) {
   pindrel::SystemPlatform platform(argc, argv);
   if (const auto status = pindrel::AnswerOptions(platform)) return *status;
+  using Action = pindrel::SystemPlatform::Action;
+  switch (platform.action()) {
+    case Action::kList:
+      return pindrel::ListEntries(platform);
+    case Action::kRemove:
+      return pindrel::RemoveEntry(platform, platform.ArgumentText());
+    case Action::kCheck:
+      pindrel::Print(L"settings: " + platform.SettingsFile() + L" [" + platform.ArgumentText() +
+                     L"]");
+      break;
+    case Action::kMake:
+      break;
+  }
   pindrel::Form1 form(platform);
   form.Form_Load();
   return platform.ExitStatus();  // not reached: the load handler ends the process

@@ -48,10 +48,84 @@ std::string ExecValue(const std::vector<std::string>& argv) {
   return Escape(command, false);
 }
 
-std::string ApplicationEntry(std::string_view name, const std::vector<std::string>& argv) {
-  return "# " + std::string(kMarker) +
-         "\n[Desktop Entry]\nType=Application\nName=" + EscapeValue(name) +
-         "\nExec=" + ExecValue(argv) + "\n";
+constexpr char kSectionKey[] = "X-Pindrel-Section=";
+constexpr char kFolderKey[] = "X-Pindrel-Folder=";
+constexpr char kLocationKey[] = "X-Pindrel-Location=";
+
+std::string ApplicationEntry(std::string_view name, const std::vector<std::string>& argv,
+                             const LinkRecord* record) {
+  std::string text = "# " + std::string(kMarker) +
+                     "\n[Desktop Entry]\nType=Application\nName=" + EscapeValue(name) +
+                     "\nExec=" + ExecValue(argv) + "\n";
+  if (record) {
+    text += kSectionKey + EscapeValue(record->section) + "\n" + kFolderKey +
+            EscapeValue(record->folder) + "\n" + kLocationKey + EscapeValue(record->location) +
+            "\n";
+  }
+  return text;
+}
+
+namespace {
+
+// The string escapes undone: "\s", "\n", "\t", "\r" and "\\".
+std::string Unescape(std::string_view value) {
+  std::string text;
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    if (value[i] != '\\' || i + 1 == value.size()) {
+      text.push_back(value[i]);
+      continue;
+    }
+    const char c = value[++i];
+    text.push_back(c == 's' ? ' ' : c == 'n' ? '\n' : c == 't' ? '\t' : c == 'r' ? '\r' : c);
+  }
+  return text;
+}
+
+}  // namespace
+
+EntryKeys ReadEntryKeys(std::string_view text) {
+  EntryKeys keys;
+  LinkRecord record;
+  bool recorded = false;
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    const std::string_view line = text.substr(0, end);
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    const auto value = [&](std::string_view key) { return Unescape(line.substr(key.size())); };
+    if (line.starts_with("Name=")) {
+      keys.name = value("Name=");
+    } else if (line.starts_with(kSectionKey)) {
+      record.section = value(kSectionKey);
+      recorded = true;
+    } else if (line.starts_with(kFolderKey)) {
+      record.folder = value(kFolderKey);
+    } else if (line.starts_with(kLocationKey)) {
+      record.location = value(kLocationKey);
+    } else if (line == "NoDisplay=true") {
+      keys.hidden = true;
+    }
+  }
+  if (recorded) keys.record = record;
+  return keys;
+}
+
+std::string HiddenEntry(std::string_view text) {
+  std::string hidden(text);
+  if (!hidden.empty() && hidden.back() != '\n') hidden.push_back('\n');
+  return hidden + "NoDisplay=true\n";
+}
+
+std::vector<std::string> MenuDirectories(std::string_view text) {
+  static constexpr std::string_view kOpen = "<Directory>", kClose = ".directory</Directory>";
+  std::vector<std::string> bases;
+  for (std::size_t at = text.find(kOpen); at != std::string_view::npos;
+       at = text.find(kOpen, at)) {
+    at += kOpen.size();
+    const std::size_t close = text.find(kClose, at);
+    if (close == std::string_view::npos) break;
+    bases.emplace_back(text.substr(at, close - at));
+  }
+  return bases;
 }
 
 std::string DirectoryEntry(std::string_view name) {

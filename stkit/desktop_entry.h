@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -17,8 +18,32 @@ std::string EscapeValue(std::string_view text);
 /// '"', '`', '$' and '\' escaped inside the quotes, '%' doubled, then escaped as a string value.
 std::string ExecValue(const std::vector<std::string>& argv);
 
-/// A desktop entry for an application named `name` that runs `argv`.
-std::string ApplicationEntry(std::string_view name, const std::vector<std::string>& argv);
+/// What a link's desktop entry records of where it came from, so that it can be listed and
+/// removed whatever the settings say later: the settings section, the link's folder below the
+/// Programs folder (names joined by '\\') and its location, all UTF-8.
+struct LinkRecord {
+  std::string section, folder, location;
+};
+
+/// A desktop entry for an application named `name` that runs `argv`, with the keys of `record`
+/// (when there is one).
+std::string ApplicationEntry(std::string_view name, const std::vector<std::string>& argv,
+                             const LinkRecord* record = nullptr);
+
+/// The keys of the toolkit's own desktop entry `text`, recorded or not, as they were before
+/// escaping.
+struct EntryKeys {
+  std::string name;
+  std::optional<LinkRecord> record;  // none for entries of the toolkit's first versions
+  bool hidden = false;               // NoDisplay=true: the entry is being removed
+};
+EntryKeys ReadEntryKeys(std::string_view text);
+
+/// The keys that hide an entry of `text` from every menu, added to its end.
+std::string HiddenEntry(std::string_view text);
+
+/// The base names of the directory entries that the menu file `text` names, outermost first.
+std::vector<std::string> MenuDirectories(std::string_view text);
 
 /// A directory entry for a submenu named `name`.
 std::string DirectoryEntry(std::string_view name);

@@ -2,7 +2,6 @@
 // every file lands where it was meant to, whole.
 #include <dirent.h>
 #include <fcntl.h>
-#include <pwd.h>
 #include <signal.h>
 #include <sys/random.h>
 #include <sys/stat.h>
@@ -19,98 +18,16 @@
 #include <utility>
 
 #include "desktop_entry.h"
+#include "menu_places-posix.h"
 #include "menu_store.h"
+#include "options.h"
 #include "report.h"
+#include "request.h"
 
 namespace stkit {
 namespace {
 
-class Fd {
- public:
-  explicit Fd(int fd = -1) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) close(fd_);
-  }
-  Fd(Fd&& other) noexcept : fd_(other.release()) {}
-  Fd& operator=(Fd&& other) noexcept {
-    if (this != &other) {
-      if (fd_ >= 0) close(fd_);
-      fd_ = other.release();
-    }
-    return *this;
-  }
-  int get() const { return fd_; }
-  int release() {
-    const int fd = fd_;
-    fd_ = -1;
-    return fd;
-  }
-
- private:
-  int fd_;
-};
-
 std::string Why() { return std::strerror(errno); }
-
-std::string HomeDirectory() {
-  const char* home = std::getenv("HOME");
-  if (home && home[0] == '/') return home;
-  const passwd* entry = getpwuid(getuid());
-  return entry && entry->pw_dir && entry->pw_dir[0] == '/' ? entry->pw_dir : "";
-}
-
-// $variable when it holds an absolute path (the XDG rules ignore a relative one), else ~/fallback;
-// empty when there is neither.
-std::string BaseDirectory(const char* variable, const char* fallback) {
-  const char* value = std::getenv(variable);
-  if (value && value[0] == '/') return value;
-  const std::string home = HomeDirectory();
-  return home.empty() ? "" : home + "/" + fallback;
-}
-
-// Makes the directory `path` and its missing parents with mode 0700, from the deepest one that
-// exists down. False (reported) on failure.
-bool MakeDirectories(const std::string& path) {
-  if (mkdir(path.c_str(), 0700) == 0 || errno == EEXIST) return true;
-  const std::size_t slash = path.rfind('/');
-  if (errno == ENOENT && slash != std::string::npos && slash > 0 &&
-      MakeDirectories(path.substr(0, slash)) &&
-      (mkdir(path.c_str(), 0700) == 0 || errno == EEXIST)) {
-    return true;
-  }
-  Report("cannot make the menu directory " + Quoted(path) + ": " + Why());
-  return false;
-}
-
-// Opens the directory `path`, making it and its missing parents first; `*made` tells which.
-Fd OpenDirectory(const std::string& path, bool* made) {
-  int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  *made = false;
-  if (fd < 0 && errno == ENOENT) {
-    if (!MakeDirectories(path)) return Fd();
-    *made = true;
-    fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  }
-  if (fd < 0) Report("cannot open the menu directory " + Quoted(path) + ": " + Why());
-  return Fd(fd);
-}
-
-struct Place {
-  std::string directory;  // where the file goes
-  const char* extension;
-};
-
-Place PlaceOf(Kind kind, const std::string& data_home, const std::string& config_home) {
-  switch (kind) {
-    case Kind::kDirectoryEntry:
-      return {data_home + "/desktop-directories", ".directory"};
-    case Kind::kMenu:
-      return {config_home + "/menus/applications-merged", ".menu"};
-    case Kind::kApplication:
-      break;
-  }
-  return {data_home + "/applications", ".desktop"};
-}
 
 // Clients that name the merge directory after their root menu file find the merged menus through
 // these links, made as xdg-desktop-menu makes GNOME's when nothing is there yet: GNOME's menu
@@ -136,32 +53,22 @@ enum class Existing { kNone, kOurs, kSame, kRefused };
 // open in `*ours`, so that only that very file is replaced later.
 Existing Inspect(int dir, const std::string& path, const std::string& name, const std::string& text,
                  Fd* ours) {
-  Fd fd(openat(dir, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-  if (fd.get() < 0) {
-    if (errno == ENOENT) return Existing::kNone;
-    Report("left alone: " + Quoted(path) +
-           (errno == ELOOP ? std::string(" is a symbolic link") : ": " + Why()));
-    return Existing::kRefused;
-  }
-  struct stat st;
-  if (fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
-    Report("left alone: " + Quoted(path) + " is not a plain file");
-    return Existing::kRefused;
-  }
+  Fd fd;
   // Enough to compare with `text`, and to see the marker on the first line.
-  std::string old(text.size() + 1, '\0');
-  ssize_t n;
-  std::size_t got = 0;
-  while (got < old.size() && (n = read(fd.get(), old.data() + got, old.size() - got)) > 0) {
-    got += static_cast<std::size_t>(n);
+  const auto old = dir < 0 ? std::nullopt : ReadMenuFile(dir, name, text.size() + 1, &fd);
+  if (!old) {
+    if (dir < 0 || errno == ENOENT) return Existing::kNone;
+    Report("left alone: " + Quoted(path) +
+           (errno == ELOOP    ? std::string(" is a symbolic link")
+            : errno == EISDIR ? std::string(" is not a plain file")
+                              : ": " + Why()));
+    return Existing::kRefused;
   }
-  old.resize(got);
-  const std::size_t first_line = old.find('\n');
-  if (old.substr(0, first_line).find(kMarker) == std::string::npos) {
+  if (!CarriesMark(*old)) {
     Report("left alone: " + Quoted(path) + " was not written by pindrel");
     return Existing::kRefused;
   }
-  if (old == text) return Existing::kSame;
+  if (*old == text) return Existing::kSame;
   *ours = std::move(fd);
   return Existing::kOurs;
 }
@@ -241,13 +148,6 @@ bool WriteAll(int fd, const std::string& text) {
     done += static_cast<std::size_t>(n);
   }
   return true;
-}
-
-// True when `name` in `dir` is the very file open as `file`.
-bool IsFile(int dir, const char* name, const Fd& file) {
-  struct stat at, held;
-  return fstatat(dir, name, &at, AT_SYMLINK_NOFOLLOW) == 0 && fstat(file.get(), &held) == 0 &&
-         at.st_dev == held.st_dev && at.st_ino == held.st_ino;
 }
 
 // Puts the temporary file in place as `name`: where there is nothing, or over `ours`, the file of
@@ -337,44 +237,59 @@ bool Write(Target& target) {
 }  // namespace
 
 bool WriteEntryFiles(const std::vector<EntryFile>& files) {
-  const std::string data_home = BaseDirectory("XDG_DATA_HOME", ".local/share");
-  const std::string config_home = BaseDirectory("XDG_CONFIG_HOME", ".config");
-  if (data_home.empty() || config_home.empty()) {
-    static bool reported = false;  // the link's call would only say it again
-    if (!reported) {
-      Report(
-          "cannot tell where the menus go: HOME is not set and the user has no home directory; "
-          "set HOME to it");
-    }
-    reported = true;
-    return false;
-  }
+  const auto places = FindMenuPlaces();
+  if (!places) return false;
+  const bool check_only = CurrentOptions().check_only;
   // Every name is looked at before anything is written, so that a refusal writes nothing.
   std::map<std::string, Fd> directories;
   std::set<int> cleaned;  // the directories without stale temporary files: cleaned, or new
   std::vector<Target> targets;
   for (const EntryFile& file : files) {
-    const Place place = PlaceOf(file.kind, data_home, config_home);
-    Fd& dir = directories[place.directory];
+    const std::string directory = places->DirectoryOf(file.kind);
+    Fd& dir = directories[directory];
     bool made = false;
-    if (dir.get() < 0 && (dir = OpenDirectory(place.directory, &made)).get() < 0) return false;
+    if (dir.get() < 0) {
+      dir = OpenMenuDirectory(directory, *places, !check_only, &made);
+      if (dir.get() < 0 && !(check_only && errno == ENOENT)) return false;
+    }
     if (made) cleaned.insert(dir.get());
     Target& target = targets.emplace_back();
     target.file = &file;
-    target.directory = place.directory;
-    target.name = file.base + place.extension;
-    target.path = place.directory + "/" + target.name;
+    target.directory = directory;
+    target.name = file.base + MenuPlaces::ExtensionOf(file.kind);
+    target.path = directory + "/" + target.name;
     target.dir = dir.get();
     target.existing = Inspect(dir.get(), target.path, target.name, file.text, &target.ours);
     if (target.existing == Existing::kRefused) return false;
   }
   for (Target& target : targets) {
+    if (check_only) {
+      Tell((target.existing == Existing::kSame   ? "unchanged: "
+            : target.existing == Existing::kOurs ? "would replace: "
+                                                 : "would write: ") +
+           target.path);
+      continue;
+    }
     if (target.file->kind == Kind::kMenu) LinkMergeDirectories(target.directory);
     if (target.existing == Existing::kSame) continue;
     if (cleaned.insert(target.dir).second) RemoveStaleTemporaries(target.dir);
     if (!Write(target)) return false;
   }
   return true;
+}
+
+FileState LookAtEntryFile(const EntryFile& file, const MenuPlaces& places) {
+  bool made = false;
+  const std::string directory = places.DirectoryOf(file.kind);
+  const Fd dir = OpenMenuDirectory(directory, places, false, &made);
+  if (dir.get() < 0) return FileState::kMissing;
+  Fd held;
+  const auto text =
+      ReadMenuFile(dir.get(), file.base + MenuPlaces::ExtensionOf(file.kind), file.text.size() + 1,
+                   &held);
+  if (!text) return errno == ENOENT ? FileState::kMissing : FileState::kForeign;
+  if (!CarriesMark(*text)) return FileState::kForeign;
+  return *text == file.text ? FileState::kSame : FileState::kDiffers;
 }
 
 }  // namespace stkit

@@ -10,7 +10,20 @@ namespace stkit {
 /// before in this process: a cause is said once (a group's folder refused, then the link's).
 void Report(const std::string& line);
 
-/// True the first time `line` is asked about in this process; for the systems' Report.
+/// Writes `line` and a line end to standard output: what a check finds, for the user to read.
+void Tell(const std::string& line);
+
+/// While one lives, Report says nothing: for looking at a link without making it.
+class MutedReports {
+ public:
+  MutedReports();
+  ~MutedReports();
+  MutedReports(const MutedReports&) = delete;
+  MutedReports& operator=(const MutedReports&) = delete;
+};
+
+/// True the first time `line` is asked about in this process, and reports are not muted; for
+/// the systems' Report.
 bool FirstTimeSaid(const std::string& line);
 
 /// `text` in double quotes, with '"', '\' and control characters (C0, DEL and C1) escaped, and

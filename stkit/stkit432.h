@@ -14,4 +14,39 @@ int fCreateShellFolder(const char* group);
 /// is no program. Returns nonzero when the link was made.
 int fCreateShellLink(const char* folder, const char* title, const char* location,
                      const char* arguments);
+
+// pindrel's own additions, for managing what the two calls made. The two calls work without them.
+
+/// Values of stkitSetOptions's `options`, added together.
+enum StkitOption {
+  kStkitAllUsers = 1,   // every user's menu: the system's menu directories, not the user's own
+  kStkitCheckOnly = 2,  // write nothing: tell on standard output what the calls would write
+};
+
+/// Sets what the calls that follow do. `section` (or null) names the settings section that the
+/// links made are for: it is recorded in each, and a link made for it replaces the section's
+/// earlier link of another title or folder.
+void stkitSetOptions(int options, const char* section);
+
+/// Where the link for the options' section stands, against the link that
+/// fCreateShellLink(folder, title, location, arguments) would make now: 0 none of the section's
+/// is there, 1 it is there as it would be made, 2 one is there that a run would change.
+int stkitLinkState(const char* folder, const char* title, const char* location,
+                   const char* arguments);
+
+/// Removes the options' section's link, with the folders it alone used: those recorded for the
+/// section, else (for links recorded for no section) the link `title` in `folder` when both are
+/// given. Returns how many links were removed; 0 (reported) when there was none; -1 (reported)
+/// when a file was left alone or could not be removed.
+int stkitRemoveLink(const char* folder, const char* title);
+
+/// Called once for each link of the toolkit's in the menu: the section it was made for (empty
+/// when none is recorded), its folder below the Programs folder (names joined by '\'), its
+/// title, its location, and the file that holds it.
+typedef void (*StkitLinkVisitor)(void* context, const char* section, const char* folder,
+                                 const char* title, const char* location, const char* file);
+
+/// Visits the links of the toolkit's in the options' menu; returns how many, or -1 (reported)
+/// when the menu cannot be read.
+int stkitListLinks(StkitLinkVisitor visit, void* context);
 }

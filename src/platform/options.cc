@@ -2,6 +2,7 @@
 #include "platform/options.h"
 
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -17,10 +18,12 @@ namespace pindrel {
 namespace {
 
 constexpr char kUsage[] =
-    "usage: pindrel [--no-box] [--file PATH] SECTION (pindrel --help tells more)\n";
+    "usage: pindrel [--system] [--no-box] [--file PATH] [--check | --remove] SECTION\n"
+    "       pindrel [--system] [--file PATH] --list [--json]   (pindrel --help tells more)\n";
 
 std::string HelpText(const std::string& settings) {
-  return "usage: pindrel [--no-box] [--file PATH] SECTION\n"
+  return "usage: pindrel [--system] [--no-box] [--file PATH] [--check | --remove] SECTION\n"
+         "       pindrel [--system] [--file PATH] --list [--json]\n"
          "       pindrel --help | --version\n"
          "\n"
          "Makes the Start-menu entry that the section SECTION of the settings file describes:\n"
@@ -31,6 +34,14 @@ std::string HelpText(const std::string& settings) {
          "\n"
          "  --no-box     say \"not found\" on standard error only, for scripts\n"
          "  --file PATH  read the settings from PATH\n"
+         "  --check      tell what the run would read, write and start; write nothing\n"
+         "  --remove     remove the entry that the section made (even once the section is gone)\n"
+         "  --list       list the sections, installed or not, and the entries of sections\n"
+         "               that are gone\n"
+         "  --json       with --list: as one JSON document (see pindrel(1))\n"
+         "  --system     every user's menu (/usr/local/share, /etc/xdg; on Windows the common\n"
+         "               Start menu), not the user's own\n"
+         "  --           the words that follow are the section's name, whatever they look like\n"
          "\n"
          "  settings: " +
          settings +
@@ -38,7 +49,8 @@ std::string HelpText(const std::string& settings) {
          "  entries:  the user's applications menu (freedesktop menu files under\n"
          "            ~/.local/share and ~/.config); on Windows, the Start menu's Programs folder\n"
          "\n"
-         "Exit status: 0 made; 1 the group or the link was refused or could not be written;\n"
+         "Exit status: 0 made (removed, listed); 1 the group or the link was refused or could not\n"
+         "be written (nothing to remove, or a file was left alone);\n"
          "2 the settings lack the link's title or location (no file, no such section or key), or\n"
          "an option is unknown; 3 the setup toolkit could not be loaded.\n"
          "A section whose name is the whole argument text runs, whatever it looks like (a section\n"
@@ -60,6 +72,21 @@ std::wstring Joined(const std::vector<std::wstring>& words, std::size_t first) {
   return text;
 }
 
+// The options that choose what the run does.
+const std::map<std::wstring, SystemPlatform::Action>& Actions() {
+  static const std::map<std::wstring, SystemPlatform::Action> actions = {
+      {L"--check", SystemPlatform::Action::kCheck},
+      {L"--remove", SystemPlatform::Action::kRemove},
+      {L"--list", SystemPlatform::Action::kList}};
+  return actions;
+}
+
+// Says why the command line is refused, with the usage; the exit status.
+int Refuse(const std::string& why) {
+  std::fputs(("pindrel: " + why + "\n" + kUsage).c_str(), stderr);
+  return 2;
+}
+
 }  // namespace
 
 std::optional<int> AnswerOptions(SystemPlatform& platform) {
@@ -69,12 +96,14 @@ std::optional<int> AnswerOptions(SystemPlatform& platform) {
     return std::nullopt;
   }
   if (text[0] != L'-') return std::nullopt;  // a plain run reads nothing more
-  std::wstring settings = platform.ExecutableDirectory() + kPathSeparator + L"pindrel.ini";
+  std::wstring settings = platform.SettingsFile();
   const auto names_section = [&](const std::wstring& name) {
     return HasSection(charset::ToAnsi(name), charset::ToAnsi(settings));
   };
   if (names_section(text)) return std::nullopt;
   const std::vector<std::wstring> words = platform.ArgumentWords();
+  std::optional<SystemPlatform::Action> asked;
+  bool json = false;
   std::size_t at = 0;
   for (; at < words.size() && !words[at].empty() && words[at][0] == L'-'; ++at) {
     const std::wstring& word = words[at];
@@ -87,22 +116,38 @@ std::optional<int> AnswerOptions(SystemPlatform& platform) {
     if (word == L"--version" || word == L"-V") {
       return Print(std::string("pindrel ") + PINDREL_VERSION + "\n");
     }
-    if (word == L"--no-box") {
+    if (word == L"--") {  // the words that follow name the section, whatever they look like
+      ++at;
+      break;
+    }
+    const auto action = Actions().find(word);
+    if (action != Actions().end()) {
+      if (asked && *asked != action->second) return Refuse("give one of --check, --remove, --list");
+      asked = action->second;
+    } else if (word == L"--system") {
+      platform.ForAllUsers();
+    } else if (word == L"--json") {
+      json = true;
+    } else if (word == L"--no-box") {
       platform.ShowNoBoxes();
     } else if (word == L"--file" && at + 1 < words.size()) {
       settings = words[++at];
       platform.ReadSettingsFrom(settings);
     } else {
-      std::fputs(("pindrel: " +
-                  (word == L"--file" ? std::string("--file needs the path of a settings file")
-                                     : "unknown option \"" + charset::ToAnsi(word) + "\"") +
-                  "\n" + kUsage)
-                     .c_str(),
-                 stderr);
-      return 2;
+      return Refuse(word == L"--file" ? std::string("--file needs the path of a settings file")
+                                      : "unknown option \"" + charset::ToAnsi(word) + "\"");
     }
   }
-  platform.RunSection(Joined(words, at));
+  using Action = SystemPlatform::Action;
+  const std::wstring section = Joined(words, at);
+  if (json && asked != Action::kList) return Refuse("--json goes with --list");
+  if (asked == Action::kList && !section.empty()) return Refuse("--list takes no section");
+  if ((asked == Action::kCheck || asked == Action::kRemove) && section.empty()) {
+    return Refuse(std::string(asked == Action::kCheck ? "--check" : "--remove") + " needs a section");
+  }
+  if (asked) platform.Do(*asked);
+  if (json) platform.ListAsJson();
+  platform.RunSection(section);
   return std::nullopt;
 }
 

@@ -205,6 +205,31 @@ bool HasSection(std::string_view section, const std::string& file) {
   return scanner.header_end() >= 0;
 }
 
+std::vector<std::string> SectionNames(const std::string& file) {
+  std::ifstream in;
+  std::vector<std::string> names;
+  if (Open(file, &in)) return names;
+  std::string all;
+  ReadText(in, [&](std::string_view text) { all.append(text); });
+  for (std::size_t at = 0; at < all.size();) {
+    const std::size_t end = std::min(all.find_first_of("\r\n", at), all.size());
+    std::string_view line = std::string_view(all).substr(at, end - at);
+    at = end + 1;
+    while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+    const std::size_t close = line.rfind(']');
+    if (!line.starts_with('[') || close == std::string_view::npos) continue;
+    const std::string_view name = Trimmed(line.substr(1, close - 1));
+    if (name.empty() || std::any_of(names.begin(), names.end(), [&](const std::string& known) {
+          return charset::EqualsIgnoringAsciiCase(known, name);
+        })) {
+      continue;
+    }
+    // The scanner's verdict, so that every name listed is one that a lookup finds.
+    if (HasSection(name, file)) names.emplace_back(name);
+  }
+  return names;
+}
+
 std::size_t NameDistance(std::string_view a, std::string_view b) {
   // Optimal string alignment over three rows.
   std::vector<std::size_t> before(b.size() + 1), last(b.size() + 1), row(b.size() + 1);

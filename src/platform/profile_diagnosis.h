@@ -35,6 +35,10 @@ LookupFailure DiagnoseLookup(std::string_view section, std::string_view key,
 /// True when `file` can be read and has a section named `section`.
 bool HasSection(std::string_view section, const std::string& file);
 
+/// The names of the sections of `file`, in the order they first appear, each once (ignoring ASCII
+/// case, as lookups do); none when it cannot be read.
+std::vector<std::string> SectionNames(const std::string& file);
+
 /// The edit distance of `a` and `b`, ignoring ASCII case: insertions, deletions, changes and
 /// swaps of two neighbours count one each.
 std::size_t NameDistance(std::string_view a, std::string_view b);

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <string>
 
+#include "text/ansi.h"
+
 namespace pindrel {
 
 void Report(std::string_view line) {
@@ -11,6 +13,12 @@ void Report(std::string_view line) {
   text.append(line);
   text.push_back('\n');
   std::fwrite(text.data(), 1, text.size(), stderr);
+}
+
+void Print(std::wstring_view line) {
+  const std::string text = charset::ToAnsi(line) + "\n";
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  std::fflush(stdout);  // the toolkit writes to the same stream, maybe through a buffer of its own
 }
 
 }  // namespace pindrel

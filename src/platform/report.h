@@ -10,4 +10,7 @@ inline constexpr char kProgramName[] = "pindrel";
 /// Writes "pindrel: <line>" and a line end to standard error.
 void Report(std::string_view line);
 
+/// Writes `line` (wide text, written in the ANSI charset) and a line end to standard output.
+void Print(std::wstring_view line);
+
 }  // namespace pindrel

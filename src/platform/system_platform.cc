@@ -8,6 +8,7 @@
 #include "platform/process.h"
 #include "platform/profile.h"
 #include "platform/report.h"
+#include "stkit/stkit432.h"
 #include "text/ansi.h"
 
 namespace pindrel {
@@ -32,8 +33,20 @@ std::wstring SystemPlatform::ExecutableDirectory() {
   return directory;
 }
 
+std::wstring SystemPlatform::SettingsFile() {
+  return settings_ ? *settings_ : ExecutableDirectory() + kPathSeparator + L"pindrel.ini";
+}
+
+Toolkit& SystemPlatform::ToolkitFor(const std::wstring& section) {
+  toolkit_.SetOptions((all_users_ ? kStkitAllUsers : 0) |
+                          (action_ == Action::kCheck ? kStkitCheckOnly : 0),
+                      section);
+  return toolkit_;
+}
+
 void SystemPlatform::ShowMessage(const std::wstring& text) {
-  ShowMessageBox(charset::FromAnsi(kProgramName), text, not_found_detail_, !no_boxes_);
+  ShowMessageBox(charset::FromAnsi(kProgramName), text, not_found_detail_,
+                 !no_boxes_ && action_ != Action::kCheck);
   not_found_detail_.clear();
 }
 
@@ -47,18 +60,20 @@ unsigned SystemPlatform::GetPrivateProfileStringA(const std::wstring& section,
   if (count == 0) {
     value_missing_ = true;
     not_found_detail_ = not_found_.Tell(section, key, settings);
+  } else if (action_ == Action::kCheck) {
+    Print(key + L" = " + buffer.substr(0, buffer.find(L'\0')));
   }
   return count;
 }
 
 int SystemPlatform::fCreateShellFolder(const std::wstring& group) {
-  return toolkit_.CreateShellFolder(group);
+  return ToolkitFor(ArgumentText()).CreateShellFolder(group);
 }
 
 int SystemPlatform::fCreateShellLink(const std::wstring& folder, const std::wstring& title,
                                      const std::wstring& location, const std::wstring& arguments) {
   if (value_missing_ && (title.empty() || location.empty())) link_lacks_settings_ = true;
-  return toolkit_.CreateShellLink(folder, title, location, arguments);
+  return ToolkitFor(ArgumentText()).CreateShellLink(folder, title, location, arguments);
 }
 
 int SystemPlatform::ExitStatus() const {

@@ -43,6 +43,24 @@ class SystemPlatform : public Platform {
   void RunSection(const std::wstring& section) { section_ = section; }
   void ReadSettingsFrom(const std::wstring& file) { settings_ = file; }
   void ShowNoBoxes() { no_boxes_ = true; }
+  /// What the run does with its section: make its entry; only check what making it would do
+  /// (writing nothing, saying "not found" on standard error only, and telling on standard output
+  /// the values read); remove it; or list every section and entry.
+  enum class Action { kMake, kCheck, kRemove, kList };
+  void Do(Action action) { action_ = action; }
+  Action action() const { return action_; }
+  /// Every user's menu in place of the user's own.
+  void ForAllUsers() { all_users_ = true; }
+  bool all_users() const { return all_users_; }
+  void ListAsJson() { json_ = true; }
+  bool json() const { return json_; }
+
+  /// The settings file that the run reads, and whether it is another than the one beside the
+  /// program.
+  std::wstring SettingsFile();
+  bool ReadsOtherSettings() const { return settings_.has_value(); }
+  /// The toolkit, set up for `section` and the run's options.
+  Toolkit& ToolkitFor(const std::wstring& section);
 
  private:
   int argc_;
@@ -50,6 +68,8 @@ class SystemPlatform : public Platform {
   Toolkit toolkit_;
   std::optional<std::wstring> section_, settings_;
   bool no_boxes_ = false;
+  Action action_ = Action::kMake;
+  bool all_users_ = false, json_ = false;
   NotFoundTeller not_found_;
   std::wstring not_found_detail_;  // for the next message
   bool value_missing_ = false;

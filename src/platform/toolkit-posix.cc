@@ -25,7 +25,7 @@ Toolkit::~Toolkit() {
   if (library_) dlclose(library_);
 }
 
-void* Toolkit::Function(const char* name) {
+void* Toolkit::Function(const char* name, bool required) {
   if (unavailable_) return nullptr;
   if (!library_) {
     const std::string directory = charset::ToAnsi(ExecutableDirectory());
@@ -54,7 +54,7 @@ void* Toolkit::Function(const char* name) {
   }
   dlerror();
   void* symbol = dlsym(library_, name);
-  if (!symbol) {
+  if (!symbol && required) {
     Report(std::string("the setup toolkit lacks ") + name + ": " + DlError());
     lacks_function_ = true;
   }

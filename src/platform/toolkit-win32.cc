@@ -16,7 +16,7 @@ Toolkit::~Toolkit() {
   if (library_) FreeLibrary(static_cast<HMODULE>(library_));
 }
 
-void* Toolkit::Function(const char* name) {
+void* Toolkit::Function(const char* name, bool required) {
   if (unavailable_) return nullptr;
   if (!library_) {
     const std::wstring path = ExecutableDirectory() + L"\\STKIT432.DLL";
@@ -29,7 +29,7 @@ void* Toolkit::Function(const char* name) {
     }
   }
   void* symbol = FunctionCast<void*>(GetProcAddress(static_cast<HMODULE>(library_), name));
-  if (!symbol) {
+  if (!symbol && required) {
     lacks_function_ = true;
     Report(std::string("the setup toolkit lacks ") + name + ": " +
            charset::SystemMessage(GetLastError(), CP_ACP));

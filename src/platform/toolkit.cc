@@ -10,6 +10,17 @@ namespace {
 
 using CreateShellFolderFunction = decltype(&fCreateShellFolder);
 using CreateShellLinkFunction = decltype(&fCreateShellLink);
+using SetOptionsFunction = decltype(&stkitSetOptions);
+using LinkStateFunction = decltype(&stkitLinkState);
+using RemoveLinkFunction = decltype(&stkitRemoveLink);
+using ListLinksFunction = decltype(&stkitListLinks);
+
+void AddLink(void* context, const char* section, const char* folder, const char* title,
+             const char* location, const char* file) {
+  static_cast<std::vector<Toolkit::Link>*>(context)->push_back(
+      {charset::FromAnsi(section), charset::FromAnsi(folder), charset::FromAnsi(title),
+       charset::FromAnsi(location), charset::FromAnsi(file)});
+}
 
 }  // namespace
 
@@ -29,6 +40,33 @@ int Toolkit::CreateShellLink(const std::wstring& folder, const std::wstring& tit
                : 0;
   if (made == 0) failed_ = true;
   return made;
+}
+
+
+void Toolkit::SetOptions(int options, const std::wstring& section) {
+  const auto function = FunctionCast<SetOptionsFunction>(Function("stkitSetOptions", false));
+  if (function) function(options, charset::ToAnsi(section).c_str());
+}
+
+int Toolkit::LinkState(const std::wstring& folder, const std::wstring& title,
+                       const std::wstring& location) {
+  const auto function = FunctionCast<LinkStateFunction>(Function("stkitLinkState"));
+  return function ? function(charset::ToAnsi(folder).c_str(), charset::ToAnsi(title).c_str(),
+                             charset::ToAnsi(location).c_str(), "")
+                  : -1;
+}
+
+int Toolkit::RemoveLink(const std::wstring* folder, const std::wstring* title) {
+  const auto function = FunctionCast<RemoveLinkFunction>(Function("stkitRemoveLink"));
+  if (!function) return -1;
+  const std::string folder_text = folder ? charset::ToAnsi(*folder) : "";
+  const std::string title_text = title ? charset::ToAnsi(*title) : "";
+  return function(folder ? folder_text.c_str() : nullptr, title ? title_text.c_str() : nullptr);
+}
+
+int Toolkit::ListLinks(std::vector<Link>* links) {
+  const auto function = FunctionCast<ListLinksFunction>(Function("stkitListLinks"));
+  return function ? function(AddLink, links) : -1;
 }
 
 }  // namespace pindrel

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace pindrel {
 
@@ -21,6 +22,18 @@ class Toolkit {
   int CreateShellLink(const std::wstring& folder, const std::wstring& title,
                       const std::wstring& location, const std::wstring& arguments);
 
+  /// The toolkit's own additions. SetOptions tells the calls that follow what to do (the toolkit's
+  /// kStkit... values) and the section they make links for; a toolkit without it makes links for
+  /// no section. LinkState is the toolkit's stkitLinkState, -1 when it lacks it; RemoveLink and
+  /// ListLinks are its stkitRemoveLink and stkitListLinks (-1 when it lacks them).
+  void SetOptions(int options, const std::wstring& section);
+  int LinkState(const std::wstring& folder, const std::wstring& title, const std::wstring& location);
+  int RemoveLink(const std::wstring* folder, const std::wstring* title);
+  struct Link {
+    std::wstring section, folder, title, location, file;
+  };
+  int ListLinks(std::vector<Link>* links);
+
   /// True once any call has failed to make what it was asked for.
   bool failed() const { return failed_; }
 
@@ -28,8 +41,9 @@ class Toolkit {
   bool unusable() const { return unavailable_ || lacks_function_; }
 
  private:
-  // Looks up `name` in the library, loading it first; null (reported) when either is missing.
-  void* Function(const char* name);
+  // Looks up `name` in the library, loading it first; null when either is missing, reported unless
+  // the function is not `required`.
+  void* Function(const char* name, bool required = true);
 
   void* library_ = nullptr;
   bool unavailable_ = false;  // the library could not be loaded: reported already

@@ -16,7 +16,8 @@ from scratch import Scratch, ini_text, use_build
 
 SAMPLE = {"Sample": {"titel": "Sample Link", "locatie": "/bin/true", "folder": "Samples"},
           "Editor": {"titel": "Editor", "locatie": "/bin/true"}}
-USAGE = "usage: pindrel [--no-box] [--file PATH] SECTION (pindrel --help tells more)\n"
+USAGE = ("usage: pindrel [--system] [--no-box] [--file PATH] [--check | --remove] SECTION\n"
+         "       pindrel [--system] [--file PATH] --list [--json]   (pindrel --help tells more)\n")
 ENGLISH = {"Sample": {"title": "Sample Link", "location": "/bin/true", "folder": "Samples"}}
 
 
@@ -79,8 +80,10 @@ class Options(unittest.TestCase):
                 self.assertEqual((result.returncode, result.stderr), (0, b""))
                 out = result.stdout.decode()
                 if "help" in option or option == "-h":
-                    self.assertTrue(out.startswith(
-                        "usage: pindrel [--no-box] [--file PATH] SECTION\n"), out)
+                    self.assertTrue(out.startswith(USAGE.split("   (")[0] + "\n"), out)
+                    for name in ("--no-box", "--file", "--check", "--remove", "--list",
+                                 "--json", "--system"):
+                        self.assertIn("  " + name, out)
                     self.assertIn(os.path.join(s.app, "pindrel.ini"), out)
                     self.assertIn("pindrel(1)", out)
                 else:

@@ -1,0 +1,186 @@
+// Listing and removing the entries that runs made.
+#include "manage.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "form1.h"
+#include "platform/profile.h"
+#include "platform/profile_diagnosis.h"
+#include "platform/report.h"
+#include "text/ansi.h"
+#include "text/ascii.h"
+#include "text/utf8.h"
+
+namespace pindrel {
+namespace {
+
+// A section's values as a run reads them: a key that cannot be read leaves its value empty.
+struct SectionValues {
+  std::wstring section, title, location, group;
+};
+
+SectionValues ReadSection(const std::wstring& section, const std::wstring& file) {
+  SectionValues values{section, {}, {}, {}};
+  const struct {
+    const wchar_t* key;
+    std::wstring* value;
+  } keys[] = {{L"titel", &values.title}, {L"locatie", &values.location}, {L"folder", &values.group}};
+  for (const auto& [key, value] : keys) {
+    constexpr unsigned kSize = 255;  // as the run reads them
+    std::wstring buffer(kSize, L'\0');
+    if (ReadProfileString(section, key, L"", buffer, kSize, file) != 0) {
+      *value = buffer.substr(0, buffer.find(L'\0'));
+    }
+  }
+  return values;
+}
+
+const char* StateName(int state) {
+  return state == 1 ? "installed" : state == 2 ? "changed" : "not installed";
+}
+
+// `word` as a POSIX shell reads it: as it stands when it holds only safe characters, else quoted.
+std::wstring ShellWord(const std::wstring& word) {
+  const bool plain = !word.empty() && std::all_of(word.begin(), word.end(), [](wchar_t c) {
+    return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || (c >= L'0' && c <= L'9') ||
+           std::wstring_view(L"-_./=:,+@%").find(c) != std::wstring_view::npos;
+  });
+  if (plain) return word;
+  std::wstring quoted = L"'";
+  for (const wchar_t c : word) quoted += c == L'\'' ? std::wstring(L"'\\''") : std::wstring(1, c);
+  return quoted + L"'";
+}
+
+// The command that removes the entry made for `section`, as its words.
+std::vector<std::wstring> RemovalCommand(SystemPlatform& platform, const std::wstring& section) {
+  std::vector<std::wstring> words = {L"pindrel"};
+  if (platform.all_users()) words.push_back(L"--system");
+  if (platform.ReadsOtherSettings()) {
+    words.push_back(L"--file");
+    words.push_back(platform.SettingsFile());
+  }
+  words.push_back(L"--remove");
+  words.push_back(L"--");
+  words.push_back(section);
+  return words;
+}
+
+std::wstring ShellLine(const std::vector<std::wstring>& words) {
+  std::wstring line;
+  for (const std::wstring& word : words) line += (line.empty() ? L"" : L" ") + ShellWord(word);
+  return line;
+}
+
+std::wstring Quoted(const std::wstring& text) { return L"\"" + text + L"\""; }
+
+std::string Utf8(const std::wstring& text) { return charset::EncodeUtf8(text); }
+
+bool InFile(const std::vector<std::string>& names, const std::wstring& section) {
+  const std::string ansi = charset::ToAnsi(section);
+  return std::any_of(names.begin(), names.end(), [&](const std::string& name) {
+    return charset::EqualsIgnoringAsciiCase(name, ansi);
+  });
+}
+
+}  // namespace
+
+int ListEntries(SystemPlatform& platform) {
+  const std::wstring file = platform.SettingsFile();
+  const std::vector<std::string> names = SectionNames(charset::ToAnsi(file));
+  std::vector<std::pair<SectionValues, int>> sections;
+  for (const std::string& name : names) {
+    SectionValues values = ReadSection(charset::FromAnsi(name), file);
+    const int state = platform.ToolkitFor(values.section)
+                          .LinkState(kLinkFolderPrefix + values.group, values.title,
+                                     values.location);
+    if (state < 0) return 3;
+    sections.emplace_back(std::move(values), state);
+  }
+  std::vector<Toolkit::Link> links;
+  const int listed = platform.ToolkitFor(L"").ListLinks(&links);
+  if (listed < 0) return platform.ToolkitFor(L"").unusable() ? 3 : 1;
+  // Entries made before sections were recorded name no section: a run of their section records it.
+  std::vector<Toolkit::Link> orphans, unrecorded;
+  for (const Toolkit::Link& link : links) {
+    if (link.section.empty()) {
+      unrecorded.push_back(link);
+    } else if (!InFile(names, link.section)) {
+      orphans.push_back(link);
+    }
+  }
+
+  if (platform.json()) {
+    nlohmann::ordered_json document = {
+        {"settings", Utf8(file)},
+        {"menu", platform.all_users() ? "system" : "user"},
+        {"sections", nlohmann::ordered_json::array()},
+        {"orphans", nlohmann::ordered_json::array()},
+        {"unrecorded", nlohmann::ordered_json::array()}};
+    for (const auto& [values, state] : sections) {
+      document["sections"].push_back({{"section", Utf8(values.section)},
+                                      {"title", Utf8(values.title)},
+                                      {"group", Utf8(values.group)},
+                                      {"location", Utf8(values.location)},
+                                      {"state", StateName(state)}});
+    }
+    for (const Toolkit::Link& link : orphans) {
+      nlohmann::ordered_json remove = nlohmann::ordered_json::array();
+      for (const std::wstring& word : RemovalCommand(platform, link.section)) {
+        remove.push_back(Utf8(word));
+      }
+      document["orphans"].push_back({{"section", Utf8(link.section)},
+                                     {"title", Utf8(link.title)},
+                                     {"group", Utf8(link.folder)},
+                                     {"location", Utf8(link.location)},
+                                     {"file", Utf8(link.file)},
+                                     {"remove", remove}});
+    }
+    for (const Toolkit::Link& link : unrecorded) {
+      document["unrecorded"].push_back({{"title", Utf8(link.title)}, {"file", Utf8(link.file)}});
+    }
+    const std::string text =
+        document.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    return 0;
+  }
+  for (const auto& [values, state] : sections) {
+    Print(L"[" + values.section + L"] " + charset::FromAnsi(StateName(state)) + L": title " +
+          Quoted(values.title) + L", group " + Quoted(values.group) + L", location " +
+          Quoted(values.location));
+  }
+  for (const Toolkit::Link& link : orphans) {
+    Print(L"orphan [" + link.section + L"]: title " + Quoted(link.title) + L", group " +
+          Quoted(link.folder) + L", location " + Quoted(link.location) + L" (" + link.file +
+          L"); remove it with: " + ShellLine(RemovalCommand(platform, link.section)));
+  }
+  for (const Toolkit::Link& link : unrecorded) {
+    Print(L"unrecorded: title " + Quoted(link.title) + L" (" + link.file +
+          L"), made before entries recorded their section: run its section again to record it");
+  }
+  return 0;
+}
+
+int RemoveEntry(SystemPlatform& platform, const std::wstring& section) {
+  const std::wstring file = platform.SettingsFile();
+  Toolkit& toolkit = platform.ToolkitFor(section);
+  int removed = 0;
+  if (HasSection(charset::ToAnsi(section), charset::ToAnsi(file))) {
+    const SectionValues values = ReadSection(section, file);
+    const std::wstring folder = kLinkFolderPrefix + values.group;
+    removed = toolkit.RemoveLink(&folder, &values.title);
+  } else {
+    removed = toolkit.RemoveLink(nullptr, nullptr);
+  }
+  if (removed < 0 && toolkit.unusable()) return 3;
+  if (removed <= 0) return 1;
+  Print(L"removed: [" + section + L"]");
+  return 0;
+}
+
+}  // namespace pindrel

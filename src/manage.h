@@ -1,0 +1,22 @@
+// Managing what runs made: every section's entry listed against the settings file, and one
+// section's entry removed.
+#pragma once
+
+#include <string>
+
+#include "platform/system_platform.h"
+
+namespace pindrel {
+
+/// Lists each section of the settings file, with whether its entry is installed as a run would
+/// make it now, and then the entries made for sections that the file no longer has; as lines, or
+/// as one JSON document when the platform asks for it. Returns the exit status: 0 listed, 1 the
+/// menu could not be read, 3 the toolkit could not be loaded.
+int ListEntries(SystemPlatform& platform);
+
+/// Removes the entry that the run of `section` made, found by the section recorded in it (or, for
+/// an entry that records none, by the title and group the settings give). Returns the exit
+/// status: 0 removed, 1 nothing to remove or a file left alone, 3 the toolkit could not be loaded.
+int RemoveEntry(SystemPlatform& platform, const std::wstring& section);
+
+}  // namespace pindrel

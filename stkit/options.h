@@ -1,0 +1,19 @@
+// What the calls of one process are asked to do beyond their own arguments: whose menu they write,
+// whether they only tell what they would write, and the settings section they make entries for.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace stkit {
+
+struct Options {
+  bool all_users = false;   // the system's menu directories, for every user
+  bool check_only = false;  // write nothing; tell on standard output what would be written
+  std::optional<std::string> section;  // UTF-8; recorded in each link made
+};
+
+/// The options that the toolkit's calls follow; set through the toolkit's stkitSetOptions.
+Options& CurrentOptions();
+
+}  // namespace stkit
