@@ -1,0 +1,233 @@
+#!/usr/bin/python3
+"""Managing what pindrel made, through the real pindrel and the desktops' own menu code: --list
+(and --json), --remove, --check and --system.
+
+Usage: manage_test.py BUILD_OUTPUT_DIRECTORY [unittest arguments]
+"""
+
+import json
+import os
+import re
+import subprocess
+import sys
+import unittest
+
+from scratch import Scratch, ini_text, use_build, validate
+
+TWO = {"Editor": {"titel": "Editor", "locatie": "/bin/true", "folder": "Tools\\Text"},
+       "Viewer": {"titel": "Viewer", "locatie": "/bin/false", "folder": "Tools"}}
+# What a run leaves in HOME that no removal takes back: the merge links some desktops need.
+MERGE_LINKS = [".config/menus/cinnamon-applications-merged",
+               ".config/menus/gnome-applications-merged"]
+
+
+def write_ini(s, sections):
+    with open(os.path.join(s.app, "pindrel.ini"), "wb") as f:
+        f.write(ini_text(sections))
+
+
+def listed(s, *args, **env):
+    result = s.run("--list", "--json", *args, **env)
+    assert result.returncode == 0, result.stderr
+    return json.loads(result.stdout)
+
+
+class RemoveAndList(unittest.TestCase):
+    def test_install_change_and_remove_leave_home_as_it_was(self):
+        s = Scratch(self, TWO)
+        states = lambda: {e["section"]: e["state"] for e in listed(s)["sections"]}
+        self.assertEqual(states(), {"Editor": "not installed", "Viewer": "not installed"})
+        for section in TWO:
+            self.assertEqual(s.run(section).returncode, 0)
+        self.assertEqual(states(), {"Editor": "installed", "Viewer": "installed"})
+        validate(self, [os.path.join(s.applications, n) for n in os.listdir(s.applications)])
+
+        changed = dict(TWO, Editor=dict(TWO["Editor"], titel="Text Editor"))
+        write_ini(s, changed)
+        self.assertEqual(states(), {"Editor": "changed", "Viewer": "installed"})
+        # A run of the changed section replaces its earlier link: one entry each.
+        self.assertEqual(s.run("Editor").returncode, 0)
+        self.assertEqual(states(), {"Editor": "installed", "Viewer": "installed"})
+        self.assertEqual(sorted((p, t) for p, t, _ in s.entries()),
+                         [(("Tools",), "Viewer"), (("Tools", "Text"), "Text Editor")])
+
+        # Tools is still Viewer's after Editor goes; Tools\Text is no one's.
+        result = s.run("--remove", "Editor")
+        self.assertEqual((result.returncode, result.stderr), (0, b""), result.stderr)
+        self.assertEqual([(p, t) for p, t, _ in s.entries()], [(("Tools",), "Viewer")])
+        self.assertEqual(sorted(os.listdir(s.directories)), ["pindrel-Tools.directory"])
+        self.assertEqual(s.run("--remove", "Viewer").returncode, 0)
+        self.assertEqual(s.entries(), [])
+        self.assertEqual([f for f in s.files() if f not in MERGE_LINKS], [])
+
+        result = s.run("--remove", "Viewer")
+        self.assertEqual(result.returncode, 1)
+        self.assertRegex(result.stderr.decode(), r'^pindrel: nothing to remove: .*"Viewer"')
+
+    def test_an_entry_whose_section_is_gone_is_an_orphan_with_its_removal(self):
+        s = Scratch(self, TWO)
+        s.run("Editor")
+        s.run("Viewer")
+        write_ini(s, {"Viewer": TWO["Viewer"]})
+        document = listed(s)
+        self.assertEqual([o["section"] for o in document["orphans"]], ["Editor"])
+        orphan = document["orphans"][0]
+        self.assertEqual((orphan["title"], orphan["group"], orphan["location"]),
+                         ("Editor", "Tools\\Text", "/bin/true"))
+        self.assertEqual(orphan["remove"], ["pindrel", "--remove", "--", "Editor"])
+        text = s.run("--list").stdout.decode()
+        self.assertIn("orphan [Editor]: ", text)
+        self.assertIn("remove it with: pindrel --remove -- Editor", text)
+        result = s.run(*orphan["remove"][1:])
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual([(p, t) for p, t, _ in s.entries()], [(("Tools",), "Viewer")])
+        self.assertEqual(listed(s)["orphans"], [])
+
+    def test_removal_order_never_shows_a_broken_entry(self):
+        # Hidden first, then its menu, then the entry, then its group: at each step every desktop
+        # shows the link in its group or not at all.
+        s = Scratch(self, {"S": {"titel": "T", "locatie": "/bin/true", "folder": "G"}})
+        s.run("S")
+        trace = os.path.join(s.root, "trace")
+        subprocess.run(["strace", "-f", "-o", trace, "-e", "trace=renameat,renameat2,unlinkat",
+                        s.exe, "--remove", "S"], cwd=s.elsewhere,
+                       env=s.env(ASAN_OPTIONS="detect_leaks=0"), check=True, timeout=60,
+                       capture_output=True)
+        with open(trace) as f:
+            calls = [(m.group(1), m.group(2)) for m in
+                     re.finditer(r'(rename|unlink)at2?\(.*?"([^"]*\.(?:desktop|menu|directory))"',
+                                 f.read())]
+        self.assertEqual([(c, os.path.splitext(n)[1]) for c, n in calls],
+                         [("rename", ".desktop"), ("unlink", ".menu"), ("unlink", ".desktop"),
+                          ("unlink", ".directory")])
+
+    def test_files_pindrel_did_not_make_are_left_alone(self):
+        s = Scratch(self, {"S": {"titel": "T", "locatie": "/bin/true", "folder": "G"}})
+        s.run("S")
+        entry = os.path.join(s.applications, os.listdir(s.applications)[0])
+        directory = os.path.join(s.directories, "pindrel-G.directory")
+        with open(entry, "rb") as f:
+            mine = f.read()
+        os.unlink(directory)
+        elsewhere = os.path.join(s.elsewhere, "mine.directory")
+        with open(elsewhere, "w") as f:
+            f.write("[Desktop Entry]\nType=Directory\nName=Mine\n")
+        os.symlink(elsewhere, directory)
+        result = s.run("--remove", "S")
+        self.assertEqual(result.returncode, 1)
+        self.assertIn("left alone", result.stderr.decode())
+        self.assertTrue(os.path.islink(directory))
+        with open(elsewhere) as f:
+            self.assertIn("Name=Mine", f.read())
+        # An entry of the same name that someone else wrote is not pindrel's to remove.
+        s2 = Scratch(self, {"S": {"titel": "T", "locatie": "/bin/true"}})
+        s2.run("S")
+        entry = os.path.join(s2.applications, os.listdir(s2.applications)[0])
+        with open(entry, "rb") as f:
+            text = f.read()
+        with open(entry, "wb") as f:
+            f.write(re.sub(rb"(?m)^# Made by pindrel.*\n", b"", text) + b"X-Mine=1\n")
+        with open(entry, "rb") as f:
+            theirs = f.read()
+        self.assertNotEqual(theirs, mine)
+        s2.run("--remove", "S")
+        with open(entry, "rb") as f:
+            self.assertEqual(f.read(), theirs)
+
+    def test_sections_named_like_options_still_run_and_remove(self):
+        s = Scratch(self, {"--list": {"titel": "L", "locatie": "/bin/true"},
+                           "-x": {"titel": "X", "locatie": "/bin/true"}})
+        self.assertEqual(s.run("--list").returncode, 0)
+        self.assertEqual(s.run("-x").returncode, 0)
+        self.assertEqual(sorted(t for _, t, _ in s.entries()), ["L", "X"])
+        self.assertEqual(s.run("--remove", "--", "-x").returncode, 0)
+        self.assertEqual(s.run("--remove", "--list").returncode, 0)
+        self.assertEqual(s.entries(), [])
+
+
+class Check(unittest.TestCase):
+    def test_check_tells_what_a_run_would_do_and_writes_nothing(self):
+        s = Scratch(self, {"S": {"titel": "T", "locatie": "/bin/true", "folder": "G"},
+                           "Half": {"titel": "T"}})
+        result = s.run("--check", "S")
+        self.assertEqual((result.returncode, result.stderr), (0, b""))
+        self.assertEqual(s.files(), [])
+        out = result.stdout.decode().splitlines()
+        self.assertEqual(out[:4], ["settings: %s [S]" % os.path.join(s.app, "pindrel.ini"),
+                                   "titel = T", "locatie = /bin/true", "folder = G"])
+        self.assertIn("would run: '/bin/true'", out)
+        self.assertTrue(any(re.match(r"would write: .*/applications/pindrel-G-T\.desktop$", l)
+                            for l in out), out)
+        # Installed: nothing would change; then changed: the old entry would go.
+        s.run("S")
+        before = s.contents()
+        out = s.run("--check", "S").stdout.decode()
+        self.assertNotIn("would write", out)
+        self.assertIn("unchanged: ", out)
+        write_ini(s, {"S": {"titel": "T2", "locatie": "/bin/true", "folder": "G"},
+                      "Half": {"titel": "T"}})
+        out = s.run("--check", "S").stdout.decode()
+        self.assertRegex(out, r"would remove: .*/pindrel-G-T\.desktop\n")
+        self.assertEqual(s.contents(), before)
+        # A run that would fail fails the same way, with the same lines, and writes nothing.
+        result = s.run("--check", "Half")
+        self.assertEqual(result.returncode, s.run("Half", "--no-box").returncode)
+        self.assertEqual(result.returncode, 2)
+        self.assertIn("has no location; no link made", result.stderr.decode())
+        self.assertEqual(s.contents(), before)
+
+
+class AllUsers(unittest.TestCase):
+    def test_system_entries_show_for_every_user_and_a_users_own_wins(self):
+        s = Scratch(self, {"S": {"titel": "For Everyone", "locatie": "/bin/true",
+                                 "folder": "Shared"}})
+        data = os.path.join(s.root, "sys-data")
+        config = os.path.join(s.root, "sys-config")
+        os.makedirs(os.path.join(config, "menus"))
+        os.symlink("/etc/xdg/menus/gnome-applications.menu",
+                   os.path.join(config, "menus", "gnome-applications.menu"))
+        s.extra_env = {"XDG_DATA_DIRS": data + ":" + s.empty_data,
+                       "XDG_CONFIG_DIRS": config + ":/etc/xdg"}
+        result = s.run("--system", "S")
+        self.assertEqual((result.returncode, result.stderr), (0, b""))
+        self.assertEqual([f for f in s.files() if f not in MERGE_LINKS], [])  # not the user's
+        self.assertTrue(os.listdir(os.path.join(data, "applications")))
+        self.assertTrue(os.listdir(os.path.join(config, "menus", "applications-merged")))
+        self.assertEqual([(p, t) for p, t, _ in s.entries()], [(("Shared",), "For Everyone")])
+        self.assertEqual([e["state"] for e in listed(s, "--system")["sections"]], ["installed"])
+        self.assertEqual([e["state"] for e in listed(s)["sections"]], ["not installed"])
+
+        # The user's own entry of the same name is the one the user's menu shows.
+        write_ini(s, {"S": {"titel": "Mine", "locatie": "/bin/true", "folder": "Shared"}})
+        s.run("S")
+        s.run("--system", "S")  # as the system's for "Mine" is now; then the user changes theirs
+        write_ini(s, {"S": {"titel": "Mine", "locatie": "/bin/false", "folder": "Shared"}})
+        s.run("S")
+        entries = s.entries()
+        self.assertEqual([(p, t) for p, t, _ in entries], [(("Shared",), "Mine")])
+        self.assertTrue(entries[0][2]["path"].startswith(s.home), entries[0][2]["path"])
+
+        self.assertEqual(s.run("--system", "--remove", "S").returncode, 0)
+        self.assertEqual(os.listdir(os.path.join(data, "applications")), [])
+        self.assertEqual([(p, t) for p, t, _ in s.entries()], [(("Shared",), "Mine")])
+
+    def test_without_write_access_to_the_system_menu_one_line_says_so(self):
+        s = Scratch(self, {"S": {"titel": "T", "locatie": "/bin/true", "folder": "G"}})
+        data, config = os.path.join(s.root, "sys-data"), os.path.join(s.root, "sys-config")
+        os.mkdir(data)
+        os.mkdir(config)
+        result = subprocess.run(
+            ["bwrap", "--dev-bind", "/", "/", "--ro-bind", data, data, "--ro-bind", config, config,
+             s.exe, "--system", "S"], cwd=s.elsewhere, capture_output=True, timeout=60,
+            env=s.env(XDG_DATA_DIRS=data, XDG_CONFIG_DIRS=config))
+        self.assertEqual(result.returncode, 1)
+        self.assertRegex(result.stderr.decode(),
+                         r'^pindrel: cannot make the menu directory "%s/[a-z-]+": .*; every '
+                         r"user's menu needs write access there \(run as root\)\n$" % data)
+        self.assertEqual((os.listdir(data), os.listdir(config)), ([], []))
+        self.assertEqual([f for f in s.files() if f not in MERGE_LINKS], [])
+
+
+if __name__ == "__main__":
+    use_build(sys.argv.pop(1))
+    unittest.main(verbosity=2)
