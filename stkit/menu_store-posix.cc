@@ -263,11 +263,12 @@ bool WriteEntryFiles(const std::vector<EntryFile>& files) {
     if (target.existing == Existing::kRefused) return false;
   }
   for (Target& target : targets) {
-    if (check_only) {
-      Tell((target.existing == Existing::kSame   ? "unchanged: "
-            : target.existing == Existing::kOurs ? "would replace: "
-                                                 : "would write: ") +
-           target.path);
+    if (check_only) {  // each file once, though the group's call and the link's both name it
+      const std::string line = (target.existing == Existing::kSame   ? "unchanged: "
+                                : target.existing == Existing::kOurs ? "would replace: "
+                                                                     : "would write: ") +
+                               target.path;
+      if (FirstTimeSaid(line)) Tell(line);
       continue;
     }
     if (target.file->kind == Kind::kMenu) LinkMergeDirectories(target.directory);

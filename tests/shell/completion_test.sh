@@ -55,6 +55,9 @@ check "a path typed" "$(complete_command "$tmp/other/pindrel" '')" 'Other\ Only'
 check "a link typed" "$(complete_command "$tmp/real/link-to-other" '')" 'Other\ Only'
 printf '[From Option]\ntitel=x\n' > "$tmp/chosen.ini"
 check "the file of --file" "$(complete_words --no-box --file "$tmp/chosen.ini" '')" 'From\ Option'
+check "options" "$(complete_words --re)" "--remove"
+check "after options" "$(complete_words --system --remove My)" 'My\ App'
+check "no options after --" "$(complete_words --check -- --re)" ""
 check "a relative path typed" "$(cd "$tmp" && complete_command ./other/pindrel O)" 'Other\ Only'
 
 # The UTF-16 LE form of the same file (its byte order mark from the UTF-8 one) gives the same names.
