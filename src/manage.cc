@@ -30,7 +30,8 @@ SectionValues ReadSection(const std::wstring& section, const std::wstring& file)
   const struct {
     const wchar_t* key;
     std::wstring* value;
-  } keys[] = {{L"titel", &values.title}, {L"locatie", &values.location}, {L"folder", &values.group}};
+  } keys[] = {
+      {L"titel", &values.title}, {L"locatie", &values.location}, {L"folder", &values.group}};
   for (const auto& [key, value] : keys) {
     constexpr unsigned kSize = 255;  // as the run reads them
     std::wstring buffer(kSize, L'\0');
@@ -96,9 +97,9 @@ int ListEntries(SystemPlatform& platform) {
   std::vector<std::pair<SectionValues, int>> sections;
   for (const std::string& name : names) {
     SectionValues values = ReadSection(charset::FromAnsi(name), file);
-    const int state = platform.ToolkitFor(values.section)
-                          .LinkState(kLinkFolderPrefix + values.group, values.title,
-                                     values.location);
+    const int state =
+        platform.ToolkitFor(values.section)
+            .LinkState(kLinkFolderPrefix + values.group, values.title, values.location);
     if (state < 0) return 3;
     sections.emplace_back(std::move(values), state);
   }
@@ -116,12 +117,11 @@ int ListEntries(SystemPlatform& platform) {
   }
 
   if (platform.json()) {
-    nlohmann::ordered_json document = {
-        {"settings", Utf8(file)},
-        {"menu", platform.all_users() ? "system" : "user"},
-        {"sections", nlohmann::ordered_json::array()},
-        {"orphans", nlohmann::ordered_json::array()},
-        {"unrecorded", nlohmann::ordered_json::array()}};
+    nlohmann::ordered_json document = {{"settings", Utf8(file)},
+                                       {"menu", platform.all_users() ? "system" : "user"},
+                                       {"sections", nlohmann::ordered_json::array()},
+                                       {"orphans", nlohmann::ordered_json::array()},
+                                       {"unrecorded", nlohmann::ordered_json::array()}};
     for (const auto& [values, state] : sections) {
       document["sections"].push_back({{"section", Utf8(values.section)},
                                       {"title", Utf8(values.title)},

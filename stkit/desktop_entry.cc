@@ -118,8 +118,7 @@ std::string HiddenEntry(std::string_view text) {
 std::vector<std::string> MenuDirectories(std::string_view text) {
   static constexpr std::string_view kOpen = "<Directory>", kClose = ".directory</Directory>";
   std::vector<std::string> bases;
-  for (std::size_t at = text.find(kOpen); at != std::string_view::npos;
-       at = text.find(kOpen, at)) {
+  for (std::size_t at = text.find(kOpen); at != std::string_view::npos; at = text.find(kOpen, at)) {
     at += kOpen.size();
     const std::size_t close = text.find(kClose, at);
     if (close == std::string_view::npos) break;

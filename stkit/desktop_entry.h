@@ -1,8 +1,8 @@
 // The texts of the files that make up a menu entry: desktop entries, directory entries and menus.
 #pragma once
 
-#include <string>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 

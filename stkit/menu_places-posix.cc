@@ -60,8 +60,7 @@ bool MakeDirectories(const std::string& path, mode_t mode, bool all_users) {
   }
   const bool denied = errno == EACCES || errno == EPERM || errno == EROFS;
   Report("cannot make the menu directory " + Quoted(path) + ": " + Why() +
-         (denied && all_users ? "; every user's menu needs write access there (run as root)"
-                              : ""));
+         (denied && all_users ? "; every user's menu needs write access there (run as root)" : ""));
   return false;
 }
 

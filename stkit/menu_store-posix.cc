@@ -285,9 +285,8 @@ FileState LookAtEntryFile(const EntryFile& file, const MenuPlaces& places) {
   const Fd dir = OpenMenuDirectory(directory, places, false, &made);
   if (dir.get() < 0) return FileState::kMissing;
   Fd held;
-  const auto text =
-      ReadMenuFile(dir.get(), file.base + MenuPlaces::ExtensionOf(file.kind), file.text.size() + 1,
-                   &held);
+  const auto text = ReadMenuFile(dir.get(), file.base + MenuPlaces::ExtensionOf(file.kind),
+                                 file.text.size() + 1, &held);
   if (!text) return errno == ENOENT ? FileState::kMissing : FileState::kForeign;
   if (!CarriesMark(*text)) return FileState::kForeign;
   return *text == file.text ? FileState::kSame : FileState::kDiffers;

@@ -21,14 +21,14 @@ struct EntryFile {
 };
 
 /// Writes `files`, in order, under the menu's base directories (the user's, or with the option of
-/// all users the system's), making missing directories (mode 0700 in the user's). Every name is looked at before any file is written: when one of them holds a file
-/// that the toolkit did not write, or something that is not a plain file, nothing is written. Each
-/// file appears whole or not at all, and is put in place only where nothing is or where the file
-/// of the toolkit's that was looked at still is. Stale temporary files of killed runs in those
-/// directories are removed. Reports and returns false when a file cannot be written; the files
-/// before it stay.
-/// With the option to check only, writes nothing and tells, for each file, whether it would be
-/// written, replaced or left as it is.
+/// all users the system's), making missing directories (mode 0700 in the user's). Every name is
+/// looked at before any file is written: when one of them holds a file that the toolkit did not
+/// write, or something that is not a plain file, nothing is written. Each file appears whole or not
+/// at all, and is put in place only where nothing is or where the file of the toolkit's that was
+/// looked at still is. Stale temporary files of killed runs in those directories are removed.
+/// Reports and returns false when a file cannot be written; the files before it stay. With the
+/// option to check only, writes nothing and tells, for each file, whether it would be written,
+/// replaced or left as it is.
 bool WriteEntryFiles(const std::vector<EntryFile>& files);
 
 struct MenuPlaces;

@@ -149,12 +149,9 @@ int CreateShellLink(const char* folder_text, const char* title_text, const char*
   return 1;
 }
 
-std::string AnsiText(const std::string& utf8) {
-  return charset::ToAnsi(charset::DecodeUtf8(utf8));
-}
+std::string AnsiText(const std::string& utf8) { return charset::ToAnsi(charset::DecodeUtf8(utf8)); }
 
-int LinkState(const char* folder, const char* title, const char* location,
-              const char* arguments) {
+int LinkState(const char* folder, const char* title, const char* location, const char* arguments) {
   const MutedReports muted;
   const auto link = BuildLink(folder, title, location, arguments);
   const auto places = FindMenuPlaces();

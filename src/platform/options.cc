@@ -143,7 +143,8 @@ std::optional<int> AnswerOptions(SystemPlatform& platform) {
   if (json && asked != Action::kList) return Refuse("--json goes with --list");
   if (asked == Action::kList && !section.empty()) return Refuse("--list takes no section");
   if ((asked == Action::kCheck || asked == Action::kRemove) && section.empty()) {
-    return Refuse(std::string(asked == Action::kCheck ? "--check" : "--remove") + " needs a section");
+    return Refuse(std::string(asked == Action::kCheck ? "--check" : "--remove") +
+                  " needs a section");
   }
   if (asked) platform.Do(*asked);
   if (json) platform.ListAsJson();

@@ -38,9 +38,9 @@ std::wstring SystemPlatform::SettingsFile() {
 }
 
 Toolkit& SystemPlatform::ToolkitFor(const std::wstring& section) {
-  toolkit_.SetOptions((all_users_ ? kStkitAllUsers : 0) |
-                          (action_ == Action::kCheck ? kStkitCheckOnly : 0),
-                      section);
+  toolkit_.SetOptions(
+      (all_users_ ? kStkitAllUsers : 0) | (action_ == Action::kCheck ? kStkitCheckOnly : 0),
+      section);
   return toolkit_;
 }
 

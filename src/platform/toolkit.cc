@@ -42,7 +42,6 @@ int Toolkit::CreateShellLink(const std::wstring& folder, const std::wstring& tit
   return made;
 }
 
-
 void Toolkit::SetOptions(int options, const std::wstring& section) {
   const auto function = FunctionCast<SetOptionsFunction>(Function("stkitSetOptions", false));
   if (function) function(options, charset::ToAnsi(section).c_str());

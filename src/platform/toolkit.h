@@ -27,7 +27,8 @@ class Toolkit {
   /// no section. LinkState is the toolkit's stkitLinkState, -1 when it lacks it; RemoveLink and
   /// ListLinks are its stkitRemoveLink and stkitListLinks (-1 when it lacks them).
   void SetOptions(int options, const std::wstring& section);
-  int LinkState(const std::wstring& folder, const std::wstring& title, const std::wstring& location);
+  int LinkState(const std::wstring& folder, const std::wstring& title,
+                const std::wstring& location);
   int RemoveLink(const std::wstring* folder, const std::wstring* title);
   struct Link {
     std::wstring section, folder, title, location, file;
