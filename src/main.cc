@@ -2,6 +2,7 @@
 #include "form1.h"
 #include "manage.h"
 #include "platform/options.h"
+#include "platform/process.h"
 #include "platform/report.h"
 #include "platform/system_platform.h"
 
@@ -10,10 +11,11 @@ int main(int argc, char** argv) {
   if (const auto status = pindrel::AnswerOptions(platform)) return *status;
   using Action = pindrel::SystemPlatform::Action;
   switch (platform.action()) {
+    // Ended as the load handler ends a run: with the toolkit still loaded.
     case Action::kList:
-      return pindrel::ListEntries(platform);
+      pindrel::EndProcess(pindrel::ListEntries(platform));
     case Action::kRemove:
-      return pindrel::RemoveEntry(platform, platform.ArgumentText());
+      pindrel::EndProcess(pindrel::RemoveEntry(platform, platform.ArgumentText()));
     case Action::kCheck:
       pindrel::Print(L"settings: " + platform.SettingsFile() + L" [" + platform.ArgumentText() +
                      L"]");

@@ -6,10 +6,10 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "form1.h"
+#include "platform/command_line.h"
 #include "platform/profile.h"
 #include "platform/profile_diagnosis.h"
 #include "platform/report.h"
@@ -46,18 +46,6 @@ const char* StateName(int state) {
   return state == 1 ? "installed" : state == 2 ? "changed" : "not installed";
 }
 
-// `word` as a POSIX shell reads it: as it stands when it holds only safe characters, else quoted.
-std::wstring ShellWord(const std::wstring& word) {
-  const bool plain = !word.empty() && std::all_of(word.begin(), word.end(), [](wchar_t c) {
-    return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || (c >= L'0' && c <= L'9') ||
-           std::wstring_view(L"-_./=:,+@%").find(c) != std::wstring_view::npos;
-  });
-  if (plain) return word;
-  std::wstring quoted = L"'";
-  for (const wchar_t c : word) quoted += c == L'\'' ? std::wstring(L"'\\''") : std::wstring(1, c);
-  return quoted + L"'";
-}
-
 // The command that removes the entry made for `section`, as its words.
 std::vector<std::wstring> RemovalCommand(SystemPlatform& platform, const std::wstring& section) {
   std::vector<std::wstring> words = {L"pindrel"};
@@ -70,12 +58,6 @@ std::vector<std::wstring> RemovalCommand(SystemPlatform& platform, const std::ws
   words.push_back(L"--");
   words.push_back(section);
   return words;
-}
-
-std::wstring ShellLine(const std::vector<std::wstring>& words) {
-  std::wstring line;
-  for (const std::wstring& word : words) line += (line.empty() ? L"" : L" ") + ShellWord(word);
-  return line;
 }
 
 std::wstring Quoted(const std::wstring& text) { return L"\"" + text + L"\""; }
@@ -157,7 +139,7 @@ int ListEntries(SystemPlatform& platform) {
   for (const Toolkit::Link& link : orphans) {
     Print(L"orphan [" + link.section + L"]: title " + Quoted(link.title) + L", group " +
           Quoted(link.folder) + L", location " + Quoted(link.location) + L" (" + link.file +
-          L"); remove it with: " + ShellLine(RemovalCommand(platform, link.section)));
+          L"); remove it with: " + CommandLine(RemovalCommand(platform, link.section)));
   }
   for (const Toolkit::Link& link : unrecorded) {
     Print(L"unrecorded: title " + Quoted(link.title) + L" (" + link.file +

@@ -1,11 +1,22 @@
 // The options of the process's calls.
 #include "options.h"
 
+#include "stkit432.h"
+#include "text/ansi.h"
+
 namespace stkit {
 
 Options& CurrentOptions() {
   static Options options;
   return options;
+}
+
+void SetCurrentOptions(int options, const char* section) {
+  Options& current = CurrentOptions();
+  current.all_users = (options & kStkitAllUsers) != 0;
+  current.check_only = (options & kStkitCheckOnly) != 0;
+  current.section.reset();
+  if (section) current.section = charset::AnsiToUtf8(section);
 }
 
 }  // namespace stkit

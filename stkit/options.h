@@ -13,7 +13,11 @@ struct Options {
   std::optional<std::string> section;  // UTF-8; recorded in each link made
 };
 
-/// The options that the toolkit's calls follow; set through the toolkit's stkitSetOptions.
+/// The options that the toolkit's calls follow.
 Options& CurrentOptions();
+
+/// Sets them from stkitSetOptions's arguments: its kStkit... values, and the section in the ANSI
+/// charset (or null).
+void SetCurrentOptions(int options, const char* section);
 
 }  // namespace stkit

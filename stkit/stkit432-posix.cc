@@ -223,11 +223,7 @@ __attribute__((visibility("default"))) int fCreateShellLink(const char* folder, 
 }
 
 __attribute__((visibility("default"))) void stkitSetOptions(int options, const char* section) {
-  stkit::Options& current = stkit::CurrentOptions();
-  current.all_users = (options & kStkitAllUsers) != 0;
-  current.check_only = (options & kStkitCheckOnly) != 0;
-  current.section.reset();
-  if (section) current.section = charset::AnsiToUtf8(section);
+  stkit::SetCurrentOptions(options, section);
 }
 
 __attribute__((visibility("default"))) int stkitLinkState(const char* folder, const char* title,

@@ -38,4 +38,30 @@ std::vector<std::wstring> ArgumentWords(int, char**) {
   return found;
 }
 
+std::wstring CommandLine(const std::vector<std::wstring>& words) {
+  std::wstring line;
+  for (const std::wstring& word : words) {
+    if (!line.empty()) line.push_back(L' ');
+    if (!word.empty() && word.find_first_of(L" \t\"&|<>^%()") == std::wstring::npos) {
+      line += word;
+      continue;
+    }
+    // In quotes, backslashes count only before a quote: those are doubled, and the quote escaped.
+    line.push_back(L'"');
+    std::size_t backslashes = 0;
+    for (const wchar_t c : word) {
+      if (c == L'\\') {
+        ++backslashes;
+        continue;
+      }
+      line.append(c == L'"' ? 2 * backslashes + 1 : backslashes, L'\\');
+      backslashes = 0;
+      line.push_back(c);
+    }
+    line.append(2 * backslashes, L'\\');
+    line.push_back(L'"');
+  }
+  return line;
+}
+
 }  // namespace pindrel

@@ -12,4 +12,8 @@ std::wstring ArgumentText(int argc, char** argv);
 /// The words after the program's own name, as the system splits its command line.
 std::vector<std::wstring> ArgumentWords(int argc, char** argv);
 
+/// `words` as one line that the system's shell (sh; on Windows, cmd and the C runtime's rules)
+/// splits back into them.
+std::wstring CommandLine(const std::vector<std::wstring>& words);
+
 }  // namespace pindrel

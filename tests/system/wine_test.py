@@ -6,6 +6,7 @@ lnkinfo, an independent reader of the format, and the box found under Xvfb.
 Usage: wine_test.py WINDOWS_BUILD_OUTPUT_DIRECTORY [unittest arguments]
 """
 
+import json
 import os
 import re
 import shutil
@@ -267,6 +268,122 @@ class Links(unittest.TestCase):
         self.assertIn("left alone", result.stderr.decode())
         with open(theirs, "rb") as f:
             self.assertEqual(f.read(), b"not a shortcut of ours")
+
+
+MANAGED = """[Ed]
+titel=My Editor
+locatie=C:\\windows\\notepad.exe
+folder=Tools\\Text
+
+[Site]
+titel=Handbook
+locatie=https://example.org/handbook
+folder=Tools
+"""
+
+
+def common_programs():
+    return os.path.join(PREFIX, "drive_c", "ProgramData", "Microsoft", "Windows", "Start Menu",
+                        "Programs")
+
+
+def tree(top):
+    """Every folder and file below `top`, relative to it."""
+    found = []
+    for path, dirs, names in os.walk(top):
+        found += [os.path.relpath(os.path.join(path, n), top) for n in dirs + names]
+    return sorted(found)
+
+
+class Manage(unittest.TestCase):
+    def listed(self, app, *args):
+        result = app.run("--list", "--json", *args)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        return json.loads(result.stdout)
+
+    def states(self, app, *args):
+        return {e["section"]: e["state"] for e in self.listed(app, *args)["sections"]}
+
+    def test_install_change_list_and_remove(self):
+        app = App(self, MANAGED)
+        before = tree(programs())
+        self.assertEqual(self.states(app), {"Ed": "not installed", "Site": "not installed"})
+        result = app.run("--check", "Ed")
+        self.assertEqual((result.returncode, result.stderr), (0, b""))
+        self.assertIn("would write: ", result.stdout.decode())
+        self.assertIn('would run: "C:\\windows\\notepad.exe" in "C:\\windows"',
+                      result.stdout.decode())
+        self.assertEqual(tree(programs()), before)
+        for section in ("Ed", "Site"):
+            self.assertEqual(app.run(section).returncode, 0)
+        self.assertEqual(self.states(app), {"Ed": "installed", "Site": "installed"})
+        # The record is the link's description: where the link comes from.
+        info = lnkinfo(os.path.join(programs(), "Tools", "Text", "My Editor.lnk"))
+        self.assertEqual(info["Description"], "pindrel [Ed]")
+
+        with open(os.path.join(app.dir, "pindrel.ini"), "wb") as f:
+            f.write(MANAGED.replace("Tools\\Text", "Tools\\Code").replace("\n", "\r\n")
+                    .encode("cp1252"))
+        self.assertEqual(self.states(app), {"Ed": "changed", "Site": "installed"})
+        self.assertEqual(app.run("Ed").returncode, 0)
+        self.assertEqual(self.states(app), {"Ed": "installed", "Site": "installed"})
+        self.assertEqual([f for f in app.links()], [os.path.join("Tools", "Code", "My Editor.lnk"),
+                                                    os.path.join("Tools", "Handbook.url")])
+
+        # Tools stays while the address uses it; then nothing of either is left.
+        self.assertEqual(app.run("--remove", "Ed").returncode, 0)
+        self.assertEqual(app.links(), [os.path.join("Tools", "Handbook.url")])
+        self.assertNotIn(os.path.join("Tools", "Code"), tree(programs()))
+        self.assertEqual(app.run("--remove", "Site").returncode, 0)
+        self.assertEqual(tree(programs()), before)
+        result = app.run("--remove", "Site")
+        self.assertEqual(result.returncode, 1)
+        self.assertIn("nothing to remove", result.stderr.decode())
+
+    def test_an_orphan_is_listed_and_removed_by_its_command(self):
+        app = App(self, MANAGED)
+        app.run("Ed")
+        with open(os.path.join(app.dir, "pindrel.ini"), "wb") as f:
+            f.write(b"[Other]\r\ntitel=x\r\n")
+        orphans = self.listed(app)["orphans"]
+        self.assertEqual([(o["section"], o["title"], o["group"], o["location"]) for o in orphans],
+                         [("Ed", "My Editor", "Tools\\Text", "C:\\windows\\notepad.exe")])
+        self.assertEqual(orphans[0]["remove"], ["pindrel", "--remove", "--", "Ed"])
+        self.assertIn("remove it with: pindrel --remove -- Ed", app.run("--list").stdout.decode())
+        self.assertEqual(app.run(*orphans[0]["remove"][1:]).returncode, 0)
+        self.assertEqual(app.links(), [])
+
+    def test_links_and_folders_not_pindrels_stay(self):
+        app = App(self, MANAGED + "\n[Boot]\ntitel=At Start\nlocatie=C:\\windows\\notepad.exe\n"
+                  "folder=StartUp\n")
+        app.run("Ed")
+        theirs = os.path.join(programs(), "Tools", "Text", "Theirs.lnk")
+        shutil.copy2(os.path.join(programs(), "Tools", "Text", "My Editor.lnk"), theirs)
+        # Made like pindrel's but not by it: their own description.
+        with open(theirs, "rb") as f:
+            data = f.read()
+        with open(theirs, "wb") as f:
+            f.write(data.replace("pindrel [Ed]".encode("utf-16-le"),
+                                 "someone else".encode("utf-16-le")))
+        self.assertEqual(app.run("--remove", "Ed").returncode, 0)
+        self.assertEqual(app.links(), [os.path.join("Tools", "Text", "Theirs.lnk")])
+        # The shell's own StartUp folder stays, empty.
+        self.assertEqual(app.run("Boot").returncode, 0)
+        self.assertEqual(app.run("--remove", "Boot").returncode, 0)
+        self.assertTrue(os.path.isdir(os.path.join(programs(), "StartUp")))
+
+    def test_every_users_start_menu(self):
+        app = App(self, MANAGED)
+        shutil.rmtree(os.path.join(common_programs(), "Tools"), ignore_errors=True)
+        result = app.run("--system", "Ed")
+        self.assertEqual((result.returncode, result.stderr), (0, b""))
+        self.assertEqual(app.links(), [])
+        self.assertTrue(os.path.exists(os.path.join(common_programs(), "Tools", "Text",
+                                                    "My Editor.lnk")))
+        self.assertEqual(self.states(app, "--system")["Ed"], "installed")
+        self.assertEqual(self.states(app)["Ed"], "not installed")
+        self.assertEqual(app.run("--system", "--remove", "Ed").returncode, 0)
+        self.assertFalse(os.path.exists(os.path.join(common_programs(), "Tools")))
 
 
 class Toolkit(unittest.TestCase):

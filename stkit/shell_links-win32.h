@@ -1,0 +1,73 @@
+// The toolkit's shell links and Internet shortcuts in a Start menu's Programs folder: COM for one
+// call, and reading back what a link records of the run that made it.
+#pragma once
+
+#include <windows.h>
+// After windows.h:
+#include <objbase.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace stkit {
+
+// Holds COM for the length of one call.
+class ComScope {
+ public:
+  ComScope() : hr_(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) {}
+  ~ComScope() {
+    if (SUCCEEDED(hr_)) CoUninitialize();
+  }
+  ComScope(const ComScope&) = delete;
+  ComScope& operator=(const ComScope&) = delete;
+
+ private:
+  HRESULT hr_;
+};
+
+template <typename T>
+class ComPtr {
+ public:
+  ComPtr() = default;
+  ~ComPtr() {
+    if (p_) p_->Release();
+  }
+  ComPtr(const ComPtr&) = delete;
+  ComPtr& operator=(const ComPtr&) = delete;
+  T* operator->() const { return p_; }
+  T** out() { return &p_; }
+  void** void_out() { return reinterpret_cast<void**>(&p_); }
+
+ private:
+  T* p_ = nullptr;
+};
+
+/// What a link of the toolkit's holds. A shell link's description records the section it was made
+/// for as "pindrel [SECTION]" (a tooltip that says where the link comes from); one that reads
+/// "Made by pindrel" is the toolkit's, made for no recorded section. An Internet shortcut records
+/// both in a section [pindrel] of its own, which the shell does not read.
+struct ShellLinkFile {
+  std::wstring path;                    // the file
+  std::wstring folder;                  // below the Programs folder, names joined by '\'
+  std::wstring title;                   // the file's name without its extension
+  std::optional<std::wstring> section;  // none when it records none
+  std::wstring target, arguments, working_directory;  // an Internet shortcut's target: its URL
+  bool internet = false;
+};
+
+/// The description of a shell link made for `section` (none: for no recorded section).
+std::wstring LinkDescription(const std::optional<std::wstring>& section);
+
+/// The text of an Internet shortcut to `url` made for `section`, in the ANSI code page.
+std::string InternetShortcut(const std::wstring& url, const std::optional<std::wstring>& section);
+
+/// The link of the toolkit's at `path` (in `folder` below the Programs folder), when the file
+/// there is one: a plain file that carries the toolkit's record. COM must be initialised.
+std::optional<ShellLinkFile> ReadLinkFile(const std::wstring& path, const std::wstring& folder);
+
+/// Every link of the toolkit's below `programs`, not entering folders that are links themselves
+/// (reparse points). COM must be initialised.
+std::vector<ShellLinkFile> FindLinkFiles(const std::wstring& programs);
+
+}  // namespace stkit
