@@ -82,6 +82,15 @@ class RemoveAndList(unittest.TestCase):
         self.assertEqual(result.returncode, 0, result.stderr)
         self.assertEqual([(p, t) for p, t, _ in s.entries()], [(("Tools",), "Viewer")])
         self.assertEqual(listed(s)["orphans"], [])
+        # Another settings file: its orphans' commands name it.
+        other = os.path.join(s.elsewhere, "other settings.ini")
+        with open(other, "wb") as f:
+            f.write(ini_text({"Elsewhere": TWO["Editor"]}))
+        orphans = listed(s, "--file", other)["orphans"]
+        self.assertEqual(orphans[0]["remove"],
+                         ["pindrel", "--file", other, "--remove", "--", "Viewer"])
+        self.assertIn("remove it with: pindrel --file '%s' --remove -- Viewer" % other,
+                      s.run("--file", other, "--list").stdout.decode())
 
     def test_removal_order_never_shows_a_broken_entry(self):
         # Hidden first, then its menu, then the entry, then its group: at each step every desktop
@@ -171,7 +180,7 @@ class Check(unittest.TestCase):
         self.assertEqual(s.contents(), before)
         # A run that would fail fails the same way, with the same lines, and writes nothing.
         result = s.run("--check", "Half")
-        self.assertEqual(result.returncode, s.run("Half", "--no-box").returncode)
+        self.assertEqual(result.returncode, s.run("--no-box", "Half").returncode)
         self.assertEqual(result.returncode, 2)
         self.assertIn("has no location; no link made", result.stderr.decode())
         self.assertEqual(s.contents(), before)
