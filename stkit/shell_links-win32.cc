@@ -5,29 +5,15 @@
 #include <shobjidl.h>
 
 #include "request.h"
+#include "shell_link_record.h"
 #include "text/windows_text.h"
 
 namespace stkit {
 namespace {
 
-constexpr wchar_t kSectionPrefix[] = L"pindrel [";
-
 const std::wstring& WideMarker() {
   static const std::wstring marker = charset::Widen(CP_UTF8, kMarker);
   return marker;
-}
-
-// The section a description records; nothing when it is not the toolkit's (`*ours` false).
-std::optional<std::wstring> SectionOfDescription(const std::wstring& description, bool* ours) {
-  *ours = true;
-  if (description == WideMarker()) return std::nullopt;
-  const std::wstring prefix = kSectionPrefix;
-  if (description.size() > prefix.size() && description.compare(0, prefix.size(), prefix) == 0 &&
-      description.back() == L']') {
-    return description.substr(prefix.size(), description.size() - prefix.size() - 1);
-  }
-  *ours = false;
-  return std::nullopt;
 }
 
 bool EndsWithIgnoringCase(const std::wstring& text, const wchar_t* end) {
@@ -46,14 +32,9 @@ std::optional<std::string> LineValue(const std::string& text, const std::string&
 }
 
 std::optional<ShellLinkFile> ReadInternetShortcut(ShellLinkFile link) {
-  std::string text(8192, '\0');
-  DWORD got = 0;
-  const HANDLE file = CreateFileW(link.path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                  OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return std::nullopt;
-  if (!ReadFile(file, text.data(), static_cast<DWORD>(text.size()), &got, nullptr)) got = 0;
-  CloseHandle(file);
-  text.resize(got);
+  const auto read = ReadSmallFile(link.path, kLongestLinkFile);
+  if (!read) return std::nullopt;
+  const std::string& text = *read;
   const std::size_t own = text.find("\n[pindrel]\r\nMark=" + std::string(kMarker) + "\r\n");
   if (own == std::string::npos) return std::nullopt;
   link.internet = true;
@@ -67,6 +48,15 @@ std::optional<ShellLinkFile> ReadInternetShortcut(ShellLinkFile link) {
 }
 
 std::optional<ShellLinkFile> ReadShellLink(ShellLinkFile link) {
+  const auto bytes = ReadSmallFile(link.path, kLongestLinkFile);
+  if (!bytes) return std::nullopt;
+  const auto record = RecordOf(*bytes);
+  if (record) {
+    if (record->rfind(std::string(kMarker) + "\n", 0) != 0) return std::nullopt;
+    if (const auto section = LineValue("\n" + *record, "Section", 0)) {
+      link.section = charset::Widen(CP_UTF8, *section);
+    }
+  }
   ComPtr<IShellLinkW> shell_link;
   ComPtr<IPersistFile> file;
   wchar_t description[INFOTIPSIZE] = L"", target[MAX_PATH] = L"", arguments[INFOTIPSIZE] = L"",
@@ -74,13 +64,13 @@ std::optional<ShellLinkFile> ReadShellLink(ShellLinkFile link) {
   if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
                               shell_link.void_out())) ||
       FAILED(shell_link->QueryInterface(IID_IPersistFile, file.void_out())) ||
-      FAILED(file->Load(link.path.c_str(), STGM_READ)) ||
-      FAILED(shell_link->GetDescription(description, INFOTIPSIZE))) {
+      FAILED(file->Load(link.path.c_str(), STGM_READ))) {
     return std::nullopt;
   }
-  bool ours = false;
-  link.section = SectionOfDescription(description, &ours);
-  if (!ours) return std::nullopt;
+  if (!record && (FAILED(shell_link->GetDescription(description, INFOTIPSIZE)) ||
+                  description != WideMarker())) {
+    return std::nullopt;
+  }
   if (FAILED(shell_link->GetPath(target, MAX_PATH, nullptr, SLGP_RAWPATH))) target[0] = L'\0';
   if (FAILED(shell_link->GetArguments(arguments, INFOTIPSIZE))) arguments[0] = L'\0';
   if (FAILED(shell_link->GetWorkingDirectory(directory, MAX_PATH))) directory[0] = L'\0';
@@ -111,8 +101,23 @@ void FindIn(const std::wstring& directory, const std::wstring& folder,
 
 }  // namespace
 
-std::wstring LinkDescription(const std::optional<std::wstring>& section) {
-  return section ? kSectionPrefix + *section + L"]" : WideMarker();
+std::string LinkRecord(const std::optional<std::wstring>& section) {
+  std::string record = std::string(kMarker) + "\n";
+  if (section) record += "Section=" + charset::Narrow(CP_UTF8, *section) + "\n";
+  return record;
+}
+
+std::optional<std::string> ReadSmallFile(const std::wstring& path, std::size_t limit) {
+  const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                  OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return std::nullopt;
+  std::string bytes(limit + 1, '\0');
+  DWORD got = 0;
+  const bool read = ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr);
+  CloseHandle(file);
+  if (!read || got > limit) return std::nullopt;
+  bytes.resize(got);
+  return bytes;
 }
 
 std::string InternetShortcut(const std::wstring& url, const std::optional<std::wstring>& section) {

@@ -43,10 +43,11 @@ class ComPtr {
   T* p_ = nullptr;
 };
 
-/// What a link of the toolkit's holds. A shell link's description records the section it was made
-/// for as "pindrel [SECTION]" (a tooltip that says where the link comes from); one that reads
-/// "Made by pindrel" is the toolkit's, made for no recorded section. An Internet shortcut records
-/// both in a section [pindrel] of its own, which the shell does not read.
+/// What a link of the toolkit's holds. A shell link carries the toolkit's mark and the section it
+/// was made for in an extra data block of the toolkit's (shell_link_record.h), an Internet
+/// shortcut in an INI section [pindrel]: the shell reads neither, and users see neither. A shell
+/// link of an earlier toolkit, whose description is the mark, is the toolkit's too, made for no
+/// recorded section.
 struct ShellLinkFile {
   std::wstring path;                    // the file
   std::wstring folder;                  // below the Programs folder, names joined by '\'
@@ -56,8 +57,15 @@ struct ShellLinkFile {
   bool internet = false;
 };
 
-/// The description of a shell link made for `section` (none: for no recorded section).
-std::wstring LinkDescription(const std::optional<std::wstring>& section);
+/// The record block's text for a shell link made for `section` (none: for no recorded section).
+std::string LinkRecord(const std::optional<std::wstring>& section);
+
+/// The bytes of the plain file at `path`, up to `limit`; nothing when it cannot be read or is
+/// longer.
+std::optional<std::string> ReadSmallFile(const std::wstring& path, std::size_t limit);
+
+/// The largest shell link or Internet shortcut the toolkit reads.
+inline constexpr std::size_t kLongestLinkFile = 1 << 20;
 
 /// The text of an Internet shortcut to `url` made for `section`, in the ANSI code page.
 std::string InternetShortcut(const std::wstring& url, const std::optional<std::wstring>& section);

@@ -13,6 +13,7 @@
 #include "options.h"
 #include "report.h"
 #include "request.h"
+#include "shell_link_record.h"
 #include "shell_links-win32.h"
 #include "stkit432.h"
 #include "text/ansi.h"
@@ -169,14 +170,13 @@ bool SaveLink(const std::wstring& path, const std::wstring& target, const std::w
                                 link.void_out());
   // A target that does not exist yet is a partial success (S_FALSE), not a failure.
   if (SUCCEEDED(hr)) hr = link->SetPath(target.c_str());
-  if (SUCCEEDED(hr)) hr = link->SetArguments(arguments.c_str());
+  if (SUCCEEDED(hr) && !arguments.empty()) hr = link->SetArguments(arguments.c_str());
   if (SUCCEEDED(hr)) hr = link->SetWorkingDirectory(working_directory.c_str());
-  if (SUCCEEDED(hr)) hr = link->SetDescription(LinkDescription(Section()).c_str());
   if (SUCCEEDED(hr)) hr = link->QueryInterface(IID_IPersistFile, file.void_out());
   // A new link is saved at its name: the shell then tells those who watch the Start menu (Wine's
   // menu builder among them) of that file, which they would miss under a temporary name. One that
-  // replaces an older link goes through a temporary file, so that the old one stays whole until
-  // the new one is.
+  // replaces an older link is saved to a temporary file, so that the old one stays whole until
+  // the new one is. Either way the file with the toolkit's record then replaces it whole.
   const bool replacing = GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
   const std::wstring temporary = replacing ? TemporaryBeside(path) : path;
   if (SUCCEEDED(hr)) hr = file->Save(temporary.c_str(), TRUE);
@@ -186,12 +186,18 @@ bool SaveLink(const std::wstring& path, const std::wstring& target, const std::w
            SystemMessage(static_cast<DWORD>(hr)));
     return false;
   }
-  if (replacing && !MoveFileExW(temporary.c_str(), path.c_str(),
-                                MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    const DWORD error = GetLastError();
-    DeleteFileW(temporary.c_str());
-    Report("cannot write the link " + Quoted(Utf8(path)) + ": " + SystemMessage(error) +
-           Hint(error));
+  // The shell's file, with the toolkit's record added, goes whole into place.
+  const auto saved = ReadSmallFile(temporary, kLongestLinkFile);
+  const auto recorded = saved ? WithRecord(*saved, LinkRecord(Section())) : std::nullopt;
+  if (replacing) DeleteFileW(temporary.c_str());
+  if (!recorded) {
+    if (!replacing) DeleteFileW(path.c_str());
+    Report("cannot write the link " + Quoted(Utf8(path)) +
+           ": the shell wrote a file that is no shell link");
+    return false;
+  }
+  if (!SaveFile(path, *recorded)) {
+    if (!replacing) DeleteFileW(path.c_str());
     return false;
   }
   SHChangeNotify(replacing ? SHCNE_UPDATEITEM : SHCNE_CREATE, SHCNF_PATHW, path.c_str(), nullptr);

@@ -317,9 +317,12 @@ class Manage(unittest.TestCase):
         for section in ("Ed", "Site"):
             self.assertEqual(app.run(section).returncode, 0)
         self.assertEqual(self.states(app), {"Ed": "installed", "Site": "installed"})
-        # The record is the link's description: where the link comes from.
+        # The record is in a block of pindrel's own that the shell does not show: no description,
+        # and no arguments stored when there are none.
         info = lnkinfo(os.path.join(programs(), "Tools", "Text", "My Editor.lnk"))
-        self.assertEqual(info["Description"], "pindrel [Ed]")
+        self.assertEqual((info.get("Description"), info.get("Command line arguments")),
+                         (None, None))
+        self.assertEqual(info["Local path"], "C:\\windows\\notepad.exe")
 
         with open(os.path.join(app.dir, "pindrel.ini"), "wb") as f:
             f.write(MANAGED.replace("Tools\\Text", "Tools\\Code").replace("\n", "\r\n")
@@ -363,8 +366,7 @@ class Manage(unittest.TestCase):
         with open(theirs, "rb") as f:
             data = f.read()
         with open(theirs, "wb") as f:
-            f.write(data.replace("pindrel [Ed]".encode("utf-16-le"),
-                                 "someone else".encode("utf-16-le")))
+            f.write(data.replace(b"Made by pindrel", b"Made by someone"))
         self.assertEqual(app.run("--remove", "Ed").returncode, 0)
         self.assertEqual(app.links(), [os.path.join("Tools", "Text", "Theirs.lnk")])
         # The shell's own StartUp folder stays, empty.
