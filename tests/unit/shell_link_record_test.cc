@@ -22,7 +22,9 @@ std::string SampleLink() {
   Put(&link, 0x1 | 0x2 | 0x10 | 0x20 | 0x80, 4);  // ID list, link info, two strings, Unicode
   link.append(0x4C - link.size(), '\0');
   Put(&link, 6, 2);
-  link.append("\x04\x00ab\x00\x00", 6);  // one item, then the list's end
+  Put(&link, 4, 2);  // one item of two bytes, then the list's end
+  link.append("ab");
+  Put(&link, 0, 2);
   Put(&link, 12, 4);
   link.append(8, '\x02');
   for (const char* text : {"C:\\", "-x"}) {
