@@ -8,7 +8,7 @@
 
 int main(int argc, char** argv) {
   pindrel::SystemPlatform platform(argc, argv);
-  if (const auto status = pindrel::AnswerOptions(platform)) return *status;
+  if (const auto status = pindrel::AnswerOptions(platform)) pindrel::EndProcess(*status);
   using Action = pindrel::SystemPlatform::Action;
   switch (platform.action()) {
     // Ended as the load handler ends a run: with the toolkit still loaded.

@@ -4,11 +4,13 @@
 #include <cstdio>
 
 #include "platform/process.h"
+#include "platform/terminal.h"
 
 namespace pindrel {
 
 void EndProcess(int status) {
   std::fflush(nullptr);
+  ShowKeptLines();
   ExitProcess(static_cast<UINT>(status));
 }
 

@@ -8,6 +8,7 @@
 #include "platform/process.h"
 #include "platform/profile.h"
 #include "platform/report.h"
+#include "platform/terminal.h"
 #include "stkit/stkit432.h"
 #include "text/ansi.h"
 
@@ -15,6 +16,7 @@ namespace pindrel {
 
 SystemPlatform::SystemPlatform(int argc, char** argv) : argc_(argc), argv_(argv) {
   LoadUserLocaleWhenNeeded();
+  RouteLinesToTheUser();
 }
 
 std::wstring SystemPlatform::ArgumentText() {

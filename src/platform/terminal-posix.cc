@@ -7,4 +7,8 @@ namespace pindrel {
 
 bool StandardErrorIsTerminal() { return isatty(STDERR_FILENO) == 1; }
 
+void RouteLinesToTheUser() {}
+
+void ShowKeptLines() {}
+
 }  // namespace pindrel

@@ -6,4 +6,14 @@ namespace pindrel {
 /// True when standard error is a terminal.
 bool StandardErrorIsTerminal();
 
+/// Makes sure that someone reads the program's lines. On Windows, where the program has a window
+/// of its own and no console: standard output and error go to the console of the process that
+/// started it when there is one, stay where they were sent when they were, and are otherwise kept
+/// for one box at the end (ShowKeptLines). Elsewhere nothing is needed.
+void RouteLinesToTheUser();
+
+/// Shows the lines kept by RouteLinesToTheUser, if any, in one box captioned with the program's
+/// name.
+void ShowKeptLines();
+
 }  // namespace pindrel

@@ -10,6 +10,7 @@ import json
 import os
 import re
 import shutil
+import struct
 import subprocess
 import sys
 import tempfile
@@ -436,6 +437,34 @@ class Box(unittest.TestCase):
         Links.assert_absent_section(self, lines[:3])
         self.assertEqual(lines[3], "pindrel: refused: the link has no title; no link made")
         self.assertEqual(run.returncode, 2)
+
+
+class WindowedProgram(unittest.TestCase):
+    def test_the_program_is_a_windows_program(self):
+        with open(os.path.join(BUILT, "pindrel.exe"), "rb") as f:
+            image = f.read(4096)
+        pe = struct.unpack_from("<I", image, 0x3C)[0]
+        self.assertEqual(image[pe:pe + 4], b"PE\0\0")
+        self.assertEqual(struct.unpack_from("<H", image, pe + 24 + 68)[0], 2)  # the GUI subsystem
+
+    def test_started_with_no_one_reading_its_lines_it_shows_them_in_one_box(self):
+        screen = start_display(self)
+        app = App(self, SECTIONS)
+        # start /wait gives the program no standard handles and no console, as Explorer does.
+        run = subprocess.Popen(["wine", "start", "/wait", "/unix",
+                                os.path.join(app.dir, "pindrel.exe"), "Out"], cwd=app.elsewhere,
+                               env=wine_env(DISPLAY=screen), stdout=subprocess.PIPE,
+                               stderr=subprocess.PIPE)
+        self.addCleanup(run.kill)
+        window, text = wait_for(lambda: box_showing(screen, "Programs folder"), 60)
+        self.assertIn("leads out of", text)
+        # No console window beside it: the box is the program's only window.
+        visible = display.xdotool(screen, "search", "--onlyvisible", "--name", ".").stdout.split()
+        self.assertEqual(visible, [window])
+        close(screen, window)
+        out, err = run.communicate(timeout=60)
+        self.assertEqual((run.returncode, out, err), (1, b"", b""))
+        self.assertEqual(boxes(screen), [])
 
 
 def start_display(test):
