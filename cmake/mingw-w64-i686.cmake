@@ -1,5 +1,5 @@
-# Cross-building for 32-bit Windows with Debian's MinGW-w64 (g++-mingw-w64-i686). It builds here;
-# it cannot run here, as Wine on these machines runs 64-bit programs only.
+# Cross-building for 32-bit Windows with Debian's MinGW-w64 (g++-mingw-w64-i686); tests run under
+# Wine's 32-bit half (wine32, from Debian's i386 architecture).
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR i686)
 set(CMAKE_C_COMPILER i686-w64-mingw32-gcc-posix)
@@ -9,3 +9,4 @@ set(CMAKE_FIND_ROOT_PATH /usr/i686-w64-mingw32)
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_CROSSCOMPILING_EMULATOR wine)

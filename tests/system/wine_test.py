@@ -53,6 +53,14 @@ def programs():
                         "Windows", "Start Menu", "Programs")
 
 
+def machine():
+    """The processor that the build under test is for, as MinGW names it."""
+    with open(os.path.join(BUILT, "pindrel.exe"), "rb") as f:
+        image = f.read(4096)
+    pe = struct.unpack_from("<I", image, 0x3C)[0]
+    return {0x8664: "x86_64", 0x14C: "i686"}[struct.unpack_from("<H", image, pe + 4)[0]]
+
+
 def lnkinfo(path):
     """The fields that lnkinfo reads from the shortcut at `path`."""
     out = subprocess.run(["lnkinfo", path], capture_output=True, text=True, check=True).stdout
@@ -404,7 +412,7 @@ class Toolkit(unittest.TestCase):
         stub = os.path.join(app.root, "stub.c")
         with open(stub, "w") as f:
             f.write("__declspec(dllexport) int fCreateShellFolder(const char* g) { return 1; }\n")
-        subprocess.run(["x86_64-w64-mingw32-gcc", "-shared", "-o",
+        subprocess.run([machine() + "-w64-mingw32-gcc", "-shared", "-o",
                         os.path.join(app.dir, "STKIT432.DLL"), stub], check=True)
         result = app.run("My App")
         self.assertEqual(result.returncode, 3)
@@ -437,6 +445,40 @@ class Box(unittest.TestCase):
         Links.assert_absent_section(self, lines[:3])
         self.assertEqual(lines[3], "pindrel: refused: the link has no title; no link made")
         self.assertEqual(run.returncode, 2)
+
+
+@unittest.skipUnless(os.environ.get("PINDREL_COMPARE_WITH"), "no other build to compare with")
+class BothBuilds(unittest.TestCase):
+    def test_the_other_build_makes_the_same_shortcuts(self):
+        # Two levels, Latin-1 names, a path with blanks, an address; and three "not found" lines.
+        ini = SECTIONS + "\n[Caf\u00e9]\ntitel=Cr\u00e8me br\u00fbl\u00e9e\nlocatie=C:\\windows\\notepad.exe\n" \
+            "folder=\u00c9t\u00e9\\Men\u00fc\n"
+        made = []
+        for built in (BUILT, os.path.abspath(os.environ["PINDREL_COMPARE_WITH"])):
+            app = App(self, ini)
+            for name in ("pindrel.exe", "STKIT432.DLL"):
+                shutil.copy2(os.path.join(built, name), app.dir)
+            for section in ("My App", "Later", "Site", "Caf\u00e9"):
+                result = app.run(section)
+                self.assertEqual((result.returncode, result.stderr), (0, b""), (built, section))
+            absent = app.run("Absent")
+            self.assertEqual(absent.returncode, 2)
+            files = {}
+            for name in app.links():
+                path = os.path.join(programs(), name)
+                with open(path, "rb") as f:
+                    data = f.read()
+                files[name] = (lnkinfo(path) if name.endswith(".lnk") else data,
+                               data[data.find(b"Made by pindrel"):] if name.endswith(".lnk")
+                               else None)
+            made.append((files, absent.stderr.decode().replace(os.path.basename(app.root), "APP")
+                         .splitlines()))
+        self.assertEqual(made[0], made[1])
+        self.assertEqual(sorted(made[0][0]), sorted([
+            os.path.join("Tools", "Text", "My Editor.lnk"), os.path.join("Later", "Not Yet.lnk"),
+            os.path.join("Links", "Handbook.url"),
+            os.path.join("\u00c9t\u00e9", "Men\u00fc", "Cr\u00e8me br\u00fbl\u00e9e.lnk")]))
+        self.assertEqual(len(made[0][1]), 4)
 
 
 class WindowedProgram(unittest.TestCase):

@@ -42,7 +42,8 @@ TEST(IniScanner, KnowsWhereTheSectionLies) {
   std::string_view value;
   ASSERT_TRUE(scanner.Finish(&value));
   EXPECT_EQ(value, "1");
-  EXPECT_EQ(file.substr(scanner.header_end(), scanner.section_end() - scanner.header_end()),
+  EXPECT_EQ(file.substr(static_cast<std::size_t>(scanner.header_end()),
+                        static_cast<std::size_t>(scanner.section_end() - scanner.header_end())),
             "\nk=1\nj=2\n");
   // What lies between is enough for the lookups that follow.
   IniScanner resumed("s", "j", 254, /*resume=*/true);
