@@ -1,5 +1,5 @@
 // The toolkit's shell links and Internet shortcuts in a Start menu's Programs folder: COM for one
-// call, and reading back what a link records of the run that made it.
+// call, writing a link whole, and reading back what a link records of the run that made it.
 #pragma once
 
 #include <windows.h>
@@ -8,6 +8,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace stkit {
@@ -42,6 +43,42 @@ class ComPtr {
  private:
   T* p_ = nullptr;
 };
+
+/// `text` as UTF-8; `bytes` of `code_page` as wide text; the system's text for `error`, in UTF-8.
+std::string Utf8(std::wstring_view text);
+std::wstring Decode(UINT code_page, std::string_view bytes);
+std::string SystemMessage(DWORD error);
+
+/// The section that the options name, as wide text.
+std::optional<std::wstring> Section();
+
+/// What to add to the line of a write that `error` stopped: with the options' all_users, that
+/// every user's Start menu needs administrator rights.
+std::string Hint(DWORD error);
+
+enum class AtName { kNothing, kPlainFile, kRefused };
+
+/// What lies at `path`; something that is not a plain file is refused (reported).
+AtName LookAt(const std::wstring& path);
+
+/// The temporary file beside `path` that this process writes a new version of it to.
+std::wstring TemporaryBeside(const std::wstring& path);
+
+/// False (reported) when something lies at `path` that is no link the toolkit wrote.
+bool MayReplace(const std::wstring& path);
+
+/// Where a program started by `target` begins: the target's folder ("C:\" for a drive's root),
+/// or for a bare name the folder where the search path finds it.
+std::wstring WorkingDirectory(const std::wstring& target);
+
+/// Writes `text` as the file `path` through a temporary file beside it; false (reported) when it
+/// could not.
+bool SaveFile(const std::wstring& path, const std::string& text);
+
+/// Writes the shell link `path` to `target` with `arguments`, carrying the toolkit's record for
+/// the options' section, whole or not at all, and tells the shell; false (reported) when it could
+/// not. COM must be initialised.
+bool SaveLink(const std::wstring& path, const std::wstring& target, const std::wstring& arguments);
 
 /// What a link of the toolkit's holds. A shell link carries the toolkit's mark and the section it
 /// was made for in an extra data block of the toolkit's (shell_link_record.h), an Internet

@@ -22,28 +22,6 @@
 namespace stkit {
 namespace {
 
-std::string Utf8(std::wstring_view text) { return charset::Narrow(CP_UTF8, text); }
-
-std::string SystemMessage(DWORD error) { return charset::SystemMessage(error, CP_UTF8); }
-
-std::wstring Decode(UINT code_page, std::string_view bytes) {
-  return charset::Widen(code_page, bytes);
-}
-
-// The section that the options name, as wide text.
-std::optional<std::wstring> Section() {
-  const auto& section = CurrentOptions().section;
-  if (!section) return std::nullopt;
-  return Decode(CP_UTF8, *section);
-}
-
-// What to add to the line of a write that `error` stopped.
-std::string Hint(DWORD error) {
-  return error == ERROR_ACCESS_DENIED && CurrentOptions().all_users
-             ? "; every user's Start menu needs administrator rights (run as administrator)"
-             : "";
-}
-
 // The user's Programs folder, or with the options' all_users the common one of every user.
 std::optional<std::wstring> ProgramsFolder() {
   wchar_t* path = nullptr;
@@ -92,115 +70,6 @@ bool MakeFolders(const std::vector<std::string>& names) {
       return false;
     }
   }
-  return true;
-}
-
-enum class AtName { kNothing, kPlainFile, kRefused };
-
-// What lies at `path`; something that is not a plain file is refused (reported).
-AtName LookAt(const std::wstring& path) {
-  const DWORD attributes = GetFileAttributesW(path.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) return AtName::kNothing;
-  if (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) {
-    Report("left alone: " + Quoted(Utf8(path)) + " is not a plain file");
-    return AtName::kRefused;
-  }
-  return AtName::kPlainFile;
-}
-
-// The temporary file beside `path` that this process writes a new version of it to.
-std::wstring TemporaryBeside(const std::wstring& path) {
-  return path.substr(0, path.find_last_of(L'\\')) + L"\\.pindrel-" +
-         std::to_wstring(GetCurrentProcessId()) + L".tmp";
-}
-
-// False (reported) when the file at `path` is no link that the toolkit wrote.
-bool MayReplace(const std::wstring& path) {
-  const AtName at = LookAt(path);
-  if (at != AtName::kPlainFile) return at == AtName::kNothing;
-  if (ReadLinkFile(path, L"")) return true;
-  Report("left alone: " + Quoted(Utf8(path)) + " was not written by pindrel");
-  return false;
-}
-
-// Writes the link through a temporary file beside it, so that it appears whole or not at all.
-// Where a program started by `target` begins: the target's folder ("C:\\" for a drive's root), or
-// for a bare name the folder where the search path finds it.
-std::wstring WorkingDirectory(const std::wstring& target) {
-  std::wstring found(MAX_PATH, L'\0');
-  std::wstring path = target;
-  if (target.find_first_of(L"\\/:") == std::wstring::npos) {
-    const DWORD n = SearchPathW(nullptr, target.c_str(), L".exe", MAX_PATH, found.data(), nullptr);
-    if (n > 0 && n < MAX_PATH) path = found.substr(0, n);
-  }
-  const std::size_t slash = path.find_last_of(L"\\/");
-  if (slash == std::wstring::npos) return L"";
-  std::wstring folder = path.substr(0, slash);
-  if (folder.size() == 2 && folder[1] == L':') folder += L"\\";
-  return folder;
-}
-
-// Writes `text` as the file `path` through a temporary file beside it.
-bool SaveFile(const std::wstring& path, const std::string& text) {
-  const std::wstring temporary = TemporaryBeside(path);
-  const HANDLE file = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr);
-  DWORD written = 0;
-  bool ok = file != INVALID_HANDLE_VALUE &&
-            WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) &&
-            written == text.size() && FlushFileBuffers(file);
-  DWORD error = ok ? 0 : GetLastError();
-  if (file != INVALID_HANDLE_VALUE && !CloseHandle(file) && ok) ok = false, error = GetLastError();
-  if (ok && !MoveFileExW(temporary.c_str(), path.c_str(),
-                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    ok = false;
-    error = GetLastError();
-  }
-  if (ok) return true;
-  DeleteFileW(temporary.c_str());
-  Report("cannot write the link " + Quoted(Utf8(path)) + ": " + SystemMessage(error) + Hint(error));
-  return false;
-}
-
-bool SaveLink(const std::wstring& path, const std::wstring& target, const std::wstring& arguments) {
-  const std::wstring working_directory = WorkingDirectory(target);
-  ComPtr<IShellLinkW> link;
-  ComPtr<IPersistFile> file;
-  HRESULT hr = CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
-                                link.void_out());
-  // A target that does not exist yet is a partial success (S_FALSE), not a failure.
-  if (SUCCEEDED(hr)) hr = link->SetPath(target.c_str());
-  if (SUCCEEDED(hr) && !arguments.empty()) hr = link->SetArguments(arguments.c_str());
-  if (SUCCEEDED(hr)) hr = link->SetWorkingDirectory(working_directory.c_str());
-  if (SUCCEEDED(hr)) hr = link->QueryInterface(IID_IPersistFile, file.void_out());
-  // A new link is saved at its name: the shell then tells those who watch the Start menu (Wine's
-  // menu builder among them) of that file, which they would miss under a temporary name. One that
-  // replaces an older link is saved to a temporary file, so that the old one stays whole until
-  // the new one is. Either way the file with the toolkit's record then replaces it whole.
-  const bool replacing = GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-  const std::wstring temporary = replacing ? TemporaryBeside(path) : path;
-  if (SUCCEEDED(hr)) hr = file->Save(temporary.c_str(), TRUE);
-  if (FAILED(hr)) {
-    DeleteFileW(temporary.c_str());
-    Report("cannot write the link " + Quoted(Utf8(path)) + ": " +
-           SystemMessage(static_cast<DWORD>(hr)));
-    return false;
-  }
-  // The shell's file, with the toolkit's record added, goes whole into place.
-  const auto saved = ReadSmallFile(temporary, kLongestLinkFile);
-  const auto recorded = saved ? WithRecord(*saved, LinkRecord(Section())) : std::nullopt;
-  if (replacing) DeleteFileW(temporary.c_str());
-  if (!recorded) {
-    if (!replacing) DeleteFileW(path.c_str());
-    Report("cannot write the link " + Quoted(Utf8(path)) +
-           ": the shell wrote a file that is no shell link");
-    return false;
-  }
-  if (!SaveFile(path, *recorded)) {
-    if (!replacing) DeleteFileW(path.c_str());
-    return false;
-  }
-  SHChangeNotify(replacing ? SHCNE_UPDATEITEM : SHCNE_CREATE, SHCNF_PATHW, path.c_str(), nullptr);
   return true;
 }
 
@@ -363,10 +232,15 @@ int CreateShellLink(const char* folder_text, const char* title_text, const char*
           : found                         ? "would replace: "
                                           : "would write: ") +
          Utf8(link.path));
-    Tell(link.internet ? "would open: " + Utf8(link.target)
-                       : "would run: \"" + Utf8(link.target) + "\"" +
-                             (link.arguments.empty() ? "" : " " + Utf8(link.arguments)) + " in \"" +
-                             Utf8(link.working_directory) + "\"");
+    std::string run = "would open: " + Utf8(link.target);
+    if (!link.internet) {
+      // Appended piece by piece: GCC 12 warns wrongly of overlap in `" " + std::string&&`.
+      run = "would run: \"";
+      run.append(Utf8(link.target)).append("\"");
+      if (!link.arguments.empty()) run.append(" ").append(Utf8(link.arguments));
+      run.append(" in \"").append(Utf8(link.working_directory)).append("\"");
+    }
+    Tell(run);
   } else if (!(link.internet ? SaveFile(link.path, InternetShortcut(link.target, link.section))
                              : SaveLink(link.path, link.target, link.arguments))) {
     return 0;
