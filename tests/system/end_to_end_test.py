@@ -15,7 +15,7 @@ import sys
 import tempfile
 import unittest
 
-from scratch import Scratch, ini_text, use_build, validate
+from scratch import BUILT, Scratch, ini_text, use_build, validate
 
 
 class WholeRun(unittest.TestCase):
@@ -218,7 +218,9 @@ class Files(unittest.TestCase):
                  "Address": ("Site", "https://example.org/a?b=c&d", "Web")}
         # A link without a group goes where each lists the programs of no category.
         catch_all = {"gnome": "Other", "cinnamon": "Other", "mate": "Other", "xfce": "Other",
-                     "kde": "Applications", "lxde": "Other"}
+                     "kde": "Applications", "lxde": "Other", "lxqt": "Other"}
+        if not os.path.exists(BUILT["lxqt_menu"]):
+            del catch_all["lxqt"]  # built without libqtxdg
         for desktop, other in catch_all.items():
             with self.subTest(desktop=desktop):
                 s = Scratch(self, {})  # a home of its own: menu libraries write there
@@ -238,6 +240,12 @@ class Files(unittest.TestCase):
                         for path, title, entry in s.entries(desktop) if entry["id"] in titles]
                 want = [(tuple(g.split("\\")) if g else (other,), t) for t, _, g in cases.values()]
                 self.assertEqual(sorted(ours), sorted(want))
+                if desktop == "lxqt":  # the command its own launcher builds, word for word
+                    commands = {title: entry["command"] for _, title, entry in s.entries(desktop)}
+                    for title, location, _ in cases.values():
+                        location = location.format(program=program)
+                        self.assertEqual(commands[title], [location] if location.startswith("/bin")
+                                         or location == program else ["xdg-open", location])
 
     def test_base_directories_follow_xdg_rules(self):
         s = Scratch(self, {"S": {"titel": "T", "locatie": "/bin/true", "folder": "G"}})

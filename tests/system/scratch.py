@@ -12,7 +12,7 @@ import tempfile
 import time
 
 # Where the built files are: set by the test scripts from their arguments.
-BUILT = {"pindrel": None, "libstkit432.so": None, "libpindrel-gtk.so": None}
+BUILT = {"pindrel": None, "libstkit432.so": None, "libpindrel-gtk.so": None, "lxqt_menu": None}
 HERE = os.path.abspath(__file__)
 
 
@@ -26,7 +26,7 @@ def use_build(directory):
 # Each desktop's menu library, as its session uses it: the menu prefix it sets (None: none) and
 # the root menu it loads. MATE's and Cinnamon's have the interface of GNOME's; XFCE's is garcon.
 DESKTOPS = {"gnome": "gnome-", "cinnamon": None, "mate": None, "xfce": "xfce-", "kde": None,
-            "lxde": "lxde-"}
+            "lxde": "lxde-", "lxqt": "lxqt-"}
 
 
 def dump_xfce_menu():
@@ -234,11 +234,29 @@ class Scratch:
                 at += 1
         return found
 
+    def lxqt_entries(self):
+        """LXQt's menu, as its panel reads it with libqtxdg (tests/probe/lxqt_menu.cc), against a
+        fixture root menu: Debian ships LXQt's only with its panel. (submenu path, title,
+        {"id": ..., "command": the words LXQt's launcher runs})."""
+        env = self.env(XDG_MENU_PREFIX="lxqt-", XDG_CURRENT_DESKTOP="LXQt",
+                       XDG_CONFIG_DIRS=os.path.join(os.path.dirname(HERE), "..", "data", "xdg"),
+                       QT_QPA_PLATFORM="offscreen", ASAN_OPTIONS="detect_leaks=0")
+        out = subprocess.run([BUILT["lxqt_menu"]], env=env, capture_output=True, check=True,
+                             timeout=60).stdout.decode()
+        found = []
+        for line in out.splitlines():
+            path, title, desktop_id, command = line.split("\t")
+            found.append((tuple(p for p in path.split("/") if p), title,
+                          {"id": desktop_id, "command": command.split("\\0")}))
+        return found
+
     def entries(self, desktop="gnome"):
         """Every entry of `desktop`'s menu as (submenu path, title, entry), in menu order; KDE's
         names no titles."""
         if desktop == "kde":
             return self.kde_entries()
+        if desktop == "lxqt":
+            return self.lxqt_entries()
         if desktop == "lxde":
             return self.lxde_entries()
         found = []
