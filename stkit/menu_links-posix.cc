@@ -164,4 +164,20 @@ bool RemoveLinkFiles(const FoundLink& link, const MenuPlaces& places) {
   return ok;
 }
 
+void RemoveTopLevelMenu(const std::string& base, const MenuPlaces& places, bool check_only) {
+  const MutedReports muted;
+  bool made = false, ok = true;
+  const std::string merged = places.DirectoryOf(Kind::kMenu);
+  const Fd merged_dir = OpenMenuDirectory(merged, places, false, &made);
+  if (merged_dir.get() < 0) return;
+  const std::string name = base + ".menu";
+  if (check_only) {
+    Fd file;
+    const auto text = ReadMenuFile(merged_dir.get(), name, kLongestEntry, &file);
+    if (text && CarriesMark(*text)) Tell("would remove: " + merged + "/" + name);
+    return;
+  }
+  RemoveOwnFile(merged_dir.get(), merged, name, nullptr, &ok);
+}
+
 }  // namespace stkit

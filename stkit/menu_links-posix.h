@@ -31,4 +31,9 @@ std::vector<FoundLink> SectionLinks(const std::vector<FoundLink>& links, const s
 /// other menu file names. Reports and returns false when a file was left alone or failed.
 bool RemoveLinkFiles(const FoundLink& link, const MenuPlaces& places);
 
+/// Removes the menu file at `base` that an earlier toolkit wrote for a link without a group, which
+/// put the link at the menu's top, where some desktops list nothing: when it is a plain file that
+/// carries the mark; with `check_only` it tells that it would. Anything else there stays, unsaid.
+void RemoveTopLevelMenu(const std::string& base, const MenuPlaces& places, bool check_only);
+
 }  // namespace stkit

@@ -77,6 +77,7 @@ struct LinkFiles {
   std::vector<EntryFile> files;
   std::string base;  // of the link's own files
   std::vector<std::string> command;
+  bool has_menu = false;  // a link without a group has none
 };
 
 // The files of the link `title` in `folder`; nothing (reported) when the link cannot be made.
@@ -105,6 +106,7 @@ std::optional<LinkFiles> BuildLink(const char* folder_text, const char* title_te
   // menu's top.
   if (!submenus.empty()) {
     made.files.push_back({Kind::kMenu, made.base, MenuFile(submenus, made.base + ".desktop")});
+    made.has_menu = true;
   }
   const auto& section = CurrentOptions().section;
   std::string joined;
@@ -134,8 +136,11 @@ int CreateShellLink(const char* folder_text, const char* title_text, const char*
   const Options& options = CurrentOptions();
   if (options.check_only) Tell("would run: " + ShellLine(link->command));
   if (!WriteEntryFiles(link->files)) return 0;
-  // The section's earlier link, of another title or folder, goes once the new one is in place.
   const auto places = FindMenuPlaces();
+  // A link without a group has no menu file; an earlier toolkit's, which put it at the menu's
+  // top, goes now that the entry lists it where the programs of no category are.
+  if (places && !link->has_menu) RemoveTopLevelMenu(link->base, *places, options.check_only);
+  // The section's earlier link, of another title or folder, goes once the new one is in place.
   bool ok = true;
   if (!options.section || !places) return 1;
   for (const FoundLink& old : SectionLinks(FindLinks(*places, &ok), *options.section, "")) {

@@ -85,6 +85,27 @@ class WholeRun(unittest.TestCase):
         self.assertEqual([(p, t) for p, t, _ in s.entries()], [(("Other",), "Top")])
         self.assertEqual([f for f in s.files() if f.endswith(".menu")], [])
 
+    def test_an_earlier_pindrels_top_level_menu_for_a_link_without_a_group_goes(self):
+        # An earlier pindrel merged a link without a group into the menu's top.
+        s = Scratch(self, {"S": {"titel": "Top", "locatie": "/bin/true"}})
+        os.makedirs(s.merged)
+        old = os.path.join(s.merged, "pindrel-Top.menu")
+        with open(old, "w") as f:
+            f.write("<!-- Made by pindrel -->\n<!DOCTYPE Menu PUBLIC \"-//freedesktop//DTD Menu "
+                    "1.0//EN\"\n \"http://www.freedesktop.org/standards/menu-spec/menu-1.0.dtd\">\n"
+                    "<Menu>\n  <Name>Applications</Name>\n  <Include>\n    <Filename>pindrel-Top"
+                    ".desktop</Filename>\n  </Include>\n</Menu>\n")
+        self.assertIn("would remove: " + old, s.run("--check", "S").stdout.decode())
+        self.assertTrue(os.path.exists(old))
+        s.run("S").check_returncode()
+        self.assertFalse(os.path.exists(old))
+        self.assertEqual([(p, t) for p, t, _ in s.entries()], [(("Other",), "Top")])
+        # One that pindrel did not write stays.
+        with open(old, "w") as f:
+            f.write("<Menu><Name>Applications</Name></Menu>\n")
+        s.run("S").check_returncode()
+        self.assertTrue(os.path.exists(old))
+
     def test_toolkit_missing_is_reported(self):
         s = Scratch(self, {"S": {"titel": "T", "locatie": "/bin/true", "folder": "G"}},
                     library=False)
