@@ -261,7 +261,7 @@ class Files(unittest.TestCase):
                         for path, title, entry in s.entries(desktop) if entry["id"] in titles]
                 want = [(tuple(g.split("\\")) if g else (other,), t) for t, _, g in cases.values()]
                 self.assertEqual(sorted(ours), sorted(want))
-                if desktop == "lxqt":  # the command its own launcher builds, word for word
+                if desktop in ("lxqt", "xfce"):  # the command its own launcher builds, word for word
                     commands = {title: entry["command"] for _, title, entry in s.entries(desktop)}
                     for title, location, _ in cases.values():
                         location = location.format(program=program)

@@ -29,6 +29,25 @@ DESKTOPS = {"gnome": "gnome-", "cinnamon": None, "mate": None, "xfce": "xfce-", 
             "lxde": "lxde-", "lxqt": "lxqt-"}
 
 
+def xfce_command(item):
+    """The words that XFCE's menus run for the garcon menu item `item`: its Exec line with the
+    field codes expanded by libxfce4ui, then split as a shell splits it, as they do."""
+    import ctypes
+    from gi.repository import GLib
+    ui = ctypes.CDLL("libxfce4ui-2.so.0")
+    ui.xfce_expand_desktop_entry_field_codes.restype = ctypes.c_void_p
+    ui.xfce_expand_desktop_entry_field_codes.argtypes = [
+        ctypes.c_char_p, ctypes.c_void_p, ctypes.c_char_p, ctypes.c_char_p, ctypes.c_char_p,
+        ctypes.c_int]
+    text = ui.xfce_expand_desktop_entry_field_codes(
+        item.get_command().encode(), None, (item.get_icon_name() or "").encode() or None,
+        item.get_name().encode(), item.get_file().get_path().encode(),
+        int(item.requires_terminal()))
+    line = ctypes.string_at(text).decode()
+    ctypes.CDLL("libglib-2.0.so.0").g_free(ctypes.c_void_p(text))
+    return GLib.shell_parse_argv(line)[1]
+
+
 def dump_xfce_menu():
     import gi
     gi.require_version("Garcon", "1.0")
@@ -41,7 +60,8 @@ def dump_xfce_menu():
                 items.append({"menu": element.get_name(), "items": walk(element)})
             elif isinstance(element, Garcon.MenuItem):
                 items.append({"entry": element.get_name(), "id": element.get_desktop_id(),
-                              "path": element.get_file().get_path()})
+                              "path": element.get_file().get_path(),
+                              "command": xfce_command(element)})
         return items
 
     menu = Garcon.Menu.new_applications()
