@@ -53,10 +53,11 @@ constexpr char kFolderKey[] = "X-Pindrel-Folder=";
 constexpr char kLocationKey[] = "X-Pindrel-Location=";
 
 std::string ApplicationEntry(std::string_view name, const std::vector<std::string>& argv,
-                             const LinkRecord* record) {
+                             const LinkRecord* record, std::string_view icon) {
   std::string text = "# " + std::string(kMarker) +
                      "\n[Desktop Entry]\nType=Application\nName=" + EscapeValue(name) +
                      "\nExec=" + ExecValue(argv) + "\n";
+  if (!icon.empty()) text += "Icon=" + EscapeValue(icon) + "\n";
   if (record) {
     text += kSectionKey + EscapeValue(record->section) + "\n" + kFolderKey +
             EscapeValue(record->folder) + "\n" + kLocationKey + EscapeValue(record->location) +
@@ -129,7 +130,7 @@ std::vector<std::string> MenuDirectories(std::string_view text) {
 
 std::string DirectoryEntry(std::string_view name) {
   return "# " + std::string(kMarker) +
-         "\n[Desktop Entry]\nType=Directory\nName=" + EscapeValue(name) + "\n";
+         "\n[Desktop Entry]\nType=Directory\nName=" + EscapeValue(name) + "\nIcon=folder\n";
 }
 
 std::string MenuFile(const std::vector<std::string>& submenus, std::string_view desktop_id) {

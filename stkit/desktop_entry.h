@@ -26,9 +26,9 @@ struct LinkRecord {
 };
 
 /// A desktop entry for an application named `name` that runs `argv`, with the keys of `record`
-/// (when there is one).
+/// (when there is one) and the icon `icon` (a theme name or an absolute path; none when empty).
 std::string ApplicationEntry(std::string_view name, const std::vector<std::string>& argv,
-                             const LinkRecord* record = nullptr);
+                             const LinkRecord* record = nullptr, std::string_view icon = "");
 
 /// The keys of the toolkit's own desktop entry `text`, recorded or not, as they were before
 /// escaping.
@@ -45,7 +45,7 @@ std::string HiddenEntry(std::string_view text);
 /// The base names of the directory entries that the menu file `text` names, outermost first.
 std::vector<std::string> MenuDirectories(std::string_view text);
 
-/// A directory entry for a submenu named `name`.
+/// A directory entry for a submenu named `name`, with a folder's icon.
 std::string DirectoryEntry(std::string_view name);
 
 /// A menu file that puts the entry `desktop_id` into the nested submenus `submenus` (base names

@@ -19,4 +19,10 @@ void SetCurrentOptions(int options, const char* section) {
   if (section) current.section = charset::AnsiToUtf8(section);
 }
 
+void SetCurrentIcon(const char* icon) {
+  Options& current = CurrentOptions();
+  current.icon.reset();
+  if (icon && icon[0]) current.icon = charset::AnsiToUtf8(icon);
+}
+
 }  // namespace stkit

@@ -11,6 +11,7 @@ struct Options {
   bool all_users = false;   // the system's menu directories, for every user
   bool check_only = false;  // write nothing; tell on standard output what would be written
   std::optional<std::string> section;  // UTF-8; recorded in each link made
+  std::optional<std::string> icon;     // UTF-8; the icon of the links made, in place of their own
 };
 
 /// The options that the toolkit's calls follow.
@@ -19,5 +20,9 @@ Options& CurrentOptions();
 /// Sets them from stkitSetOptions's arguments: its kStkit... values, and the section in the ANSI
 /// charset (or null).
 void SetCurrentOptions(int options, const char* section);
+
+/// Sets the icon of the links that follow from stkitSetIcon's argument, in the ANSI charset (null
+/// or empty: each link's own).
+void SetCurrentIcon(const char* icon);
 
 }  // namespace stkit

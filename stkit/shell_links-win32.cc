@@ -151,6 +151,25 @@ bool MayReplace(const std::wstring& path) {
   return false;
 }
 
+// The icon that the options name, as a file and an index ("file,index"; the index 0 without one).
+std::optional<std::pair<std::wstring, int>> IconLocation() {
+  const auto& icon = CurrentOptions().icon;
+  if (!icon) return std::nullopt;
+  std::wstring file = Decode(CP_UTF8, *icon);
+  int index = 0;
+  const std::size_t comma = file.rfind(L',');
+  if (comma != std::wstring::npos && comma + 1 < file.size()) {
+    const std::wstring number = file.substr(comma + 1);
+    const bool digits = number.find_first_not_of(L"-0123456789") == std::wstring::npos &&
+                        number.find(L'-', 1) == std::wstring::npos && number != L"-";
+    if (digits) {
+      index = std::stoi(number);
+      file.resize(comma);
+    }
+  }
+  return std::make_pair(file, index);
+}
+
 // Where a program started by `target` begins: the target's folder ("C:\\" for a drive's root), or
 // for a bare name the folder where the search path finds it.
 std::wstring WorkingDirectory(const std::wstring& target) {
@@ -200,6 +219,9 @@ bool SaveLink(const std::wstring& path, const std::wstring& target, const std::w
   if (SUCCEEDED(hr)) hr = link->SetPath(target.c_str());
   if (SUCCEEDED(hr) && !arguments.empty()) hr = link->SetArguments(arguments.c_str());
   if (SUCCEEDED(hr)) hr = link->SetWorkingDirectory(working_directory.c_str());
+  if (const auto icon = IconLocation(); SUCCEEDED(hr) && icon) {
+    hr = link->SetIconLocation(icon->first.c_str(), icon->second);
+  }
   if (SUCCEEDED(hr)) hr = link->QueryInterface(IID_IPersistFile, file.void_out());
   // A new link is saved at its name: the shell then tells those who watch the Start menu (Wine's
   // menu builder among them) of that file, which they would miss under a temporary name. One that
@@ -252,8 +274,12 @@ std::optional<std::string> ReadSmallFile(const std::wstring& path, std::size_t l
 }
 
 std::string InternetShortcut(const std::wstring& url, const std::optional<std::wstring>& section) {
-  std::string text = "[InternetShortcut]\r\nURL=" + charset::Narrow(CP_ACP, url) +
-                     "\r\n[pindrel]\r\nMark=" + kMarker + "\r\n";
+  std::string text = "[InternetShortcut]\r\nURL=" + charset::Narrow(CP_ACP, url) + "\r\n";
+  if (const auto icon = IconLocation()) {
+    text += "IconFile=" + charset::Narrow(CP_ACP, icon->first) +
+            "\r\nIconIndex=" + std::to_string(icon->second) + "\r\n";
+  }
+  text += "[pindrel]\r\nMark=" + std::string(kMarker) + "\r\n";
   if (section) text += "Section=" + charset::Narrow(CP_ACP, *section) + "\r\n";
   return text;
 }

@@ -7,6 +7,7 @@
 
 #include "desktop_entry.h"
 #include "entry_names.h"
+#include "icons-posix.h"
 #include "launch.h"
 #include "menu_links-posix.h"
 #include "menu_store.h"
@@ -112,8 +113,10 @@ std::optional<LinkFiles> BuildLink(const char* folder_text, const char* title_te
   std::string joined;
   for (const std::string& name : link->submenus) joined += (joined.empty() ? "" : "\\") + name;
   const LinkRecord record{section.value_or(""), joined, link->location};
-  made.files.push_back({Kind::kApplication, made.base,
-                        ApplicationEntry(link->title, made.command, section ? &record : nullptr)});
+  const std::string icon = CurrentOptions().icon.value_or(LinkIcon(link->location));
+  made.files.push_back(
+      {Kind::kApplication, made.base,
+       ApplicationEntry(link->title, made.command, section ? &record : nullptr, icon)});
   return made;
 }
 
@@ -229,6 +232,10 @@ __attribute__((visibility("default"))) int fCreateShellLink(const char* folder, 
 
 __attribute__((visibility("default"))) void stkitSetOptions(int options, const char* section) {
   stkit::SetCurrentOptions(options, section);
+}
+
+__attribute__((visibility("default"))) void stkitSetIcon(const char* icon) {
+  stkit::SetCurrentIcon(icon);
 }
 
 __attribute__((visibility("default"))) int stkitLinkState(const char* folder, const char* title,

@@ -329,6 +329,8 @@ __declspec(dllexport) void stkitSetOptions(int options, const char* section) {
   stkit::SetCurrentOptions(options, section);
 }
 
+__declspec(dllexport) void stkitSetIcon(const char* icon) { stkit::SetCurrentIcon(icon); }
+
 __declspec(dllexport) int stkitLinkState(const char* folder, const char* title,
                                          const char* location, const char* arguments) {
   return stkit::LinkState(folder, title, location, arguments);

@@ -28,6 +28,11 @@ enum StkitOption {
 /// earlier link of another title or folder.
 void stkitSetOptions(int options, const char* section);
 
+/// Sets the icon of the links that the calls that follow make (a theme icon name or an image's
+/// path; on Windows an .ico, or an .exe or .dll with its index as "file,index"), in place of the
+/// one each would show; null or empty: their own.
+void stkitSetIcon(const char* icon);
+
 /// Where the link for the options' section stands, against the link that
 /// fCreateShellLink(folder, title, location, arguments) would make now: 0 none of the section's
 /// is there, 1 it is there as it would be made, 2 one is there that a run would change.

@@ -75,7 +75,19 @@ int SystemPlatform::fCreateShellFolder(const std::wstring& group) {
 int SystemPlatform::fCreateShellLink(const std::wstring& folder, const std::wstring& title,
                                      const std::wstring& location, const std::wstring& arguments) {
   if (value_missing_ && (title.empty() || location.empty())) link_lacks_settings_ = true;
-  return ToolkitFor(ArgumentText()).CreateShellLink(folder, title, location, arguments);
+  Toolkit& toolkit = ToolkitFor(ArgumentText());
+  toolkit.SetIcon(LinkIcon(ArgumentText()));
+  return toolkit.CreateShellLink(folder, title, location, arguments);
+}
+
+std::wstring SystemPlatform::LinkIcon(const std::wstring& section) {
+  // Optional: a section without it is read as before, with no "not found" for it.
+  constexpr unsigned kSize = 255;
+  std::wstring icon(kSize, L'\0');
+  if (ReadProfileString(section, L"icoon", L"", icon, kSize, SettingsFile()) == 0) return L"";
+  icon.resize(icon.find(L'\0'));
+  if (action_ == Action::kCheck) Print(L"icoon = " + icon);
+  return icon;
 }
 
 int SystemPlatform::ExitStatus() const {

@@ -61,6 +61,8 @@ class SystemPlatform : public Platform {
   bool ReadsOtherSettings() const { return settings_.has_value(); }
   /// The toolkit, set up for `section` and the run's options.
   Toolkit& ToolkitFor(const std::wstring& section);
+  /// The icon that `section` names with its optional key "icoon"; empty when it names none.
+  std::wstring LinkIcon(const std::wstring& section);
 
  private:
   int argc_;

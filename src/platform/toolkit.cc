@@ -11,6 +11,7 @@ namespace {
 using CreateShellFolderFunction = decltype(&fCreateShellFolder);
 using CreateShellLinkFunction = decltype(&fCreateShellLink);
 using SetOptionsFunction = decltype(&stkitSetOptions);
+using SetIconFunction = decltype(&stkitSetIcon);
 using LinkStateFunction = decltype(&stkitLinkState);
 using RemoveLinkFunction = decltype(&stkitRemoveLink);
 using ListLinksFunction = decltype(&stkitListLinks);
@@ -45,6 +46,11 @@ int Toolkit::CreateShellLink(const std::wstring& folder, const std::wstring& tit
 void Toolkit::SetOptions(int options, const std::wstring& section) {
   const auto function = FunctionCast<SetOptionsFunction>(Function("stkitSetOptions", false));
   if (function) function(options, charset::ToAnsi(section).c_str());
+}
+
+void Toolkit::SetIcon(const std::wstring& icon) {
+  const auto function = FunctionCast<SetIconFunction>(Function("stkitSetIcon", false));
+  if (function) function(charset::ToAnsi(icon).c_str());
 }
 
 int Toolkit::LinkState(const std::wstring& folder, const std::wstring& title,

@@ -27,6 +27,9 @@ class Toolkit {
   /// no section. LinkState is the toolkit's stkitLinkState, -1 when it lacks it; RemoveLink and
   /// ListLinks are its stkitRemoveLink and stkitListLinks (-1 when it lacks them).
   void SetOptions(int options, const std::wstring& section);
+  /// The toolkit's stkitSetIcon, when it has it: the icon of the links that follow (empty: each
+  /// link's own).
+  void SetIcon(const std::wstring& icon);
   int LinkState(const std::wstring& folder, const std::wstring& title,
                 const std::wstring& location);
   int RemoveLink(const std::wstring* folder, const std::wstring* title);

@@ -105,6 +105,15 @@ def dump_menu(desktop="gnome"):
     print(json.dumps(walk(tree.get_root_directory())))
 
 
+def icon(path):
+    """Prints the icon that GLib gives the desktop entry at `path`, as a string."""
+    import gi
+    gi.require_version("Gio", "2.0")
+    from gi.repository import Gio
+    found = Gio.DesktopAppInfo.new_from_filename(path).get_icon()
+    print(found.to_string() if found else "")
+
+
 def launch(path):
     """Launches the desktop entry at `path` the way a desktop does."""
     import gi
@@ -290,6 +299,11 @@ class Scratch:
         walk(self.menu(desktop), ())
         return found
 
+    def icon(self, path):
+        """The icon GLib gives the desktop entry at `path`, as GNOME's menus show it."""
+        return subprocess.run([sys.executable, HERE, "--icon", path], env=self.env(),
+                              capture_output=True, check=True, timeout=60).stdout.decode().strip()
+
     def launch(self, entry, recorder=False):
         """Launches a menu entry as GLib does; returns the argv that reached the program."""
         record = os.path.join(self.root, "record")
@@ -337,3 +351,5 @@ if __name__ == "__main__":
         dump_menu(*sys.argv[2:3])
     elif sys.argv[1] == "--launch":
         launch(sys.argv[2])
+    elif sys.argv[1] == "--icon":
+        icon(sys.argv[2])

@@ -66,7 +66,7 @@ def lnkinfo(path):
     out = subprocess.run(["lnkinfo", path], capture_output=True, text=True, check=True).stdout
     fields = {}
     for line in out.splitlines():
-        m = re.match(r"\t(Local path|Working directory|Command line arguments|Description)"
+        m = re.match(r"\t(Local path|Working directory|Command line arguments|Description|Icon location)"
                      r"\s*: ?(.*)$", line)
         if m:
             fields[m.group(1)] = m.group(2)
@@ -236,6 +236,20 @@ class Links(unittest.TestCase):
         result = app.run("Site")
         self.assertEqual(result.returncode, 1)
         self.assertIn("was not written by pindrel", result.stderr.decode())
+
+    def test_icoon_sets_the_icon_of_a_shortcut_and_of_an_internet_shortcut(self):
+        app = App(self, "[Ico]\ntitel=Ico\nlocatie=C:\\windows\\notepad.exe\n"
+                        "icoon=C:\\windows\\system32\\shell32.dll,3\nfolder=Icons\n"
+                        "[Web]\ntitel=Web\nlocatie=https://example.org/\nicoon=C:\\web.ico\nfolder=Icons\n"
+                        "[Plain]\ntitel=Plain\nlocatie=C:\\windows\\notepad.exe\nfolder=Icons\n")
+        for section in ("Ico", "Web", "Plain"):
+            result = app.run(section)
+            self.assertEqual((result.returncode, result.stderr), (0, b""), section)
+        self.assertEqual(lnkinfo(os.path.join(programs(), "Icons", "Ico.lnk"))["Icon location"],
+                         "C:\\windows\\system32\\shell32.dll")
+        self.assertNotIn("Icon location", lnkinfo(os.path.join(programs(), "Icons", "Plain.lnk")))
+        with open(os.path.join(programs(), "Icons", "Web.url"), "rb") as f:
+            self.assertIn(b"\r\nIconFile=C:\\web.ico\r\nIconIndex=0\r\n", f.read())
 
     def test_the_working_directory_of_a_drive_root_and_of_a_bare_name(self):
         app = App(self, SECTIONS)

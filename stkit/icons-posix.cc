@@ -1,0 +1,359 @@
+// Choosing a link's icon from the files the desktop itself reads: desktop entries (Exec, TryExec,
+// Icon), the hicolor theme and pixmaps, shared-mime-info's globs2, icons and generic-icons files,
+// and mimeapps.list for the handler of an address's scheme.
+#include "icons-posix.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <fnmatch.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "fd-posix.h"
+#include "request.h"
+#include "text/ascii.h"
+
+namespace stkit {
+namespace {
+
+constexpr std::size_t kLongestFile = 1 << 20;  // what is longer is not read
+
+std::vector<std::string> Split(std::string_view list, char separator) {
+  std::vector<std::string> parts;
+  for (std::size_t at = 0; at <= list.size();) {
+    const std::size_t end = std::min(list.find(separator, at), list.size());
+    if (end > at) parts.emplace_back(list.substr(at, end - at));
+    at = end + 1;
+  }
+  return parts;
+}
+
+// The user's directory of an XDG list, then the system's, absolute ones only.
+std::vector<std::string> SearchDirectories(const char* user_variable, const char* user_fallback,
+                                           const char* system_variable,
+                                           const char* system_fallback) {
+  std::vector<std::string> found;
+  const char* user = std::getenv(user_variable);
+  const char* home = std::getenv("HOME");
+  if (user && user[0] == '/') {
+    found.emplace_back(user);
+  } else if (home && home[0] == '/') {
+    found.push_back(std::string(home) + "/" + user_fallback);
+  }
+  const char* system = std::getenv(system_variable);
+  for (std::string& dir : Split(system && system[0] ? system : system_fallback, ':')) {
+    if (dir[0] == '/') found.push_back(std::move(dir));
+  }
+  return found;
+}
+
+std::vector<std::string> DataDirectories() {
+  return SearchDirectories("XDG_DATA_HOME", ".local/share", "XDG_DATA_DIRS",
+                           "/usr/local/share:/usr/share");
+}
+
+std::optional<std::string> ReadFile(const std::string& path) {
+  const Fd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  struct stat st;
+  if (fd.get() < 0 || fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) ||
+      static_cast<std::size_t>(st.st_size) > kLongestFile) {
+    return std::nullopt;
+  }
+  std::string text(static_cast<std::size_t>(st.st_size), '\0');
+  std::size_t got = 0;
+  while (got < text.size()) {
+    const ssize_t n = read(fd.get(), text.data() + got, text.size() - got);
+    if (n <= 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  text.resize(got);
+  return text;
+}
+
+bool Exists(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// Each line of `text` as key and value, with the group it lies in.
+template <typename Visit>
+void ForEachKey(std::string_view text, Visit visit) {
+  std::string_view group;
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (line.starts_with('[')) {
+      group = line.substr(1, line.find(']') - 1);
+      continue;
+    }
+    const std::size_t equals = line.find('=');
+    if (line.empty() || line[0] == '#' || equals == std::string_view::npos) continue;
+    std::string_view key = line.substr(0, equals), value = line.substr(equals + 1);
+    while (!key.empty() && key.back() == ' ') key.remove_suffix(1);
+    while (!value.empty() && value.front() == ' ') value.remove_prefix(1);
+    visit(group, key, value);
+  }
+}
+
+struct DesktopKeys {
+  std::string exec, try_exec, icon;
+  bool hidden = false;
+};
+
+DesktopKeys ReadDesktopKeys(std::string_view text) {
+  DesktopKeys keys;
+  ForEachKey(text, [&](std::string_view group, std::string_view key, std::string_view value) {
+    if (group != "Desktop Entry") return;
+    if (key == "Exec") keys.exec = value;
+    if (key == "TryExec") keys.try_exec = value;
+    if (key == "Icon") keys.icon = value;
+    if (key == "Hidden" && value == "true") keys.hidden = true;
+  });
+  return keys;
+}
+
+// The program that an Exec value runs: its first word, unquoted (the desktop entry rules: inside
+// double quotes, '\' escapes '"', '`', '$' and '\'), with the string escapes undone.
+std::string ExecProgram(std::string_view exec) {
+  std::string value;
+  for (std::size_t i = 0; i < exec.size(); ++i) {  // the string escapes of every value
+    if (exec[i] == '\\' && i + 1 < exec.size()) {
+      const char c = exec[++i];
+      value += c == 's' ? ' ' : c == 't' ? '\t' : c == 'n' ? '\n' : c == 'r' ? '\r' : c;
+      if (c == '\\') value += '\\';  // still an escape for the quoting rules below
+    } else {
+      value += exec[i];
+    }
+  }
+  std::string program;
+  std::size_t i = 0;
+  while (i < value.size() && value[i] == ' ') ++i;
+  if (i < value.size() && value[i] == '"') {
+    for (++i; i < value.size() && value[i] != '"'; ++i) {
+      if (value[i] == '\\' && i + 1 < value.size()) ++i;
+      program += value[i];
+    }
+    return program;
+  }
+  for (; i < value.size() && value[i] != ' '; ++i) program += value[i];
+  return program;
+}
+
+// The file that `program` names: a path as it stands, a bare name as found on PATH; its real path,
+// or empty when there is none.
+std::string RealProgram(const std::string& program) {
+  if (program.empty()) return "";
+  std::string path = program;
+  if (program.find('/') == std::string::npos) {
+    path.clear();
+    const char* search = std::getenv("PATH");
+    for (const std::string& dir : Split(search ? search : "/usr/local/bin:/usr/bin:/bin", ':')) {
+      const std::string candidate = dir + "/" + program;
+      if (Exists(candidate) && access(candidate.c_str(), X_OK) == 0) {
+        path = candidate;
+        break;
+      }
+    }
+    if (path.empty()) return "";
+  }
+  char real[PATH_MAX];
+  return realpath(path.c_str(), real) ? real : "";
+}
+
+// The Icon of the first desktop entry below `dir` (to `depth` folders down) that runs `program`.
+std::optional<std::string> IconOfEntryFor(const std::string& dir, const std::string& program,
+                                          int depth) {
+  DIR* entries = opendir(dir.c_str());
+  if (!entries) return std::nullopt;
+  std::optional<std::string> icon;
+  std::vector<std::string> folders;
+  while (const dirent* entry = readdir(entries)) {
+    const std::string name = entry->d_name;
+    if (name[0] == '.') continue;
+    if (entry->d_type == DT_DIR) {
+      folders.push_back(dir + "/" + name);
+      continue;
+    }
+    if (!name.ends_with(".desktop") || name.starts_with("pindrel-")) continue;
+    const auto text = ReadFile(dir + "/" + name);
+    if (!text) continue;
+    const DesktopKeys keys = ReadDesktopKeys(*text);
+    if (keys.hidden || keys.icon.empty()) continue;
+    const std::string runs = ExecProgram(keys.try_exec.empty() ? keys.exec : keys.try_exec);
+    if (RealProgram(runs) == program) {
+      icon = keys.icon;
+      break;
+    }
+  }
+  closedir(entries);
+  if (!icon && depth > 0) {
+    for (const std::string& folder : folders) {
+      if ((icon = IconOfEntryFor(folder, program, depth - 1))) break;
+    }
+  }
+  return icon;
+}
+
+// True when the hicolor theme (any size) or the pixmaps hold an icon named `name`.
+bool ThemeHasIcon(const std::string& name) {
+  static constexpr const char* kExtensions[] = {".png", ".svg", ".xpm"};
+  for (const std::string& data : DataDirectories()) {
+    for (const char* extension : kExtensions) {
+      if (Exists(data + "/pixmaps/" + name + extension)) return true;
+    }
+    const std::string hicolor = data + "/icons/hicolor";
+    DIR* sizes = opendir(hicolor.c_str());
+    if (!sizes) continue;
+    bool found = false;
+    while (const dirent* size = readdir(sizes)) {
+      if (size->d_name[0] == '.') continue;
+      for (const char* extension : kExtensions) {
+        if (Exists(hicolor + "/" + size->d_name + "/apps/" + name + extension)) found = true;
+      }
+      if (found) break;
+    }
+    closedir(sizes);
+    if (found) return true;
+  }
+  return false;
+}
+
+std::string ProgramIcon(const std::string& location) {
+  const std::string program = RealProgram(location);
+  if (!program.empty()) {
+    for (const std::string& data : DataDirectories()) {
+      if (auto icon = IconOfEntryFor(data + "/applications", program, 3)) return *icon;
+    }
+  }
+  const std::string name = location.substr(location.rfind('/') + 1);
+  if (!name.empty() && name.find_first_of(" \t") == std::string::npos && ThemeHasIcon(name)) {
+    return name;
+  }
+  return "application-x-executable";
+}
+
+// The content type of a file named `name`, by the MIME database's glob rules: the highest weight,
+// then the longest pattern; case matters only for patterns marked "cs".
+std::string ContentType(const std::string& name) {
+  std::string type;
+  int best_weight = -1;
+  std::size_t best_length = 0;
+  for (const std::string& data : DataDirectories()) {
+    const auto globs = ReadFile(data + "/mime/globs2");
+    if (!globs) continue;
+    for (const std::string& line : Split(*globs, '\n')) {
+      if (line[0] == '#') continue;
+      const std::vector<std::string> fields = Split(line, ':');
+      if (fields.size() < 3) continue;
+      const int weight = std::atoi(fields[0].c_str());
+      const std::string& pattern = fields[2];
+      const bool case_sensitive = fields.size() > 3 && fields[3].find("cs") != std::string::npos;
+      if (weight < best_weight || (weight == best_weight && pattern.size() <= best_length)) {
+        continue;
+      }
+      if (fnmatch(pattern.c_str(), name.c_str(), case_sensitive ? 0 : FNM_CASEFOLD) == 0) {
+        type = fields[1];
+        best_weight = weight;
+        best_length = pattern.size();
+      }
+    }
+    if (!type.empty()) break;  // the user's database before the system's
+  }
+  return type;
+}
+
+// The value for `type` in the MIME database's file `name` ("type:value" lines).
+std::string TypeValue(const std::string& type, const char* name) {
+  for (const std::string& data : DataDirectories()) {
+    const auto text = ReadFile(data + "/mime/" + name);
+    if (!text) continue;
+    for (const std::string& line : Split(*text, '\n')) {
+      if (line.size() > type.size() && line.compare(0, type.size(), type) == 0 &&
+          line[type.size()] == ':') {
+        return line.substr(type.size() + 1);
+      }
+    }
+  }
+  return "";
+}
+
+std::string DocumentIcon(const std::string& location) {
+  const std::string type = ContentType(location.substr(location.rfind('/') + 1));
+  if (type.empty()) return "text-x-generic";
+  // The type's own icon, else the generic one of its kind, which every theme has.
+  for (const char* file : {"icons", "generic-icons"}) {
+    if (std::string icon = TypeValue(type, file); !icon.empty()) return icon;
+  }
+  std::string dashed = type;
+  for (char& c : dashed) c = c == '/' ? '-' : c;
+  return dashed;
+}
+
+// The desktop entry file of the desktop-file id `id`: "a-b.desktop" may be a/b.desktop.
+std::optional<std::string> DesktopEntryText(const std::string& id) {
+  for (const std::string& data : DataDirectories()) {
+    std::string relative = id;
+    while (true) {
+      if (auto text = ReadFile(data + "/applications/" + relative)) return text;
+      const std::size_t dash = relative.find('-');
+      if (dash == std::string::npos) break;
+      relative[dash] = '/';
+    }
+  }
+  return std::nullopt;
+}
+
+std::string AddressIcon(const std::string& location) {
+  std::string scheme = location.substr(0, location.find(':'));
+  for (char& c : scheme) c = charset::AsciiLower(c);
+  const std::string key = "x-scheme-handler/" + scheme;
+  std::vector<std::string> lists;
+  for (const std::string& config :
+       SearchDirectories("XDG_CONFIG_HOME", ".config", "XDG_CONFIG_DIRS", "/etc/xdg")) {
+    lists.push_back(config + "/mimeapps.list");
+  }
+  for (const std::string& data : DataDirectories()) {
+    lists.push_back(data + "/applications/mimeapps.list");
+  }
+  for (const std::string& list : lists) {
+    const auto text = ReadFile(list);
+    if (!text) continue;
+    std::optional<std::string> icon;
+    ForEachKey(*text, [&](std::string_view group, std::string_view name, std::string_view value) {
+      if (icon || group != "Default Applications" || name != key) return;
+      for (const std::string& id : Split(value, ';')) {
+        const auto entry = DesktopEntryText(id);
+        if (!entry) continue;
+        const DesktopKeys keys = ReadDesktopKeys(*entry);
+        if (!keys.hidden && !keys.icon.empty()) {
+          icon = keys.icon;
+          return;
+        }
+      }
+    });
+    if (icon) return *icon;
+  }
+  return scheme == "http" || scheme == "https" ? "text-html" : "applications-internet";
+}
+
+}  // namespace
+
+std::string LinkIcon(const std::string& location) {
+  if (IsAddress(location)) return AddressIcon(location);
+  if (location.find('/') == std::string::npos) return ProgramIcon(location);
+  struct stat st;
+  if (stat(location.c_str(), &st) != 0) return ProgramIcon(location);  // a program to come
+  if (S_ISDIR(st.st_mode)) return "folder";
+  if (S_ISREG(st.st_mode) && access(location.c_str(), X_OK) == 0) return ProgramIcon(location);
+  return DocumentIcon(location);
+}
+
+}  // namespace stkit

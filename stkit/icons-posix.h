@@ -1,0 +1,19 @@
+// The icon a freedesktop entry shows for what a link opens, chosen as the desktop would: from the
+// system's own desktop entries, icon theme and MIME database, read directly (no GIO).
+#pragma once
+
+#include <string>
+
+namespace stkit {
+
+/// The icon for a link to `location`: for a program, the Icon of an installed desktop entry that
+/// runs the same file, else a theme or pixmap icon of the program's name, else
+/// "application-x-executable"; for a folder "folder"; for a document its content type's icon in
+/// the MIME database; for an address the icon of the application that opens its scheme, else
+/// "text-html" (http, https) or "applications-internet".
+std::string LinkIcon(const std::string& location);
+
+/// The icon of a program group.
+inline constexpr char kGroupIcon[] = "folder";
+
+}  // namespace stkit

@@ -1,0 +1,94 @@
+#!/usr/bin/python3
+"""The icon of each link, through the real pindrel and GLib's reading of the entries it makes, in a
+scratch system of data directories: desktop entries, an icon theme, a MIME database and the user's
+default applications.
+
+Usage: icons_test.py BUILD_OUTPUT_DIRECTORY [unittest arguments]
+"""
+
+import os
+import sys
+import unittest
+
+from scratch import Scratch, use_build, validate
+
+BROWSER = "[Desktop Entry]\nType=Application\nName=Browser\nExec=browser %u\nIcon=fixture-browser\n"
+
+
+def write(path, text):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w") as f:
+        f.write(text)
+
+
+class Icons(unittest.TestCase):
+    def scratch(self):
+        s = Scratch(self, {})
+        data = s.empty_data
+        editor = s.target("editor")
+        s.target("themed")
+        s.target("plain")
+        write(os.path.join(data, "applications", "fixture-editor.desktop"),
+              '[Desktop Entry]\nType=Application\nName=Editor\nExec="%s" %%F\n'
+              'Icon=fixture-editor\n' % editor.replace("\\", "\\\\"))
+        write(os.path.join(data, "applications", "browser.desktop"), BROWSER)
+        write(os.path.join(data, "icons", "hicolor", "48x48", "apps", "themed.png"), "png")
+        write(os.path.join(data, "mime", "globs2"),
+              "# a MIME database of two types\n50:application/pdf:*.pdf\n50:text/plain:*.txt\n")
+        write(os.path.join(data, "mime", "icons"), "application/pdf:fixture-pdf\n")
+        write(os.path.join(data, "mime", "generic-icons"),
+              "application/pdf:x-office-document\ntext/plain:text-x-generic\n")
+        write(os.path.join(s.home, ".config", "mimeapps.list"),
+              "[Default Applications]\nx-scheme-handler/https=missing.desktop;browser.desktop\n")
+        docs = os.path.join(s.root, "docs")
+        write(os.path.join(docs, "manual.pdf"), "%PDF")
+        write(os.path.join(docs, "README.TXT"), "text")
+        s.extra_env["PATH"] = os.path.dirname(editor) + ":/usr/bin:/bin"
+        return s, editor, docs
+
+    def test_each_kind_of_location_gets_the_icon_the_system_gives_it(self):
+        s, editor, docs = self.scratch()
+        cases = [  # section: location, the icon
+            ("entry", editor, "fixture-editor"),
+            ("entry by name", "editor", "fixture-editor"),
+            ("theme", os.path.join(os.path.dirname(editor), "themed"), "themed"),
+            ("neither", os.path.join(os.path.dirname(editor), "plain"), "application-x-executable"),
+            ("pdf", os.path.join(docs, "manual.pdf"), "fixture-pdf"),
+            ("text", os.path.join(docs, "README.TXT"), "text-x-generic"),
+            ("folder", docs, "folder"),
+            ("handled", "https://example.org/", "fixture-browser"),
+            ("unhandled web", "http://example.org/", "text-html"),
+            ("other scheme", "ftp://example.org/", "applications-internet")]
+        with open(os.path.join(s.app, "pindrel.ini"), "w") as f:
+            for i, (name, location, _) in enumerate(cases):
+                f.write("[%s]\ntitel=Link %d\nlocatie=%s\nfolder=Icons\n" % (name, i, location))
+        for i, (name, _, want) in enumerate(cases):
+            with self.subTest(name):
+                result = s.run(name)
+                self.assertEqual(result.returncode, 0, result.stderr)
+                entry = os.path.join(s.applications, "pindrel-Icons-Link_20%d.desktop" % i)
+                self.assertEqual(s.icon(entry), want)
+        with open(os.path.join(s.directories, "pindrel-Icons.directory")) as f:
+            self.assertIn("\nIcon=folder\n", f.read())
+        validate(self, [os.path.join(d, n) for d in (s.applications, s.directories)
+                        for n in os.listdir(d)])
+
+    def test_icoon_names_the_icon_and_is_optional(self):
+        s, editor, _ = self.scratch()
+        image = os.path.join(s.root, "my icon.png")
+        write(image, "png")
+        with open(os.path.join(s.app, "pindrel.ini"), "w") as f:
+            f.write("[Path]\ntitel=P\nlocatie=%s\nicoon=%s\n" % (editor, image) +
+                    "[Theme]\ntitel=T\nlocatie=https://example.org/\nicoon=mine\n")
+        for section, want in (("Path", image), ("Theme", "mine")):
+            result = s.run(section)
+            # A missing folder is said; a missing icoon never is.
+            self.assertNotIn("icoon", result.stderr.decode())
+            self.assertEqual(s.icon(os.path.join(s.applications, "pindrel-%s.desktop" %
+                                                 section[0])), want)
+        self.assertIn("icoon = mine", s.run("--check", "Theme").stdout.decode())
+
+
+if __name__ == "__main__":
+    use_build(sys.argv.pop(1))
+    unittest.main(verbosity=2)
