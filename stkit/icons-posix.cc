@@ -9,7 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <optional>
 #include <string_view>
@@ -147,29 +147,34 @@ std::string ExecProgram(std::string_view exec) {
   return program;
 }
 
-// The file that `program` names: a path as it stands, a bare name as found on PATH; its real path,
-// or empty when there is none.
-std::string RealProgram(const std::string& program) {
-  if (program.empty()) return "";
-  std::string path = program;
-  if (program.find('/') == std::string::npos) {
-    path.clear();
-    const char* search = std::getenv("PATH");
-    for (const std::string& dir : Split(search ? search : "/usr/local/bin:/usr/bin:/bin", ':')) {
-      const std::string candidate = dir + "/" + program;
-      if (Exists(candidate) && access(candidate.c_str(), X_OK) == 0) {
-        path = candidate;
-        break;
-      }
+// The file that `program` names, a path as it stands or a bare name as found on PATH, by its
+// device and inode (links followed); nothing when there is none.
+struct FileId {
+  dev_t device;
+  ino_t inode;
+  bool operator==(const FileId&) const = default;
+};
+
+std::optional<FileId> ProgramFile(const std::string& program) {
+  if (program.empty()) return std::nullopt;
+  const auto id = [](const std::string& path) -> std::optional<FileId> {
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    return FileId{st.st_dev, st.st_ino};
+  };
+  if (program.find('/') != std::string::npos) return id(program);
+  const char* search = std::getenv("PATH");
+  for (const std::string& dir : Split(search ? search : "/usr/local/bin:/usr/bin:/bin", ':')) {
+    const std::string candidate = dir + "/" + program;
+    if (const auto found = id(candidate); found && access(candidate.c_str(), X_OK) == 0) {
+      return found;
     }
-    if (path.empty()) return "";
   }
-  char real[PATH_MAX];
-  return realpath(path.c_str(), real) ? real : "";
+  return std::nullopt;
 }
 
 // The Icon of the first desktop entry below `dir` (to `depth` folders down) that runs `program`.
-std::optional<std::string> IconOfEntryFor(const std::string& dir, const std::string& program,
+std::optional<std::string> IconOfEntryFor(const std::string& dir, const FileId& program,
                                           int depth) {
   DIR* entries = opendir(dir.c_str());
   if (!entries) return std::nullopt;
@@ -188,7 +193,7 @@ std::optional<std::string> IconOfEntryFor(const std::string& dir, const std::str
     const DesktopKeys keys = ReadDesktopKeys(*text);
     if (keys.hidden || keys.icon.empty()) continue;
     const std::string runs = ExecProgram(keys.try_exec.empty() ? keys.exec : keys.try_exec);
-    if (RealProgram(runs) == program) {
+    if (ProgramFile(runs) == program) {
       icon = keys.icon;
       break;
     }
@@ -202,6 +207,48 @@ std::optional<std::string> IconOfEntryFor(const std::string& dir, const std::str
   return icon;
 }
 
+std::uint32_t BigEndian(std::string_view bytes, std::size_t at, int size) {
+  std::uint32_t value = 0;
+  for (int i = 0; i < size; ++i) {
+    value = value << 8 | static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(i)]);
+  }
+  return value;
+}
+
+// Whether the icon theme at `theme` holds an icon named `name`, by its icon cache (the format of
+// gtk-update-icon-cache: big-endian offsets, a hash of names, chains of icons); nothing when there
+// is no cache, or one older than the theme, or one that does not hold together.
+std::optional<bool> CacheHolds(const std::string& theme, const std::string& name) {
+  struct stat cache_st, theme_st;
+  const std::string path = theme + "/icon-theme.cache";
+  if (stat(path.c_str(), &cache_st) != 0 || stat(theme.c_str(), &theme_st) != 0 ||
+      cache_st.st_mtime < theme_st.st_mtime) {
+    return std::nullopt;
+  }
+  const auto cache = ReadFile(path);
+  if (!cache || cache->size() < 12 || BigEndian(*cache, 0, 2) != 1) return std::nullopt;
+  const std::string_view bytes = *cache;
+  const auto fits = [&](std::size_t at, std::size_t n) { return at <= bytes.size() - n; };
+  const std::size_t hash = BigEndian(bytes, 4, 4);
+  if (!fits(hash, 4)) return std::nullopt;
+  const std::uint32_t buckets = BigEndian(bytes, hash, 4);
+  if (buckets == 0 || !fits(hash + 4, 4ull * buckets)) return std::nullopt;
+  std::uint32_t h = static_cast<std::uint32_t>(static_cast<signed char>(name[0]));
+  for (std::size_t i = 1; i < name.size(); ++i) {
+    h = (h << 5) - h + static_cast<std::uint32_t>(static_cast<signed char>(name[i]));
+  }
+  std::size_t icon = BigEndian(bytes, hash + 4 + 4 * (h % buckets), 4);
+  for (int steps = 0; icon != 0xFFFFFFFF && steps < 10000; ++steps) {
+    if (!fits(icon, 12)) return std::nullopt;
+    const std::size_t name_at = BigEndian(bytes, icon + 4, 4);
+    if (name_at >= bytes.size()) return std::nullopt;
+    const std::string_view held = bytes.substr(name_at, bytes.find('\0', name_at) - name_at);
+    if (held == name) return true;
+    icon = BigEndian(bytes, icon, 4);
+  }
+  return false;
+}
+
 // True when the hicolor theme (any size) or the pixmaps hold an icon named `name`.
 bool ThemeHasIcon(const std::string& name) {
   static constexpr const char* kExtensions[] = {".png", ".svg", ".xpm"};
@@ -210,6 +257,10 @@ bool ThemeHasIcon(const std::string& name) {
       if (Exists(data + "/pixmaps/" + name + extension)) return true;
     }
     const std::string hicolor = data + "/icons/hicolor";
+    if (const auto held = CacheHolds(hicolor, name)) {
+      if (*held) return true;
+      continue;
+    }
     DIR* sizes = opendir(hicolor.c_str());
     if (!sizes) continue;
     bool found = false;
@@ -227,10 +278,9 @@ bool ThemeHasIcon(const std::string& name) {
 }
 
 std::string ProgramIcon(const std::string& location) {
-  const std::string program = RealProgram(location);
-  if (!program.empty()) {
+  if (const auto program = ProgramFile(location)) {
     for (const std::string& data : DataDirectories()) {
-      if (auto icon = IconOfEntryFor(data + "/applications", program, 3)) return *icon;
+      if (auto icon = IconOfEntryFor(data + "/applications", *program, 3)) return *icon;
     }
   }
   const std::string name = location.substr(location.rfind('/') + 1);
@@ -238,6 +288,23 @@ std::string ProgramIcon(const std::string& location) {
     return name;
   }
   return "application-x-executable";
+}
+
+// Whether the file name `name` matches the glob `pattern`. Most patterns are "*.ext": those are
+// compared as suffixes, and plain names whole, before fnmatch is asked about the rest.
+bool GlobMatches(std::string_view pattern, const std::string& name, bool case_sensitive) {
+  const auto same = [&](std::string_view a, std::string_view b) {
+    return case_sensitive ? a == b : charset::EqualsIgnoringAsciiCase(a, b);
+  };
+  const std::size_t special = pattern.find_first_of("*?[", 1);
+  if (pattern.starts_with('*') && special == std::string_view::npos) {
+    const std::string_view suffix = pattern.substr(1);
+    return name.size() >= suffix.size() &&
+           same(std::string_view(name).substr(name.size() - suffix.size()), suffix);
+  }
+  if (pattern.find_first_of("*?[") == std::string_view::npos) return same(pattern, name);
+  return fnmatch(std::string(pattern).c_str(), name.c_str(), case_sensitive ? 0 : FNM_CASEFOLD) ==
+         0;
 }
 
 // The content type of a file named `name`, by the MIME database's glob rules: the highest weight,
@@ -249,18 +316,24 @@ std::string ContentType(const std::string& name) {
   for (const std::string& data : DataDirectories()) {
     const auto globs = ReadFile(data + "/mime/globs2");
     if (!globs) continue;
-    for (const std::string& line : Split(*globs, '\n')) {
-      if (line[0] == '#') continue;
-      const std::vector<std::string> fields = Split(line, ':');
-      if (fields.size() < 3) continue;
-      const int weight = std::atoi(fields[0].c_str());
-      const std::string& pattern = fields[2];
-      const bool case_sensitive = fields.size() > 3 && fields[3].find("cs") != std::string::npos;
+    std::string_view rest = *globs;
+    while (!rest.empty()) {
+      const std::size_t end = rest.find('\n');
+      const std::string_view line = rest.substr(0, end);
+      rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+      if (line.empty() || line[0] == '#') continue;
+      const std::size_t first = line.find(':'), second = line.find(':', first + 1);
+      if (second == std::string_view::npos) continue;
+      const std::size_t third = line.find(':', second + 1);
+      const std::string_view pattern = line.substr(second + 1, third - second - 1);
+      const int weight = std::atoi(std::string(line.substr(0, first)).c_str());
       if (weight < best_weight || (weight == best_weight && pattern.size() <= best_length)) {
         continue;
       }
-      if (fnmatch(pattern.c_str(), name.c_str(), case_sensitive ? 0 : FNM_CASEFOLD) == 0) {
-        type = fields[1];
+      const bool case_sensitive = third != std::string_view::npos &&
+                                  line.substr(third + 1).find("cs") != std::string_view::npos;
+      if (GlobMatches(pattern, name, case_sensitive)) {
+        type = line.substr(first + 1, second - first - 1);
         best_weight = weight;
         best_length = pattern.size();
       }
