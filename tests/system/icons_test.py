@@ -7,6 +7,7 @@ Usage: icons_test.py BUILD_OUTPUT_DIRECTORY [unittest arguments]
 """
 
 import os
+import subprocess
 import sys
 import unittest
 
@@ -45,6 +46,24 @@ class Icons(unittest.TestCase):
         write(os.path.join(docs, "README.TXT"), "text")
         s.extra_env["PATH"] = os.path.dirname(editor) + ":/usr/bin:/bin"
         return s, editor, docs
+
+    def test_the_themes_icon_cache_is_read_as_gtk_reads_it(self):
+        s, editor, _ = self.scratch()
+        s.target("also-themed")
+        hicolor = os.path.join(s.empty_data, "icons", "hicolor")
+        subprocess.run(["gtk-update-icon-cache", "--ignore-theme-index", "--force", "--quiet",
+                        hicolor], check=True)
+        # An icon added after the cache was made is not in it: GTK does not see it either.
+        write(os.path.join(hicolor, "48x48", "apps", "also-themed.png"), "png")
+        with open(os.path.join(s.app, "pindrel.ini"), "w") as f:
+            for name in ("themed", "also-themed", "plain"):
+                f.write("[%s]\ntitel=%s\nlocatie=%s\n" % (
+                    name, name, os.path.join(os.path.dirname(editor), name)))
+        for name, want in (("themed", "themed"), ("also-themed", "application-x-executable"),
+                           ("plain", "application-x-executable")):
+            s.run(name).check_returncode()
+            entry = os.path.join(s.applications, "pindrel-%s.desktop" % name.replace("-", "_2D"))
+            self.assertEqual(s.icon(entry), want, name)
 
     def test_each_kind_of_location_gets_the_icon_the_system_gives_it(self):
         s, editor, docs = self.scratch()
