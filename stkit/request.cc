@@ -126,4 +126,9 @@ std::string InvalidTextRefusal(const char* role, std::string_view raw) {
   return Refused(role, raw, "is not valid text in the locale's charset");
 }
 
+std::string NothingToRemove(std::string_view section, std::string_view where) {
+  return "nothing to remove: no link of pindrel's for the section " + Quoted(section) + " in " +
+         Quoted(where);
+}
+
 }  // namespace stkit

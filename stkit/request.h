@@ -50,4 +50,8 @@ std::string_view UserFolder(std::string_view folder);
 /// `role` names the value: "folder", "link title"...
 std::string InvalidTextRefusal(const char* role, std::string_view raw);
 
+/// The line that says no link of the toolkit's was found to remove for `section` in `where` (the
+/// folder it looked in), both UTF-8.
+std::string NothingToRemove(std::string_view section, std::string_view where);
+
 }  // namespace stkit

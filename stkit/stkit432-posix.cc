@@ -188,8 +188,7 @@ int RemoveLink(const char* folder, const char* title) {
   const auto found = SectionLinks(FindLinks(*places, &ok), section, base);
   if (!ok) return -1;
   if (found.empty()) {
-    Report("nothing to remove: no link of pindrel's for the section " + Quoted(section) + " in " +
-           Quoted(places->DirectoryOf(Kind::kApplication)));
+    Report(NothingToRemove(section, places->DirectoryOf(Kind::kApplication)));
     return 0;
   }
   int removed = 0;

@@ -286,8 +286,7 @@ int RemoveLink(const char* folder, const char* title) {
   }
   const auto found = SectionLinks(*programs, Section(), path);
   if (found.empty()) {
-    Report("nothing to remove: no link of pindrel's for the section " +
-           Quoted(CurrentOptions().section.value_or("")) + " in " + Quoted(Utf8(*programs)));
+    Report(NothingToRemove(CurrentOptions().section.value_or(""), Utf8(*programs)));
     return 0;
   }
   int removed = 0;
