@@ -10,6 +10,7 @@
 
 #include "form1.h"
 #include "platform/command_line.h"
+#include "platform/not_found.h"
 #include "platform/profile.h"
 #include "platform/profile_diagnosis.h"
 #include "platform/report.h"
@@ -76,6 +77,16 @@ bool InFile(const std::vector<std::string>& names, const std::wstring& section) 
 int ListEntries(SystemPlatform& platform) {
   const std::wstring file = platform.SettingsFile();
   const std::vector<std::string> names = SectionNames(charset::ToAnsi(file));
+  if (names.empty()) {  // a file that cannot be read is the settings' fault, as in a run
+    const LookupFailure failure = DiagnoseLookup("", "", charset::ToAnsi(file));
+    using Cause = LookupFailure::Cause;
+    if (failure.cause == Cause::kNoFile || failure.cause == Cause::kUnreadable ||
+        failure.cause == Cause::kNotPlainFile) {
+      Report(charset::ToAnsi(L"cannot list the sections of " + Escaped(file) + L": " +
+                             Reason(failure, "")));
+      return 2;
+    }
+  }
   std::vector<std::pair<SectionValues, int>> sections;
   for (const std::string& name : names) {
     SectionValues values = ReadSection(charset::FromAnsi(name), file);

@@ -11,7 +11,8 @@ namespace pindrel {
 /// Lists each section of the settings file, with whether its entry is installed as a run would
 /// make it now, and then the entries made for sections that the file no longer has; as lines, or
 /// as one JSON document when the platform asks for it. Returns the exit status: 0 listed, 1 the
-/// menu could not be read, 3 the toolkit could not be loaded.
+/// menu could not be read, 2 the settings file could not be read, 3 the toolkit could not be
+/// loaded.
 int ListEntries(SystemPlatform& platform);
 
 /// Removes the entry that the run of `section` made, found by the section recorded in it (or, for

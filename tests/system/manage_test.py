@@ -92,6 +92,15 @@ class RemoveAndList(unittest.TestCase):
         self.assertIn("remove it with: pindrel --file '%s' --remove -- Viewer" % other,
                       s.run("--file", other, "--list").stdout.decode())
 
+    def test_a_settings_file_that_cannot_be_read_is_said_so(self):
+        s = Scratch(self, TWO)
+        for path, why in ((os.path.join(s.root, "absent.ini"), "there is no such file"),
+                          (s.root, "it is not a plain file")):
+            result = s.run("--file", path, "--list")
+            self.assertEqual((result.returncode, result.stdout), (2, b""))
+            self.assertEqual(result.stderr.decode(),
+                             "pindrel: cannot list the sections of %s: %s\n" % (path, why))
+
     def test_removal_order_never_shows_a_broken_entry(self):
         # Hidden first, then its menu, then the entry, then its group: at each step every desktop
         # shows the link in its group or not at all.
