@@ -155,26 +155,38 @@ struct FileId {
   bool operator==(const FileId&) const = default;
 };
 
-std::optional<FileId> ProgramFile(const std::string& program) {
-  if (program.empty()) return std::nullopt;
-  const auto id = [](const std::string& path) -> std::optional<FileId> {
-    struct stat st;
-    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
-    return FileId{st.st_dev, st.st_ino};
-  };
-  if (program.find('/') != std::string::npos) return id(program);
+// The path of the program file that `program` names: a path as it stands, a bare name as found on
+// PATH; empty when there is none.
+std::string ProgramPath(const std::string& program) {
+  if (program.find('/') != std::string::npos) return program;
   const char* search = std::getenv("PATH");
   for (const std::string& dir : Split(search ? search : "/usr/local/bin:/usr/bin:/bin", ':')) {
     const std::string candidate = dir + "/" + program;
-    if (const auto found = id(candidate); found && access(candidate.c_str(), X_OK) == 0) {
-      return found;
-    }
+    if (Exists(candidate) && access(candidate.c_str(), X_OK) == 0) return candidate;
   }
-  return std::nullopt;
+  return "";
 }
 
-// The Icon of the first desktop entry below `dir` (to `depth` folders down) that runs `program`.
-std::optional<std::string> IconOfEntryFor(const std::string& dir, const FileId& program,
+std::optional<FileId> ProgramFile(const std::string& program) {
+  const std::string path = program.empty() ? "" : ProgramPath(program);
+  struct stat st;
+  if (path.empty() || stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  return FileId{st.st_dev, st.st_ino};
+}
+
+// A program as desktop entries are matched with it: the file, and the names it goes by (its own,
+// and its real file's when it is reached through links).
+struct Program {
+  FileId file;
+  std::string name, real_name;
+};
+
+std::string BaseName(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+
+// The Icon of the first desktop entry below `dir` (to `depth` folders down) that runs `program`:
+// a program of one of its names that is the same file. Only those are looked up, so that an
+// entry of another name costs no search of PATH.
+std::optional<std::string> IconOfEntryFor(const std::string& dir, const Program& program,
                                           int depth) {
   DIR* entries = opendir(dir.c_str());
   if (!entries) return std::nullopt;
@@ -193,7 +205,9 @@ std::optional<std::string> IconOfEntryFor(const std::string& dir, const FileId& 
     const DesktopKeys keys = ReadDesktopKeys(*text);
     if (keys.hidden || keys.icon.empty()) continue;
     const std::string runs = ExecProgram(keys.try_exec.empty() ? keys.exec : keys.try_exec);
-    if (ProgramFile(runs) == program) {
+    const std::string runs_name = BaseName(runs);
+    if ((runs_name == program.name || runs_name == program.real_name) &&
+        ProgramFile(runs) == program.file) {
       icon = keys.icon;
       break;
     }
@@ -278,12 +292,18 @@ bool ThemeHasIcon(const std::string& name) {
 }
 
 std::string ProgramIcon(const std::string& location) {
-  if (const auto program = ProgramFile(location)) {
+  const std::string name = BaseName(location);
+  if (const auto file = ProgramFile(location)) {
+    std::string real_name = name;
+    if (char* real = realpath(ProgramPath(location).c_str(), nullptr)) {
+      real_name = BaseName(real);
+      std::free(real);
+    }
+    const Program program{*file, name, real_name};
     for (const std::string& data : DataDirectories()) {
-      if (auto icon = IconOfEntryFor(data + "/applications", *program, 3)) return *icon;
+      if (auto icon = IconOfEntryFor(data + "/applications", program, 3)) return *icon;
     }
   }
-  const std::string name = location.substr(location.rfind('/') + 1);
   if (!name.empty() && name.find_first_of(" \t") == std::string::npos && ThemeHasIcon(name)) {
     return name;
   }

@@ -5,6 +5,7 @@
 #include <pwd.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -142,10 +143,16 @@ std::optional<std::string> ReadMenuFile(int dir, const std::string& name, std::s
     errno = EISDIR;
     return std::nullopt;
   }
-  std::string text(limit, '\0');
-  ssize_t n;
+  // As large as the file said it was, and one more byte to see it end; larger only when it grew.
+  std::string text(std::min(limit, static_cast<std::size_t>(st.st_size) + 1), '\0');
   std::size_t got = 0;
-  while (got < text.size() && (n = read(fd.get(), text.data() + got, text.size() - got)) > 0) {
+  while (true) {
+    if (got == text.size()) {
+      if (text.size() >= limit) break;
+      text.resize(std::min(limit, text.size() * 2));
+    }
+    const ssize_t n = read(fd.get(), text.data() + got, text.size() - got);
+    if (n <= 0) break;
     got += static_cast<std::size_t>(n);
   }
   text.resize(got);

@@ -113,7 +113,8 @@ std::optional<LinkFiles> BuildLink(const char* folder_text, const char* title_te
   std::string joined;
   for (const std::string& name : link->submenus) joined += (joined.empty() ? "" : "\\") + name;
   const LinkRecord record{section.value_or(""), joined, link->location};
-  const std::string icon = CurrentOptions().icon.value_or(LinkIcon(link->location));
+  const auto& chosen = CurrentOptions().icon;
+  const std::string icon = chosen ? *chosen : LinkIcon(link->location);
   made.files.push_back(
       {Kind::kApplication, made.base,
        ApplicationEntry(link->title, made.command, section ? &record : nullptr, icon)});
