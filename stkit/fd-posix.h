@@ -1,7 +1,11 @@
-// An open file descriptor, closed with its owner.
+// An open file descriptor, closed with its owner, and reading one whole.
 #pragma once
 
 #include <unistd.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <string>
 
 namespace stkit {
 
@@ -29,5 +33,23 @@ class Fd {
  private:
   int fd_;
 };
+
+/// What remains to be read from `fd`, up to `limit` bytes: into a buffer of the `expected` size
+/// and one byte more, to see the end, grown only when the file grew.
+inline std::string ReadUpTo(int fd, std::size_t expected, std::size_t limit) {
+  std::string text(std::min(limit, expected + 1), '\0');
+  std::size_t got = 0;
+  while (true) {
+    if (got == text.size()) {
+      if (text.size() >= limit) break;
+      text.resize(std::min(limit, text.size() * 2));
+    }
+    const ssize_t n = read(fd, text.data() + got, text.size() - got);
+    if (n <= 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  text.resize(got);
+  return text;
+}
 
 }  // namespace stkit

@@ -65,15 +65,7 @@ std::optional<std::string> ReadFile(const std::string& path) {
       static_cast<std::size_t>(st.st_size) > kLongestFile) {
     return std::nullopt;
   }
-  std::string text(static_cast<std::size_t>(st.st_size), '\0');
-  std::size_t got = 0;
-  while (got < text.size()) {
-    const ssize_t n = read(fd.get(), text.data() + got, text.size() - got);
-    if (n <= 0) break;
-    got += static_cast<std::size_t>(n);
-  }
-  text.resize(got);
-  return text;
+  return ReadUpTo(fd.get(), static_cast<std::size_t>(st.st_size), kLongestFile);
 }
 
 bool Exists(const std::string& path) {

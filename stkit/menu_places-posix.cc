@@ -143,19 +143,7 @@ std::optional<std::string> ReadMenuFile(int dir, const std::string& name, std::s
     errno = EISDIR;
     return std::nullopt;
   }
-  // As large as the file said it was, and one more byte to see it end; larger only when it grew.
-  std::string text(std::min(limit, static_cast<std::size_t>(st.st_size) + 1), '\0');
-  std::size_t got = 0;
-  while (true) {
-    if (got == text.size()) {
-      if (text.size() >= limit) break;
-      text.resize(std::min(limit, text.size() * 2));
-    }
-    const ssize_t n = read(fd.get(), text.data() + got, text.size() - got);
-    if (n <= 0) break;
-    got += static_cast<std::size_t>(n);
-  }
-  text.resize(got);
+  std::string text = ReadUpTo(fd.get(), static_cast<std::size_t>(st.st_size), limit);
   *file = std::move(fd);
   return text;
 }
