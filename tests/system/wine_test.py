@@ -506,21 +506,28 @@ class WindowedProgram(unittest.TestCase):
     def test_started_with_no_one_reading_its_lines_it_shows_them_in_one_box(self):
         screen = start_display(self)
         app = App(self, SECTIONS)
-        # start /wait gives the program no standard handles and no console, as Explorer does.
-        run = subprocess.Popen(["wine", "start", "/wait", "/unix",
-                                os.path.join(app.dir, "pindrel.exe"), "Out"], cwd=app.elsewhere,
-                               env=wine_env(DISPLAY=screen), stdout=subprocess.PIPE,
-                               stderr=subprocess.PIPE)
-        self.addCleanup(run.kill)
-        window, text = wait_for(lambda: box_showing(screen, "Programs folder"), 60)
-        self.assertIn("leads out of", text)
-        # No console window beside it: the box is the program's only window.
-        visible = display.xdotool(screen, "search", "--onlyvisible", "--name", ".").stdout.split()
-        self.assertEqual(visible, [window])
-        close(screen, window)
-        out, err = run.communicate(timeout=60)
-        self.assertEqual((run.returncode, out, err), (1, b"", b""))
-        self.assertEqual(boxes(screen), [])
+        # (arguments, words the box shows, status): a refusal on standard error, the version on
+        # standard output.
+        for args, words, status in ((["Out"], ("Programs folder", "leads out of"), 1),
+                                    (["--version"], ("pindrel", ".1.0"), 0)):
+            with self.subTest(args=args):
+                # start /wait gives the program no standard handles and no console, as Explorer
+                # does.
+                run = subprocess.Popen(["wine", "start", "/wait", "/unix",
+                                        os.path.join(app.dir, "pindrel.exe"), *args],
+                                       cwd=app.elsewhere, env=wine_env(DISPLAY=screen),
+                                       stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+                self.addCleanup(run.kill)
+                window, text = wait_for(lambda: box_showing(screen, words[0]), 60)
+                self.assertIn(words[1], text)
+                # No console window beside it: the box is the program's only window.
+                visible = display.xdotool(screen, "search", "--onlyvisible", "--name",
+                                          ".").stdout.split()
+                self.assertEqual(visible, [window])
+                close(screen, window)
+                out, err = run.communicate(timeout=60)
+                self.assertEqual((run.returncode, out, err), (status, b"", b""))
+                self.assertEqual(boxes(screen), [])
 
 
 def start_display(test):
