@@ -1,9 +1,9 @@
 // The INI scanner: Windows' profile-file rules over a file handed over piece by piece.
 #include "platform/ini_scanner.h"
 
-#include <cstdint>
 #include <cstring>
 
+#include "platform/ini_header_search.h"
 #include "text/ascii.h"
 
 namespace pindrel {
@@ -12,59 +12,7 @@ namespace {
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 bool IsLineEnd(char c) { return c == '\n' || c == '\r'; }
 using charset::AsciiLower;
-
-constexpr std::uint64_t EachByte(std::uint8_t byte) { return 0x0101010101010101ULL * byte; }
-
-// The eight bytes of `block` with ASCII capitals made small, all at once.
-std::uint64_t FoldCase(std::uint64_t block) {
-  const std::uint64_t low = block & EachByte(0x7F);
-  const std::uint64_t above_z = low + EachByte(0x25);  // high bit set from '[' (0x5B) up
-  const std::uint64_t from_a = low + EachByte(0x3F);   // high bit set from 'A' (0x41) up
-  const std::uint64_t capital = ~block & (from_a ^ above_z) & EachByte(0x80);
-  return block | capital >> 2;
-}
-
-// Nonzero when a byte of `block` is zero.
-std::uint64_t HasZeroByte(std::uint64_t block) {
-  return (block - EachByte(0x01)) & ~block & EachByte(0x80);
-}
-
-// The first CR or LF in [p, end), or end.
-const char* FindLineEnd(const char* p, const char* end) {
-  const auto* lf = static_cast<const char*>(std::memchr(p, '\n', end - p));
-  const char* limit = lf ? lf : end;
-  const auto* cr = static_cast<const char*>(std::memchr(p, '\r', limit - p));
-  return cr ? cr : limit;
-}
-
-// True when the line that starts with `bracket` cannot be the header of the section `folded`
-// (its name, ASCII capitals made small) because its name, from the first byte that is no blank,
-// differs within the sought name's length. A NUL ends the name: the state machine judges such a
-// line.
-bool StartsOtherName(const char* bracket, const char* end, std::string_view folded) {
-  if (folded.empty()) return true;  // never found
-  const char* name = bracket + 1;
-  while (name < end && IsBlank(*name)) ++name;
-  const std::size_t size = folded.size();
-  if (static_cast<std::size_t>(end - name) <= size) return false;
-  // Eight bytes at a time where the name is that long, the last block overlapping the one before.
-  if (size >= 8) {
-    for (std::size_t i = 0;; i += 8) {
-      if (i > size - 8) i = size - 8;
-      std::uint64_t block, sought;
-      std::memcpy(&block, name + i, 8);
-      std::memcpy(&sought, folded.data() + i, 8);
-      if (HasZeroByte(block)) return false;
-      if (FoldCase(block) != sought) return true;
-      if (i == size - 8) return false;
-    }
-  }
-  for (std::size_t i = 0; i < size; ++i) {
-    if (name[i] == '\0') return false;
-    if (AsciiLower(name[i]) != folded[i]) return true;
-  }
-  return false;
-}
+using ini::FindLineEnd;
 
 }  // namespace
 
@@ -156,32 +104,13 @@ bool IniScanner::Feed(std::string_view piece) {
   const char* const begin = piece.data();
   const char* const end = begin + piece.size();
   const char* p = begin;
-  // True when only blanks stand between the line's start and `at`.
-  auto at_line_start = [&](const char* at) {
-    while (at > begin && IsBlank(at[-1])) --at;
-    return at == begin ? line_start_ : IsLineEnd(at[-1]);
-  };
   while (p < end && !done_) {
     if (state_ == State::kSeekHeader) {
-      // Outside the section only a header matters: a '[' at the start of a line. A '[' inside a
-      // line means that none can start before the line's end.
+      // Outside the section only a header matters: a '[' at the start of a line.
       // Most headers differ from the one sought within its length: that is seen without looking
       // for the line's end. The rest is judged on the whole line when it lies in this piece; one
       // cut by the piece's end, or with a NUL in it, goes through the state machine.
-      const char* bracket = p;
-      for (;;) {
-        bracket = static_cast<const char*>(std::memchr(bracket, '[', end - bracket));
-        if (!bracket) break;
-        if (!at_line_start(bracket)) {
-          bracket = FindLineEnd(bracket, end);
-          if (bracket == end) bracket = nullptr;
-          if (!bracket) break;
-        } else if (StartsOtherName(bracket, end, folded_)) {
-          ++bracket;
-        } else {
-          break;
-        }
-      }
+      const char* bracket = ini::FindPossibleHeader(p, {begin, end, line_start_}, folded_);
       if (!bracket) break;
       const char* line_end = FindLineEnd(bracket, end);
       const auto verdict = line_end == end ? Header::kUnsure : JudgeHeader(bracket, line_end);

@@ -1,0 +1,217 @@
+// The search for the next header: 64 bytes at a time with 256-bit vectors where the processor has
+// them, else with memchr.
+//
+// Outside the section sought a catalog is a header every 50 to 300 bytes, so what a header costs
+// to pass over decides the reading speed. The wide search finds every '[' that follows a line end
+// or a blank in one pass over 64 bytes, and compares a candidate's name with the one sought 32
+// bytes at once, so that passing over a header costs no branch that depends on where its name
+// differs.
+#include "platform/ini_header_search.h"
+
+#include <cstdint>
+#include <cstring>
+
+#include "text/ascii.h"
+
+#if defined(__x86_64__) && !defined(_WIN32) && (defined(__GNUC__) || defined(__clang__))
+// (Windows is left out: its 64-bit compilers do not keep 32-byte values aligned on the stack.)
+#define PINDREL_WIDE_SEARCH 1
+#include <immintrin.h>
+#endif
+
+namespace pindrel::ini {
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsLineEnd(char c) { return c == '\n' || c == '\r'; }
+using charset::AsciiLower;
+
+constexpr std::uint64_t EachByte(std::uint8_t byte) { return 0x0101010101010101ULL * byte; }
+
+// The eight bytes of `block` with ASCII capitals made small, all at once.
+std::uint64_t FoldCase(std::uint64_t block) {
+  const std::uint64_t low = block & EachByte(0x7F);
+  const std::uint64_t above_z = low + EachByte(0x25);  // high bit set from '[' (0x5B) up
+  const std::uint64_t from_a = low + EachByte(0x3F);   // high bit set from 'A' (0x41) up
+  const std::uint64_t capital = ~block & (from_a ^ above_z) & EachByte(0x80);
+  return block | capital >> 2;
+}
+
+// Nonzero when a byte of `block` is zero.
+std::uint64_t HasZeroByte(std::uint64_t block) {
+  return (block - EachByte(0x01)) & ~block & EachByte(0x80);
+}
+
+// True when only blanks stand between the line's start and `at`.
+bool AtLineStart(const char* at, const Piece& piece) {
+  while (at > piece.begin && IsBlank(at[-1])) --at;
+  return at == piece.begin ? piece.line_start : IsLineEnd(at[-1]);
+}
+
+// True when the line that starts with `bracket` cannot be the header of the section `folded`
+// because its name, from the first byte that is no blank, differs within the sought name's length.
+// A NUL ends the name: the state machine judges such a line.
+bool StartsOtherName(const char* bracket, const char* end, std::string_view folded) {
+  if (folded.empty()) return true;  // never found
+  const char* name = bracket + 1;
+  while (name < end && IsBlank(*name)) ++name;
+  const std::size_t size = folded.size();
+  if (static_cast<std::size_t>(end - name) <= size) return false;
+  // Eight bytes at a time where the name is that long, the last block overlapping the one before.
+  if (size >= 8) {
+    for (std::size_t i = 0;; i += 8) {
+      if (i > size - 8) i = size - 8;
+      std::uint64_t block, sought;
+      std::memcpy(&block, name + i, 8);
+      std::memcpy(&sought, folded.data() + i, 8);
+      if (HasZeroByte(block)) return false;
+      if (FoldCase(block) != sought) return true;
+      if (i == size - 8) return false;
+    }
+  }
+  for (std::size_t i = 0; i < size; ++i) {
+    if (name[i] == '\0') return false;
+    if (AsciiLower(name[i]) != folded[i]) return true;
+  }
+  return false;
+}
+
+#ifdef PINDREL_WIDE_SEARCH
+
+// The name sought, ready for the 32-byte compare: its first 32 bytes, and which of them count.
+struct WideName {
+  __m256i bytes;
+  std::uint32_t counted;
+};
+
+#define PINDREL_AVX2 __attribute__((target("avx2")))
+// For the helpers of the loop, which must not be calls.
+#define PINDREL_AVX2_INLINE inline __attribute__((target("avx2"), always_inline))
+
+PINDREL_AVX2_INLINE std::uint32_t Mask(__m256i bytes) {
+  return static_cast<std::uint32_t>(_mm256_movemask_epi8(bytes));
+}
+
+PINDREL_AVX2_INLINE __m256i Load(const char* p) {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+
+// StartsOtherName, for a line with at least 64 bytes of the piece from its '['.
+PINDREL_AVX2_INLINE bool StartsOtherNameWide(const char* bracket, const char* end,
+                                             std::string_view folded, const WideName& sought) {
+  const char* name = bracket + 1;
+  const __m256i head = Load(name);
+  const std::uint32_t blanks =
+      Mask(_mm256_or_si256(_mm256_cmpeq_epi8(head, _mm256_set1_epi8(' ')),
+                           _mm256_cmpeq_epi8(head, _mm256_set1_epi8('\t'))));
+  if (blanks == 0xFFFFFFFFu) return StartsOtherName(bracket, end, folded);
+  name += __builtin_ctz(~blanks);  // now name + 32 <= bracket + 64 <= end
+  if (static_cast<std::size_t>(end - name) <= folded.size()) return false;
+  const __m256i bytes = Load(name);
+  const __m256i capital = _mm256_and_si256(_mm256_cmpgt_epi8(bytes, _mm256_set1_epi8('A' - 1)),
+                                           _mm256_cmpgt_epi8(_mm256_set1_epi8('Z' + 1), bytes));
+  const __m256i lower = _mm256_or_si256(bytes, _mm256_and_si256(capital, _mm256_set1_epi8(0x20)));
+  const std::uint32_t nul = Mask(_mm256_cmpeq_epi8(bytes, _mm256_setzero_si256())) & sought.counted;
+  if (nul != 0) return false;
+  const std::uint32_t differ = ~Mask(_mm256_cmpeq_epi8(lower, sought.bytes)) & sought.counted;
+  if (differ != 0) return true;
+  return folded.size() > 32 && StartsOtherName(bracket, end, folded);
+}
+
+// Where the 32 bytes from `at` hold a '[' after a byte up to the blank: a line end, a blank or a
+// control character. AtLineStart sorts them out; other '[' never start a line.
+PINDREL_AVX2_INLINE std::uint32_t Candidates(const char* at) {
+  const __m256i bytes = Load(at), before = Load(at - 1);
+  const __m256i space = _mm256_set1_epi8(' ');
+  const __m256i low = _mm256_cmpeq_epi8(_mm256_min_epu8(before, space), before);
+  return Mask(_mm256_and_si256(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('[')), low));
+}
+
+PINDREL_AVX2 const char* FindPossibleHeaderWide(const char* from, const Piece& piece,
+                                                std::string_view folded) {
+  if (folded.empty()) return nullptr;
+  const char* p = from;
+  if (p == piece.begin) {  // no byte before it in this piece: the portable way
+    if (p == piece.end) return nullptr;
+    if (*p == '[' && piece.line_start && !StartsOtherName(p, piece.end, folded)) return p;
+    ++p;
+  }
+  alignas(32) char padded[32] = {};
+  std::memcpy(padded, folded.data(), folded.size() < 32 ? folded.size() : 32);
+  const WideName sought = {Load(padded),
+                           folded.size() >= 32 ? 0xFFFFFFFFu : (1u << folded.size()) - 1};
+  // A candidate's name is read up to 64 bytes past its '['.
+  while (piece.end - p >= 128) {
+    std::uint64_t found = Candidates(p) | static_cast<std::uint64_t>(Candidates(p + 32)) << 32;
+    const char* next = p + 64;
+    while (found != 0) {
+      const char* bracket = p + __builtin_ctzll(found);
+      found &= found - 1;
+      if (!AtLineStart(bracket, piece)) {
+        // A '[' inside a line: none can start before the line's end.
+        const char* line_end = FindLineEnd(bracket, piece.end);
+        if (line_end == piece.end) return nullptr;
+        if (line_end >= next) {
+          next = line_end;
+          break;
+        }
+        found &= ~0ULL << (line_end - p);
+      } else if (!StartsOtherNameWide(bracket, piece.end, folded, sought)) {
+        return bracket;
+      }
+    }
+    p = next;
+  }
+  return FindPossibleHeaderPortable(p, piece, folded);
+}
+
+const bool have_wide = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") != 0;
+}();
+
+#endif  // PINDREL_WIDE_SEARCH
+
+}  // namespace
+
+const char* FindLineEnd(const char* p, const char* end) {
+  const auto* lf = static_cast<const char*>(std::memchr(p, '\n', end - p));
+  const char* limit = lf ? lf : end;
+  const auto* cr = static_cast<const char*>(std::memchr(p, '\r', limit - p));
+  return cr ? cr : limit;
+}
+
+const char* FindPossibleHeaderPortable(const char* from, const Piece& piece,
+                                       std::string_view folded) {
+  // A '[' inside a line means that none can start before the line's end.
+  const char* bracket = from;
+  for (;;) {
+    bracket = static_cast<const char*>(std::memchr(bracket, '[', piece.end - bracket));
+    if (!bracket) return nullptr;
+    if (!AtLineStart(bracket, piece)) {
+      bracket = FindLineEnd(bracket, piece.end);
+      if (bracket == piece.end) return nullptr;
+    } else if (StartsOtherName(bracket, piece.end, folded)) {
+      ++bracket;
+    } else {
+      return bracket;
+    }
+  }
+}
+
+bool HaveWideSearch() {
+#ifdef PINDREL_WIDE_SEARCH
+  return have_wide;
+#else
+  return false;
+#endif
+}
+
+const char* FindPossibleHeader(const char* from, const Piece& piece, std::string_view folded) {
+#ifdef PINDREL_WIDE_SEARCH
+  if (have_wide) return FindPossibleHeaderWide(from, piece, folded);
+#endif
+  return FindPossibleHeaderPortable(from, piece, folded);
+}
+
+}  // namespace pindrel::ini
