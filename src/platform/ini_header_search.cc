@@ -78,12 +78,6 @@ bool StartsOtherName(const char* bracket, const char* end, std::string_view fold
 
 #ifdef PINDREL_WIDE_SEARCH
 
-// The name sought, ready for the 32-byte compare: its first 32 bytes, and which of them count.
-struct WideName {
-  __m256i bytes;
-  std::uint32_t counted;
-};
-
 #define PINDREL_AVX2 __attribute__((target("avx2")))
 // For the helpers of the loop, which must not be calls.
 #define PINDREL_AVX2_INLINE inline __attribute__((target("avx2"), always_inline))
@@ -96,58 +90,72 @@ PINDREL_AVX2_INLINE __m256i Load(const char* p) {
   return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
 }
 
-// StartsOtherName, for a line with at least 64 bytes of the piece from its '['.
+// The name sought, ready for the 32-byte compare: its first 32 bytes with ASCII capitals made
+// small, 0x20 where a byte is a letter (a byte OR 0x20 equals a small letter only when it is that
+// letter in either case), and which of the 32 bytes count.
+class WideName {
+ public:
+  PINDREL_AVX2_INLINE explicit WideName(std::string_view folded) {
+    alignas(32) char bytes[32] = {}, letters[32] = {};
+    for (std::size_t i = 0; i < folded.size() && i < 32; ++i) {
+      bytes[i] = folded[i];
+      letters[i] = folded[i] >= 'a' && folded[i] <= 'z' ? 0x20 : 0;
+    }
+    bytes_ = Load(bytes);
+    letters_ = Load(letters);
+    counted_ = folded.size() >= 32 ? 0xFFFFFFFFu : (1u << folded.size()) - 1;
+  }
+
+  // True when the 32 bytes from `name` differ from the name sought within its length (or its
+  // first 32 bytes). A NUL there differs too: the name sought has none, and a name that a NUL
+  // ends before the sought one's length is shorter than it.
+  PINDREL_AVX2_INLINE bool Differs(const char* name) const {
+    const __m256i bytes = _mm256_or_si256(Load(name), letters_);
+    return (~Mask(_mm256_cmpeq_epi8(bytes, bytes_)) & counted_) != 0;
+  }
+
+ private:
+  __m256i bytes_, letters_;
+  std::uint32_t counted_;
+};
+
+// StartsOtherName, for a line with at least 64 bytes of the piece after its '['.
 PINDREL_AVX2_INLINE bool StartsOtherNameWide(const char* bracket, const char* end,
                                              std::string_view folded, const WideName& sought) {
   const char* name = bracket + 1;
-  const __m256i head = Load(name);
-  const std::uint32_t blanks =
-      Mask(_mm256_or_si256(_mm256_cmpeq_epi8(head, _mm256_set1_epi8(' ')),
-                           _mm256_cmpeq_epi8(head, _mm256_set1_epi8('\t'))));
-  if (blanks == 0xFFFFFFFFu) return StartsOtherName(bracket, end, folded);
-  name += __builtin_ctz(~blanks);  // now name + 32 <= bracket + 64 <= end
-  if (static_cast<std::size_t>(end - name) <= folded.size()) return false;
-  const __m256i bytes = Load(name);
-  const __m256i capital = _mm256_and_si256(_mm256_cmpgt_epi8(bytes, _mm256_set1_epi8('A' - 1)),
-                                           _mm256_cmpgt_epi8(_mm256_set1_epi8('Z' + 1), bytes));
-  const __m256i lower = _mm256_or_si256(bytes, _mm256_and_si256(capital, _mm256_set1_epi8(0x20)));
-  const std::uint32_t nul = Mask(_mm256_cmpeq_epi8(bytes, _mm256_setzero_si256())) & sought.counted;
-  if (nul != 0) return false;
-  const std::uint32_t differ = ~Mask(_mm256_cmpeq_epi8(lower, sought.bytes)) & sought.counted;
-  if (differ != 0) return true;
+  if (IsBlank(*name)) {
+    const __m256i head = Load(name);
+    const std::uint32_t blanks =
+        Mask(_mm256_or_si256(_mm256_cmpeq_epi8(head, _mm256_set1_epi8(' ')),
+                             _mm256_cmpeq_epi8(head, _mm256_set1_epi8('\t'))));
+    if (blanks == 0xFFFFFFFFu) return StartsOtherName(bracket, end, folded);
+    name += __builtin_ctz(~blanks);  // now name + 32 <= bracket + 64 <= end
+  }
+  if (sought.Differs(name)) return true;
   return folded.size() > 32 && StartsOtherName(bracket, end, folded);
 }
 
-// Where the 32 bytes from `at` hold a '[' after a byte up to the blank: a line end, a blank or a
-// control character. AtLineStart sorts them out; other '[' never start a line.
-PINDREL_AVX2_INLINE std::uint32_t Candidates(const char* at) {
-  const __m256i bytes = Load(at), before = Load(at - 1);
-  const __m256i space = _mm256_set1_epi8(' ');
-  const __m256i low = _mm256_cmpeq_epi8(_mm256_min_epu8(before, space), before);
-  return Mask(_mm256_and_si256(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('[')), low));
+// Where the 64 bytes from `at` hold a '['.
+PINDREL_AVX2_INLINE std::uint64_t Brackets(const char* at) {
+  const __m256i open = _mm256_set1_epi8('[');
+  return Mask(_mm256_cmpeq_epi8(Load(at), open)) |
+         static_cast<std::uint64_t>(Mask(_mm256_cmpeq_epi8(Load(at + 32), open))) << 32;
 }
 
 PINDREL_AVX2 const char* FindPossibleHeaderWide(const char* from, const Piece& piece,
                                                 std::string_view folded) {
   if (folded.empty()) return nullptr;
+  const WideName sought(folded);
   const char* p = from;
-  if (p == piece.begin) {  // no byte before it in this piece: the portable way
-    if (p == piece.end) return nullptr;
-    if (*p == '[' && piece.line_start && !StartsOtherName(p, piece.end, folded)) return p;
-    ++p;
-  }
-  alignas(32) char padded[32] = {};
-  std::memcpy(padded, folded.data(), folded.size() < 32 ? folded.size() : 32);
-  const WideName sought = {Load(padded),
-                           folded.size() >= 32 ? 0xFFFFFFFFu : (1u << folded.size()) - 1};
   // A candidate's name is read up to 64 bytes past its '['.
   while (piece.end - p >= 128) {
-    std::uint64_t found = Candidates(p) | static_cast<std::uint64_t>(Candidates(p + 32)) << 32;
+    std::uint64_t found = Brackets(p);
     const char* next = p + 64;
     while (found != 0) {
       const char* bracket = p + __builtin_ctzll(found);
       found &= found - 1;
-      if (!AtLineStart(bracket, piece)) {
+      if (bracket > piece.begin && bracket[-1] == '\n') {  // most headers
+      } else if (!AtLineStart(bracket, piece)) {
         // A '[' inside a line: none can start before the line's end.
         const char* line_end = FindLineEnd(bracket, piece.end);
         if (line_end == piece.end) return nullptr;
@@ -156,9 +164,9 @@ PINDREL_AVX2 const char* FindPossibleHeaderWide(const char* from, const Piece& p
           break;
         }
         found &= ~0ULL << (line_end - p);
-      } else if (!StartsOtherNameWide(bracket, piece.end, folded, sought)) {
-        return bracket;
+        continue;
       }
+      if (!StartsOtherNameWide(bracket, piece.end, folded, sought)) return bracket;
     }
     p = next;
   }

@@ -1,18 +1,61 @@
-// The search for the next header: the wide search finds what the portable one finds.
+// The search for the next header: the wide search finds what the portable one finds, and neither
+// passes over a header of the name sought.
 #include "platform/ini_header_search.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 
 namespace pindrel::ini {
 namespace {
 
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+// The first header of `name` at or after `from`, judged line by line: a '[' after only blanks,
+// the name up to the line's last ']', trimmed and ended by a NUL. A line that the piece cuts
+// short counts as one. piece.end when there is none.
+const char* FirstHeader(const char* from, const Piece& piece, const std::string& name) {
+  auto same = [](char a, char b) { return (a >= 'A' && a <= 'Z' ? a + 32 : a) == b; };
+  const char* line = piece.begin;
+  bool line_start = piece.line_start;
+  for (const char* p = piece.begin; p < piece.end; ++p) {
+    if (*p == '\n' || *p == '\r') {
+      line = p + 1, line_start = true;
+      continue;
+    }
+    if (*p != '[' || p < from) continue;
+    const char* at = p;
+    while (at > line && IsBlank(at[-1])) --at;
+    if (at != line || !line_start) continue;
+    std::string rest(p + 1, piece.end);
+    const std::size_t end = rest.find_first_of("\r\n");
+    if (end == std::string::npos) {  // cut short: a header of the name when it begins as one
+      rest.erase(0, rest.find_first_not_of(" \t"));
+      const std::size_t known = std::min(rest.size(), name.size());
+      if (std::equal(rest.begin(), rest.begin() + known, name.begin(), same)) return p;
+      continue;
+    }
+    rest.resize(end);
+    const std::size_t close = rest.rfind(']');
+    if (close == std::string::npos) continue;
+    std::string header = rest.substr(0, close);
+    header.erase(0, header.find_first_not_of(" \t"));
+    header.erase(header.find_last_not_of(" \t") + 1);
+    header.resize(std::min(header.size(), header.find('\0')));
+    if (header.size() == name.size() &&
+        std::equal(header.begin(), header.end(), name.begin(), same)) {
+      return p;
+    }
+  }
+  return piece.end;
+}
+
 // A random piece of profile lines in which headers of the sought name, in either case and with
 // blanks around it, and near misses of it, are frequent.
 std::string RandomPiece(std::mt19937& rng, const std::string& name, bool with_nul) {
-  static const char kBytes[] = "[]= \t\r\naAbZ~\x80";
+  static const char kBytes[] = "[]= \t\r\naAbZ0~\x10\x80";
   std::string piece;
   while (piece.size() < 700) {
     switch (rng() % 5) {
@@ -45,7 +88,7 @@ TEST(IniHeaderSearch, WideSearchFindsWhatThePortableOneFinds) {
   std::mt19937 rng(20261222);
   // Names shorter than, as long as and longer than the 32 bytes compared at once.
   const std::string names[] = {"a",
-                               "ab z",
+                               "ab z0",
                                std::string(31, 'b'),
                                std::string(32, 'a'),
                                std::string(33, 'a') + "b",
@@ -59,8 +102,13 @@ TEST(IniHeaderSearch, WideSearchFindsWhatThePortableOneFinds) {
           for (std::size_t from = 0; from < text.size(); from += 1 + rng() % 7) {
             const char* wide = FindPossibleHeader(text.data() + from, piece, name);
             const char* portable = FindPossibleHeaderPortable(text.data() + from, piece, name);
-            // A name with a NUL may be handed to the state machine sooner, never passed over.
-            if (with_nul && wide != nullptr && (portable == nullptr || wide < portable)) continue;
+            if (with_nul) {
+              // A name with a NUL may be handed to the state machine, never passed over.
+              if (wide == nullptr) wide = piece.end;
+              ASSERT_LE(wide, FirstHeader(text.data() + from, piece, name))
+                  << "from " << from << " in " << testing::PrintToString(text);
+              continue;
+            }
             ASSERT_EQ(wide, portable) << "name of " << name.size() << " bytes, from " << from
                                       << " in " << testing::PrintToString(text);
           }
