@@ -148,12 +148,19 @@ PINDREL_AVX2 const char* FindPossibleHeaderWide(const char* from, const Piece& p
   const WideName sought(folded);
   const char* p = from;
   // A candidate's name is read up to 64 bytes past its '['.
-  while (piece.end - p >= 128) {
-    std::uint64_t found = Brackets(p);
-    const char* next = p + 64;
-    while (found != 0) {
-      const char* bracket = p + __builtin_ctzll(found);
-      found &= found - 1;
+  while (piece.end - p >= 192) {
+    // 128 bytes at a time: where a block's candidates end is what the processor cannot predict,
+    // and a longer block has that once for more of them.
+    std::uint64_t low = Brackets(p), high = Brackets(p + 64);
+    const char* next = p + 128;
+    while ((low | high) != 0) {
+      const int at = low != 0 ? __builtin_ctzll(low) : 64 + __builtin_ctzll(high);
+      if (low != 0) {
+        low &= low - 1;
+      } else {
+        high &= high - 1;
+      }
+      const char* bracket = p + at;
       if (bracket > piece.begin && bracket[-1] == '\n') {  // most headers
       } else if (!AtLineStart(bracket, piece)) {
         // A '[' inside a line: none can start before the line's end.
@@ -163,7 +170,13 @@ PINDREL_AVX2 const char* FindPossibleHeaderWide(const char* from, const Piece& p
           next = line_end;
           break;
         }
-        found &= ~0ULL << (line_end - p);
+        const auto skip = line_end - p;  // candidates before the line's end go
+        if (skip >= 64) {
+          low = 0;
+          high &= ~0ULL << (skip - 64);
+        } else {
+          low &= ~0ULL << skip;
+        }
         continue;
       }
       if (!StartsOtherNameWide(bracket, piece.end, folded, sought)) return bracket;
