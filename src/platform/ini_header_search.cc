@@ -1,11 +1,11 @@
-// The search for the next header: 64 bytes at a time with 256-bit vectors where the processor has
+// The search for the next header: 128 bytes at a time with 256-bit vectors where the processor has
 // them, else with memchr.
 //
 // Outside the section sought a catalog is a header every 50 to 300 bytes, so what a header costs
-// to pass over decides the reading speed. The wide search finds every '[' that follows a line end
-// or a blank in one pass over 64 bytes, and compares a candidate's name with the one sought 32
-// bytes at once, so that passing over a header costs no branch that depends on where its name
-// differs.
+// to pass over decides the reading speed. The wide search finds every '[' of 128 bytes in one
+// pass, takes one after a LF for a line's start without looking further back, and compares a
+// candidate's name with the one sought 32 bytes at once, so that passing over a header costs no
+// branch that depends on where its name differs.
 #include "platform/ini_header_search.h"
 
 #include <cstdint>
