@@ -1,6 +1,7 @@
 // Fuzzes the INI reader: arbitrary file bytes, section and key. Checks the result's limits, that a
-// file read in pieces of any size gives what it gives read whole, and compares it with a plain
-// line-by-line reading of the same rules.
+// file read in pieces of any size gives what it gives read whole, compares it with a plain
+// line-by-line reading of the same rules, and the wide search for the next header with the
+// portable one.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -13,9 +14,11 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/ini_header_search.h"
 #include "platform/ini_scanner.h"
 #include "platform/private_profile.h"
 #include "text/ansi.h"
+#include "text/ascii.h"
 
 namespace {
 
@@ -140,6 +143,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   if (header_end >= 0 && Scan(file.substr(static_cast<std::size_t>(header_end)), section, key, cuts,
                               nullptr, true) != expected) {
     std::abort();
+  }
+
+  // The wide search for the next header finds what the portable one finds, where no NUL makes
+  // the one hand a header to the state machine that the other passes over.
+  if (file.find('\0') == std::string_view::npos) {
+    std::string folded(section);
+    for (char& c : folded) c = charset::AsciiLower(c);
+    for (const bool line_start : {false, true}) {
+      const pindrel::ini::Piece piece = {file.data(), file.data() + file.size(), line_start};
+      for (std::size_t from = 0; from < file.size();
+           from += 1 + static_cast<unsigned char>(file[from]) % 64) {
+        if (pindrel::ini::FindPossibleHeader(file.data() + from, piece, folded) !=
+            pindrel::ini::FindPossibleHeaderPortable(file.data() + from, piece, folded)) {
+          std::abort();
+        }
+      }
+    }
   }
   return 0;
 }
