@@ -161,8 +161,8 @@ PINDREL_AVX2 const char* FindPossibleHeaderWide(const char* from, const Piece& p
         high &= high - 1;
       }
       const char* bracket = p + at;
-      if (bracket > piece.begin && bracket[-1] == '\n') {  // most headers
-      } else if (!AtLineStart(bracket, piece)) {
+      const bool after_lf = bracket > piece.begin && bracket[-1] == '\n';  // most headers
+      if (!after_lf && !AtLineStart(bracket, piece)) {
         // A '[' inside a line: none can start before the line's end.
         const char* line_end = FindLineEnd(bracket, piece.end);
         if (line_end == piece.end) return nullptr;

@@ -20,10 +20,12 @@ const char* FindLineEnd(const char* p, const char* end);
 /// The first '[' in [from, piece.end) that starts a line (after blanks) and whose name, from its
 /// first byte that is no blank, does not differ from `folded` (the name sought, ASCII capitals
 /// made small) within `folded`'s length; nullptr when there is none. A name that the piece cuts
-/// short, or with a NUL in it, is never passed over. An empty `folded` is never found.
+/// short is never passed over. A NUL within that length may count as a difference (such a name is
+/// shorter than the one sought) or hand the line over. An empty `folded` is never found.
 const char* FindPossibleHeader(const char* from, const Piece& piece, std::string_view folded);
 
-/// The same, a byte at a time with memchr, as on processors without 256-bit vectors.
+/// The same with memchr, as on processors without 256-bit vectors; it hands the line over when a
+/// NUL comes before or near the first difference.
 const char* FindPossibleHeaderPortable(const char* from, const Piece& piece,
                                        std::string_view folded);
 
