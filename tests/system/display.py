@@ -43,14 +43,16 @@ def boxes(display):
     return xdotool(display, "search", "--onlyvisible", "--name", "^pindrel$").stdout.split()
 
 
-def wait_for(condition, seconds=20):
+def wait_for(condition, seconds=20, seen=None):
+    """The first true value of `condition`, polled for `seconds`. On giving up, `seen` (if given)
+    says what was there instead."""
     deadline = time.monotonic() + seconds
     while time.monotonic() < deadline:
         value = condition()
         if value:
             return value
         time.sleep(0.05)
-    raise AssertionError("gave up waiting")
+    raise AssertionError("gave up waiting" + ("; last seen: " + seen() if seen else ""))
 
 
 def read_text(display, window, thresholds=(None,)):

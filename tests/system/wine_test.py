@@ -444,7 +444,7 @@ class Box(unittest.TestCase):
         self.addCleanup(run.kill)
         seen = []
         for _ in range(3):
-            window, text = wait_for(lambda: box_showing(screen, "not found"), 60)
+            window, text = wait_for(lambda: box_showing(screen, "not found"), 60, seen_of(run))
             self.assertNotIn(window, seen)
             self.assertIn("OK", text)
             time.sleep(1)
@@ -518,7 +518,7 @@ class WindowedProgram(unittest.TestCase):
                                        cwd=app.elsewhere, env=wine_env(DISPLAY=screen),
                                        stdout=subprocess.PIPE, stderr=subprocess.PIPE)
                 self.addCleanup(run.kill)
-                window, text = wait_for(lambda: box_showing(screen, words[0]), 60)
+                window, text = wait_for(lambda: box_showing(screen, words[0]), 60, seen_of(run))
                 self.assertIn(words[1], text)
                 # No console window beside it: the box is the program's only window.
                 visible = display.xdotool(screen, "search", "--onlyvisible", "--name",
@@ -545,7 +545,14 @@ def box_showing(screen, words):
     thresholded away."""
     found = boxes(screen)
     text = display.read_text(screen, found[0], (None, "60%")) if len(found) == 1 else ""
+    box_showing.last = "%d window(s) titled pindrel, read as %r" % (len(found), text)
     return (found[0], text) if words in text else None
+
+
+def seen_of(run):
+    """What a wait for a box of `run` saw last, for its failure message."""
+    return lambda: getattr(box_showing, "last", "nothing") + (
+        "" if run.poll() is None else "; the run had ended with status %d" % run.returncode)
 
 
 def close(screen, window):
