@@ -558,10 +558,11 @@ def seen_of(run):
 def close(screen, window):
     """Presses Enter for the box until it is gone. A press that comes before the box listens is
     lost, and one sent while an earlier one is still on its way can close the next box: so press
-    once, then give the box a few seconds to go before pressing again."""
-    for _ in range(20):
+    once, then give the box ten seconds to go (a loaded machine may take several) before pressing
+    again."""
+    for _ in range(6):
         display.xdotool(screen, "key", "--window", window, "Return")
-        deadline = time.monotonic() + 3
+        deadline = time.monotonic() + 10
         while time.monotonic() < deadline:
             if window not in boxes(screen):
                 return
