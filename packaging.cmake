@@ -40,8 +40,8 @@ find_program(GZIP gzip REQUIRED)
 set(doc ${CMAKE_BINARY_DIR}/debian)
 add_custom_command(OUTPUT ${doc}/changelog.gz ${doc}/pindrel.1.gz
   COMMAND ${GZIP} -9nc ${PROJECT_SOURCE_DIR}/debian/changelog > ${doc}/changelog.gz
-  COMMAND ${GZIP} -9nc ${PROJECT_SOURCE_DIR}/doc/pindrel.1 > ${doc}/pindrel.1.gz
-  DEPENDS ${PROJECT_SOURCE_DIR}/debian/changelog ${PROJECT_SOURCE_DIR}/doc/pindrel.1)
+  COMMAND ${GZIP} -9nc ${PROJECT_SOURCE_DIR}/docs/pindrel.1 > ${doc}/pindrel.1.gz
+  DEPENDS ${PROJECT_SOURCE_DIR}/debian/changelog ${PROJECT_SOURCE_DIR}/docs/pindrel.1)
 add_custom_target(debian_docs ALL DEPENDS ${doc}/changelog.gz ${doc}/pindrel.1.gz)
 install(FILES ${PROJECT_SOURCE_DIR}/debian/copyright ${doc}/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR})

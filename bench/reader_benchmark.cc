@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/ini_scanner.h"
+#include "ini/scanner.h"
 #include "platform/private_profile.h"
 
 namespace {
@@ -85,7 +85,7 @@ void ScanInMemory(benchmark::State& state, const std::string& path, const std::s
   std::ifstream in(path, std::ios::binary);
   const std::string catalog{std::istreambuf_iterator<char>(in), {}};
   for (auto _ : state) {
-    pindrel::IniScanner scanner(sought, "titel", 263);
+    ini::Scanner scanner(sought, "titel", 263);
     for (std::size_t at = 0;
          at < catalog.size() && scanner.Feed(std::string_view(catalog).substr(at, 1 << 18));
          at += 1 << 18) {

@@ -14,15 +14,13 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/ini_header_search.h"
-#include "platform/ini_scanner.h"
+#include "ini/header_search.h"
+#include "ini/scanner.h"
 #include "platform/private_profile.h"
 #include "text/ansi.h"
 #include "text/ascii.h"
 
 namespace {
-
-using pindrel::IniScanner;
 
 std::string_view Trim(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
@@ -74,7 +72,7 @@ std::optional<std::string> Reference(std::string_view file, std::string_view sec
 std::optional<std::string> Scan(std::string_view file, std::string_view section,
                                 std::string_view key, const std::vector<std::size_t>& cuts,
                                 long long* header_end = nullptr, bool resume = false) {
-  IniScanner scanner(section, key, 1 << 20, resume);
+  ini::Scanner scanner(section, key, 1 << 20, resume);
   std::size_t at = 0;
   for (const std::size_t cut : cuts) {
     if (cut <= at || cut >= file.size()) continue;
@@ -151,11 +149,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     std::string folded(section);
     for (char& c : folded) c = charset::AsciiLower(c);
     for (const bool line_start : {false, true}) {
-      const pindrel::ini::Piece piece = {file.data(), file.data() + file.size(), line_start};
+      const ini::Piece piece = {file.data(), file.data() + file.size(), line_start};
       for (std::size_t from = 0; from < file.size();
            from += 1 + static_cast<unsigned char>(file[from]) % 64) {
-        if (pindrel::ini::FindPossibleHeader(file.data() + from, piece, folded) !=
-            pindrel::ini::FindPossibleHeaderPortable(file.data() + from, piece, folded)) {
+        if (ini::FindPossibleHeader(file.data() + from, piece, folded) !=
+            ini::FindPossibleHeaderPortable(file.data() + from, piece, folded)) {
           std::abort();
         }
       }

@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "desktop_entry.h"
-#include "launch.h"
-#include "stkit432.h"
+#include "stkit/stkit432.h"
+#include "stkit/xdg/desktop_entry.h"
+#include "stkit/xdg/launch.h"
 
 namespace {
 

@@ -1,13 +1,9 @@
 // One run of the program, from the command line to the end of the process.
 #include "form1.h"
 
+#include "settings.h"
+
 namespace pindrel {
-namespace {
-
-constexpr wchar_t kSettingsFileName[] = L"pindrel.ini";
-constexpr unsigned kValueBufferSize = 255;
-
-}  // namespace
 
 void Form1::Form_Load() {
   if (platform_.ArgumentText().empty()) {
@@ -26,7 +22,7 @@ void Form1::ReadIni(const std::wstring& section) {
   const struct {
     const wchar_t* key;
     std::wstring* field;
-  } keys[] = {{L"titel", &strTitel}, {L"locatie", &strLocatie}, {L"folder", &strFolder}};
+  } keys[] = {{kTitleKey, &strTitel}, {kLocationKey, &strLocatie}, {kGroupKey, &strFolder}};
   for (const auto& [key, field] : keys) {
     std::wstring buffer(kValueBufferSize, L'\0');
     if (platform_.GetPrivateProfileStringA(section, key, L"", buffer, kValueBufferSize, file) !=

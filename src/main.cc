@@ -1,29 +1,64 @@
-// Starts the program: the real platform, the main window, and its load handler.
+// Starts the program: the command line read, then the real platform, the main window, and its
+// load handler; or what an option asks in place of a run.
+#include <cstdio>
+#include <variant>
+
+#include "diagnosis.h"
 #include "form1.h"
 #include "manage.h"
-#include "platform/options.h"
+#include "options.h"
 #include "platform/process.h"
-#include "platform/report.h"
 #include "platform/system_platform.h"
+#include "platform/terminal.h"
+#include "report.h"
+#include "text/ansi.h"
+#include "text/escape.h"
+
+namespace pindrel {
+namespace {
+
+// Writes `text` to `stream`; 0, or 1 when it could not be written.
+int Write(const std::string& text, std::FILE* stream) {
+  std::fwrite(text.data(), 1, text.size(), stream);
+  return std::fflush(stream) == 0 ? 0 : 1;
+}
+
+}  // namespace
+}  // namespace pindrel
 
 int main(int argc, char** argv) {
-  pindrel::SystemPlatform platform(argc, argv);
-  if (const auto status = pindrel::AnswerOptions(platform)) pindrel::EndProcess(*status);
-  using Action = pindrel::SystemPlatform::Action;
+  using namespace pindrel;
+  SystemPlatform platform(argc, argv);
+  const std::wstring text = platform.ArgumentText();
+  if (text.empty() && StandardErrorIsTerminal()) std::fputs(kUsage, stderr);
+  const auto read = ReadCommandLine(
+      text, platform.ArgumentWords(), [&] { return platform.SettingsFile(); },
+      [](const std::wstring& file, const std::wstring& name) {
+        return HasSection(charset::ToAnsi(name), charset::ToAnsi(file));
+      });
+  if (const auto* answered = std::get_if<Answered>(&read)) {
+    const int written = Write(answered->out, stdout);
+    Write(answered->err, stderr);
+    EndProcess(answered->status != 0 ? answered->status : written);
+  }
+  platform.Use(std::get<Invocation>(read));
+  using Action = Invocation::Action;
   switch (platform.action()) {
     // Ended as the load handler ends a run: with the toolkit still loaded.
     case Action::kList:
-      pindrel::EndProcess(pindrel::ListEntries(platform));
+      EndProcess(ListEntries(platform));
+    case Action::kSections:
+      EndProcess(NameSections(platform));
     case Action::kRemove:
-      pindrel::EndProcess(pindrel::RemoveEntry(platform, platform.ArgumentText()));
+      EndProcess(RemoveEntry(platform, platform.ArgumentText()));
     case Action::kCheck:
-      pindrel::Print(L"settings: " + platform.SettingsFile() + L" [" + platform.ArgumentText() +
-                     L"]");
+      Print(L"settings: " + charset::Escaped(platform.SettingsFile(), false) + L" [" +
+            charset::Escaped(platform.ArgumentText(), false) + L"]");
       break;
     case Action::kMake:
       break;
   }
-  pindrel::Form1 form(platform);
+  Form1 form(platform);
   form.Form_Load();
   return platform.ExitStatus();  // not reached: the load handler ends the process
 }

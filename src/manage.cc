@@ -8,39 +8,27 @@
 #include <string>
 #include <vector>
 
+#include "diagnosis.h"
 #include "form1.h"
+#include "not_found.h"
 #include "platform/command_line.h"
-#include "platform/not_found.h"
-#include "platform/profile.h"
-#include "platform/profile_diagnosis.h"
-#include "platform/report.h"
+#include "report.h"
 #include "text/ansi.h"
 #include "text/ascii.h"
+#include "text/escape.h"
 #include "text/utf8.h"
 
 namespace pindrel {
 namespace {
 
-// A section's values as a run reads them: a key that cannot be read leaves its value empty.
-struct SectionValues {
+// A section's values in wide text.
+struct Values {
   std::wstring section, title, location, group;
 };
 
-SectionValues ReadSection(const std::wstring& section, const std::wstring& file) {
-  SectionValues values{section, {}, {}, {}};
-  const struct {
-    const wchar_t* key;
-    std::wstring* value;
-  } keys[] = {
-      {L"titel", &values.title}, {L"locatie", &values.location}, {L"folder", &values.group}};
-  for (const auto& [key, value] : keys) {
-    constexpr unsigned kSize = 255;  // as the run reads them
-    std::wstring buffer(kSize, L'\0');
-    if (ReadProfileString(section, key, L"", buffer, kSize, file) != 0) {
-      *value = buffer.substr(0, buffer.find(L'\0'));
-    }
-  }
-  return values;
+Values Widened(const SectionValues& values) {
+  return {charset::FromAnsi(values.section), charset::FromAnsi(values.title),
+          charset::FromAnsi(values.location), charset::FromAnsi(values.group)};
 }
 
 const char* StateName(int state) {
@@ -61,35 +49,24 @@ std::vector<std::wstring> RemovalCommand(SystemPlatform& platform, const std::ws
   return words;
 }
 
-std::wstring Quoted(const std::wstring& text) { return L"\"" + text + L"\""; }
+std::wstring Quoted(const std::wstring& text) { return L"\"" + charset::Escaped(text) + L"\""; }
+std::wstring Bracketed(const std::wstring& text) { return L"[" + charset::Escaped(text) + L"]"; }
 
 std::string Utf8(const std::wstring& text) { return charset::EncodeUtf8(text); }
-
-bool InFile(const std::vector<std::string>& names, const std::wstring& section) {
-  const std::string ansi = charset::ToAnsi(section);
-  return std::any_of(names.begin(), names.end(), [&](const std::string& name) {
-    return charset::EqualsIgnoringAsciiCase(name, ansi);
-  });
-}
 
 }  // namespace
 
 int ListEntries(SystemPlatform& platform) {
   const std::wstring file = platform.SettingsFile();
-  const std::vector<std::string> names = SectionNames(charset::ToAnsi(file));
-  if (names.empty()) {  // a file that cannot be read is the settings' fault, as in a run
-    const LookupFailure failure = DiagnoseLookup("", "", charset::ToAnsi(file));
-    using Cause = LookupFailure::Cause;
-    if (failure.cause == Cause::kNoFile || failure.cause == Cause::kUnreadable ||
-        failure.cause == Cause::kNotPlainFile) {
-      Report(charset::ToAnsi(L"cannot list the sections of " + Escaped(file) + L": " +
-                             Reason(failure, "")));
-      return 2;
-    }
+  const SettingsOutline& outline = ReadSettingsOutline(charset::ToAnsi(file));
+  if (outline.failure) {  // a file that cannot be read is the settings' fault, as in a run
+    Report(charset::ToAnsi(L"cannot list the sections of " + charset::Escaped(file) + L": " +
+                           Reason(*outline.failure, "")));
+    return 2;
   }
-  std::vector<std::pair<SectionValues, int>> sections;
-  for (const std::string& name : names) {
-    SectionValues values = ReadSection(charset::FromAnsi(name), file);
+  std::vector<std::pair<Values, int>> sections;
+  for (const SectionValues& read : outline.sections) {
+    Values values = Widened(read);
     const int state =
         platform.ToolkitFor(values.section)
             .LinkState(kLinkFolderPrefix + values.group, values.title, values.location);
@@ -104,7 +81,7 @@ int ListEntries(SystemPlatform& platform) {
   for (const Toolkit::Link& link : links) {
     if (link.section.empty()) {
       unrecorded.push_back(link);
-    } else if (!InFile(names, link.section)) {
+    } else if (!FindSection(outline, charset::ToAnsi(link.section))) {
       orphans.push_back(link);
     }
   }
@@ -143,18 +120,36 @@ int ListEntries(SystemPlatform& platform) {
     return 0;
   }
   for (const auto& [values, state] : sections) {
-    Print(L"[" + values.section + L"] " + charset::FromAnsi(StateName(state)) + L": title " +
+    Print(Bracketed(values.section) + L" " + charset::FromAnsi(StateName(state)) + L": title " +
           Quoted(values.title) + L", group " + Quoted(values.group) + L", location " +
           Quoted(values.location));
   }
   for (const Toolkit::Link& link : orphans) {
-    Print(L"orphan [" + link.section + L"]: title " + Quoted(link.title) + L", group " +
-          Quoted(link.folder) + L", location " + Quoted(link.location) + L" (" + link.file +
-          L"); remove it with: " + CommandLine(RemovalCommand(platform, link.section)));
+    Print(L"orphan " + Bracketed(link.section) + L": title " + Quoted(link.title) + L", group " +
+          Quoted(link.folder) + L", location " + Quoted(link.location) + L" (" +
+          charset::Escaped(link.file) + L"); remove it with: " +
+          charset::Escaped(CommandLine(RemovalCommand(platform, link.section)), false));
   }
   for (const Toolkit::Link& link : unrecorded) {
-    Print(L"unrecorded: title " + Quoted(link.title) + L" (" + link.file +
+    Print(L"unrecorded: title " + Quoted(link.title) + L" (" + charset::Escaped(link.file) +
           L"), made before entries recorded their section: run its section again to record it");
+  }
+  return 0;
+}
+
+int NameSections(SystemPlatform& platform) {
+  const std::wstring file = platform.SettingsFile();
+  const SettingsOutline& outline = ReadSettingsOutline(charset::ToAnsi(file));
+  if (outline.failure) {
+    Report(charset::ToAnsi(L"cannot read the sections of " + charset::Escaped(file) + L": " +
+                           Reason(*outline.failure, "")));
+    return 2;
+  }
+  for (const SectionValues& values : outline.sections) {
+    const std::wstring name = charset::FromAnsi(values.section);
+    std::wstring tabs_kept = name;
+    std::replace(tabs_kept.begin(), tabs_kept.end(), L'\t', L' ');
+    if (charset::Escaped(tabs_kept, false) == tabs_kept) Print(name);
   }
   return 0;
 }
@@ -163,8 +158,14 @@ int RemoveEntry(SystemPlatform& platform, const std::wstring& section) {
   const std::wstring file = platform.SettingsFile();
   Toolkit& toolkit = platform.ToolkitFor(section);
   int removed = 0;
-  if (HasSection(charset::ToAnsi(section), charset::ToAnsi(file))) {
-    const SectionValues values = ReadSection(section, file);
+  const SettingsOutline outline = ReadSettingsOutline(charset::ToAnsi(file));
+  const std::string sought = charset::ToAnsi(section);
+  const auto read = std::find_if(outline.sections.begin(), outline.sections.end(),
+                                 [&](const SectionValues& values) {
+                                   return charset::EqualsIgnoringAsciiCase(values.section, sought);
+                                 });
+  if (read != outline.sections.end()) {
+    const Values values = Widened(*read);
     const std::wstring folder = kLinkFolderPrefix + values.group;
     removed = toolkit.RemoveLink(&folder, &values.title);
   } else {
@@ -172,7 +173,7 @@ int RemoveEntry(SystemPlatform& platform, const std::wstring& section) {
   }
   if (removed < 0 && toolkit.unusable()) return 3;
   if (removed <= 0) return 1;
-  Print(L"removed: [" + section + L"]");
+  Print(L"removed: " + Bracketed(section));
   return 0;
 }
 

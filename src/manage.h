@@ -15,6 +15,11 @@ namespace pindrel {
 /// loaded.
 int ListEntries(SystemPlatform& platform);
 
+/// Writes the name of each section of the settings file that a lookup finds, one a line, for shell
+/// completion: as they stand, but for names holding a control character other than a tab, which
+/// are left out. Returns the exit status: 0, or 2 when the settings file cannot be read.
+int NameSections(SystemPlatform& platform);
+
 /// Removes the entry that the run of `section` made, found by the section recorded in it (or, for
 /// an entry that records none, by the title and group the settings give). Returns the exit
 /// status: 0 removed, 1 nothing to remove or a file left alone, 3 the toolkit could not be loaded.

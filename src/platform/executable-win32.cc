@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/executable.h"
-#include "platform/report.h"
+#include "report.h"
 
 namespace pindrel {
 namespace {

@@ -7,10 +7,12 @@
 #include "platform/message_box.h"
 #include "platform/process.h"
 #include "platform/profile.h"
-#include "platform/report.h"
 #include "platform/terminal.h"
+#include "report.h"
+#include "settings.h"
 #include "stkit/stkit432.h"
 #include "text/ansi.h"
+#include "text/escape.h"
 
 namespace pindrel {
 
@@ -20,7 +22,7 @@ SystemPlatform::SystemPlatform(int argc, char** argv) : argc_(argc), argv_(argv)
 }
 
 std::wstring SystemPlatform::ArgumentText() {
-  return section_ ? *section_ : pindrel::ArgumentText(argc_, argv_);
+  return read_ ? invocation_.section : pindrel::ArgumentText(argc_, argv_);
 }
 
 std::vector<std::wstring> SystemPlatform::ArgumentWords() const {
@@ -36,19 +38,20 @@ std::wstring SystemPlatform::ExecutableDirectory() {
 }
 
 std::wstring SystemPlatform::SettingsFile() {
-  return settings_ ? *settings_ : ExecutableDirectory() + kPathSeparator + L"pindrel.ini";
+  return invocation_.settings ? *invocation_.settings
+                              : ExecutableDirectory() + kPathSeparator + kSettingsFileName;
 }
 
 Toolkit& SystemPlatform::ToolkitFor(const std::wstring& section) {
-  toolkit_.SetOptions(
-      (all_users_ ? kStkitAllUsers : 0) | (action_ == Action::kCheck ? kStkitCheckOnly : 0),
-      section);
+  toolkit_.SetOptions((invocation_.all_users ? kStkitAllUsers : 0) |
+                          (action() == Action::kCheck ? kStkitCheckOnly : 0),
+                      section);
   return toolkit_;
 }
 
 void SystemPlatform::ShowMessage(const std::wstring& text) {
   ShowMessageBox(charset::FromAnsi(kProgramName), text, not_found_detail_,
-                 !no_boxes_ && action_ != Action::kCheck);
+                 !invocation_.no_box && action() != Action::kCheck);
   not_found_detail_.clear();
 }
 
@@ -57,13 +60,13 @@ unsigned SystemPlatform::GetPrivateProfileStringA(const std::wstring& section,
                                                   const std::wstring& default_value,
                                                   std::wstring& buffer, unsigned size,
                                                   const std::wstring& file) {
-  const std::wstring& settings = settings_ ? *settings_ : file;
+  const std::wstring& settings = invocation_.settings ? *invocation_.settings : file;
   const unsigned count = ReadProfileString(section, key, default_value, buffer, size, settings);
   if (count == 0) {
     value_missing_ = true;
     not_found_detail_ = not_found_.Tell(section, key, settings);
-  } else if (action_ == Action::kCheck) {
-    Print(key + L" = " + buffer.substr(0, buffer.find(L'\0')));
+  } else if (action() == Action::kCheck) {
+    Print(key + L" = " + charset::Escaped(buffer.substr(0, buffer.find(L'\0')), false));
   }
   return count;
 }
@@ -82,11 +85,13 @@ int SystemPlatform::fCreateShellLink(const std::wstring& folder, const std::wstr
 
 std::wstring SystemPlatform::LinkIcon(const std::wstring& section) {
   // Optional: a section without it is read as before, with no "not found" for it.
-  constexpr unsigned kSize = 255;
-  std::wstring icon(kSize, L'\0');
-  if (ReadProfileString(section, L"icoon", L"", icon, kSize, SettingsFile()) == 0) return L"";
+  std::wstring icon(kValueBufferSize, L'\0');
+  if (ReadProfileString(section, kIconKey, L"", icon, kValueBufferSize, SettingsFile()) == 0) {
+    return L"";
+  }
   icon.resize(icon.find(L'\0'));
-  if (action_ == Action::kCheck) Print(L"icoon = " + icon);
+  if (action() == Action::kCheck)
+    Print(std::wstring(kIconKey) + L" = " + charset::Escaped(icon, false));
   return icon;
 }
 

@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/not_found.h"
+#include "invocation.h"
+#include "not_found.h"
 #include "platform/platform.h"
 #include "platform/toolkit.h"
 
@@ -38,27 +39,18 @@ class SystemPlatform : public Platform {
 
   /// The command line's words after the program's own name.
   std::vector<std::wstring> ArgumentWords() const;
-  /// What the options ask of the run: the section left, another settings file (in place of the
-  /// one beside the program, for every lookup), no box for "not found".
-  void RunSection(const std::wstring& section) { section_ = section; }
-  void ReadSettingsFrom(const std::wstring& file) { settings_ = file; }
-  void ShowNoBoxes() { no_boxes_ = true; }
-  /// What the run does with its section: make its entry; only check what making it would do
-  /// (writing nothing, saying "not found" on standard error only, and telling on standard output
-  /// the values read); remove it; or list every section and entry.
-  enum class Action { kMake, kCheck, kRemove, kList };
-  void Do(Action action) { action_ = action; }
-  Action action() const { return action_; }
-  /// Every user's menu in place of the user's own.
-  void ForAllUsers() { all_users_ = true; }
-  bool all_users() const { return all_users_; }
-  void ListAsJson() { json_ = true; }
-  bool json() const { return json_; }
+  /// What the command line asks of the run, once it is read.
+  void Use(const Invocation& invocation) { invocation_ = invocation, read_ = true; }
+  const Invocation& invocation() const { return invocation_; }
+  using Action = Invocation::Action;
+  Action action() const { return invocation_.action; }
+  bool all_users() const { return invocation_.all_users; }
+  bool json() const { return invocation_.json; }
 
   /// The settings file that the run reads, and whether it is another than the one beside the
   /// program.
   std::wstring SettingsFile();
-  bool ReadsOtherSettings() const { return settings_.has_value(); }
+  bool ReadsOtherSettings() const { return invocation_.settings.has_value(); }
   /// The toolkit, set up for `section` and the run's options.
   Toolkit& ToolkitFor(const std::wstring& section);
   /// The icon that `section` names with its optional key "icoon"; empty when it names none.
@@ -68,10 +60,8 @@ class SystemPlatform : public Platform {
   int argc_;
   char** argv_;
   Toolkit toolkit_;
-  std::optional<std::wstring> section_, settings_;
-  bool no_boxes_ = false;
-  Action action_ = Action::kMake;
-  bool all_users_ = false, json_ = false;
+  bool read_ = false;  // the command line, into invocation_
+  Invocation invocation_;
   NotFoundTeller not_found_;
   std::wstring not_found_detail_;  // for the next message
   bool value_missing_ = false;

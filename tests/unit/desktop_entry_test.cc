@@ -1,6 +1,6 @@
 // The toolkit's freedesktop files: their names, and their texts read back with GLib's own key-file
 // and shell parsers.
-#include "desktop_entry.h"
+#include "stkit/xdg/desktop_entry.h"
 
 #include <glib.h>
 #include <gtest/gtest.h>
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "entry_names.h"
+#include "stkit/xdg/entry_names.h"
 
 namespace stkit {
 namespace {

@@ -1,14 +1,14 @@
 // The search for the next header: the wide search finds what the portable one finds, and neither
 // passes over a header of the name sought.
-#include "platform/ini_header_search.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <random>
 #include <string>
 
-namespace pindrel::ini {
+#include "ini/header_search.h"
+
+namespace ini {
 namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
@@ -119,4 +119,4 @@ TEST(IniHeaderSearch, WideSearchFindsWhatThePortableOneFinds) {
 }
 
 }  // namespace
-}  // namespace pindrel::ini
+}  // namespace ini

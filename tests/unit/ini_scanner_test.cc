@@ -1,11 +1,10 @@
 // The INI scanner alone, on every system: each fixture handed over whole and in small pieces.
-#include "platform/ini_scanner.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
 
+#include "ini/scanner.h"
 #include "profile_fixtures.h"
 
 namespace pindrel {
@@ -13,7 +12,7 @@ namespace {
 
 // What a lookup finds, as GetPrivateProfileStringA counts it: an empty value is none.
 std::optional<std::string> Scan(const Case& c, std::size_t piece) {
-  IniScanner scanner(c.section, c.key, 254);
+  ini::Scanner scanner(c.section, c.key, 254);
   for (std::size_t at = 0; at < c.file.size(); at += piece) {
     if (!scanner.Feed(std::string_view(c.file).substr(at, piece))) break;
   }
@@ -36,7 +35,7 @@ TEST(IniScanner, FindsEachFixtureWhateverThePieces) {
 }
 
 TEST(IniScanner, KnowsWhereTheSectionLies) {
-  IniScanner scanner("s", "k", 254, /*resume=*/false, /*whole_section=*/true);
+  ini::Scanner scanner("s", "k", 254, /*resume=*/false, /*whole_section=*/true);
   const std::string file = "[a]\nk=0\n[s]\nk=1\nj=2\n[t]\nk=3\n";
   scanner.Feed(file);
   std::string_view value;
@@ -46,7 +45,7 @@ TEST(IniScanner, KnowsWhereTheSectionLies) {
                         static_cast<std::size_t>(scanner.section_end() - scanner.header_end())),
             "\nk=1\nj=2\n");
   // What lies between is enough for the lookups that follow.
-  IniScanner resumed("s", "j", 254, /*resume=*/true);
+  ini::Scanner resumed("s", "j", 254, /*resume=*/true);
   resumed.Feed("\nk=1\nj=2\n");
   ASSERT_TRUE(resumed.Finish(&value));
   EXPECT_EQ(value, "2");

@@ -1,5 +1,5 @@
 // The toolkit's record block in shell link files, on links laid out as the shell writes them.
-#include "shell_link_record.h"
+#include "stkit/windows/shell_link_record.h"
 
 #include <gtest/gtest.h>
 

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "file_name_rules.h"
-#include "menu_path.h"
-#include "request.h"
-#include "windows_arguments.h"
+#include "stkit/common/file_name_rules.h"
+#include "stkit/common/menu_path.h"
+#include "stkit/common/request.h"
+#include "stkit/common/windows_arguments.h"
 
 namespace stkit {
 namespace {

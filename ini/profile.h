@@ -1,0 +1,19 @@
+// The profile-string service of Windows, as our reader answers it: one value of one section.
+#pragma once
+
+namespace ini {
+
+/// Places the value of `key` in the first section named `section` of `file` into `buffer`, or
+/// `default_value` when there is none, cut to at most `size` - 1 bytes on a character boundary and
+/// ended by a NUL. Returns the count of bytes placed, without the NUL. An empty value, a missing
+/// key, section or file, and a file that cannot be read all place the default. Null names are not
+/// supported (Windows lists names for them): nothing is placed and the result is 0.
+///
+/// Reads only a plain file (never a FIFO or a device), never past the size it had when opened,
+/// and keeps the section it found last: a following lookup in the same section of the same file,
+/// unchanged in identity, size and time, is answered from what was kept, so that the lookups of
+/// one run read the file once and see one version of it.
+unsigned GetProfileString(const char* section, const char* key, const char* default_value,
+                          char* buffer, unsigned size, const char* file);
+
+}  // namespace ini

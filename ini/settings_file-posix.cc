@@ -1,0 +1,63 @@
+// Settings files opened with POSIX calls.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+
+#include "ini/settings_file.h"
+
+namespace ini {
+namespace {
+
+int Descriptor(void* handle) {
+  return static_cast<int>(reinterpret_cast<std::intptr_t>(handle)) - 1;
+}
+void* Handle(int fd) { return reinterpret_cast<void*>(static_cast<std::intptr_t>(fd) + 1); }
+
+}  // namespace
+
+SettingsFile::SettingsFile(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) {
+    access_ = errno == ENOENT || errno == ENOTDIR ? Access::kNoFile : Access::kUnreadable;
+    why_ = std::strerror(errno);
+    return;
+  }
+  struct stat st;
+  if (fstat(fd, &st) != 0) {
+    access_ = Access::kUnreadable;
+    why_ = std::strerror(errno);
+    close(fd);
+    return;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    access_ = Access::kNotPlainFile;
+    close(fd);
+    return;
+  }
+  access_ = Access::kOk;
+  handle_ = Handle(fd);
+  identity_ = {st.st_dev, st.st_ino, st.st_size, st.st_mtim.tv_sec, st.st_mtim.tv_nsec};
+  left_ = st.st_size;
+}
+
+SettingsFile::~SettingsFile() {
+  if (handle_) close(Descriptor(handle_));
+}
+
+std::string_view SettingsFile::Read(char* buffer, std::size_t size) {
+  if (!handle_ || left_ <= 0) return {};
+  if (static_cast<long long>(size) > left_) size = static_cast<std::size_t>(left_);
+  ssize_t n;
+  do n = read(Descriptor(handle_), buffer, size);
+  while (n < 0 && errno == EINTR);
+  if (n < 0) failed_ = true;
+  if (n <= 0) return {};
+  left_ -= n;
+  return std::string_view(buffer, static_cast<std::size_t>(n));
+}
+
+}  // namespace ini

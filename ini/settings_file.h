@@ -1,0 +1,50 @@
+// A settings file opened for reading, as every reader of settings opens it.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace ini {
+
+/// What a settings file is when opened: readable, or why not.
+enum class Access { kOk, kNoFile, kUnreadable, kNotPlainFile };
+
+/// Which version of a file was opened: a file rewritten or replaced since then differs in one of
+/// these.
+struct FileIdentity {
+  unsigned long long device = 0, inode = 0;
+  long long size = 0, modified_seconds = 0, modified_nanoseconds = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+
+/// A settings file opened once: never blocks (a FIFO, a device or a folder opened by the name is
+/// refused as no plain file, judged on what was opened, not on the name), and reads only up to the
+/// size the file had when it was opened.
+class SettingsFile {
+ public:
+  explicit SettingsFile(const std::string& path);
+  ~SettingsFile();
+  SettingsFile(const SettingsFile&) = delete;
+  SettingsFile& operator=(const SettingsFile&) = delete;
+
+  Access access() const { return access_; }
+  /// With kUnreadable: the system's reason.
+  const std::string& why() const { return why_; }
+  const FileIdentity& identity() const { return identity_; }
+
+  /// Reads the next piece into `buffer`; an empty piece at the end or on an error.
+  std::string_view Read(char* buffer, std::size_t size);
+  /// True when a read failed.
+  bool failed() const { return failed_; }
+
+ private:
+  Access access_ = Access::kNoFile;
+  std::string why_;
+  FileIdentity identity_;
+  long long left_ = 0;  // of the size seen at opening
+  bool failed_ = false;
+  void* handle_ = nullptr;  // the system's handle, or null when not open
+};
+
+}  // namespace ini

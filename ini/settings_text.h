@@ -1,0 +1,16 @@
+// A settings file's text as every reader sees it: a UTF-8 byte order mark dropped, a UTF-16 LE
+// file (with its mark) in the ANSI charset.
+#pragma once
+
+#include <functional>
+#include <string_view>
+
+#include "ini/settings_file.h"
+
+namespace ini {
+
+/// Hands the text of `file`, from where it stands, to `feed` piece by piece, until the file ends
+/// or `feed` returns false (the rest cannot matter). Returns false when a read failed.
+bool ReadSettingsText(SettingsFile& file, const std::function<bool(std::string_view)>& feed);
+
+}  // namespace ini

@@ -1,0 +1,187 @@
+// The settings file read once more, after a failed lookup, through the reader's outline: the
+// verdict, and the names that may have been meant.
+#include "diagnosis.h"
+
+#include <algorithm>
+#include <map>
+#include <utility>
+
+#include "ini/outline.h"
+#include "settings.h"
+#include "text/ansi.h"
+#include "text/ascii.h"
+
+namespace pindrel {
+namespace {
+
+std::string_view Trimmed(std::string_view text) {
+  const std::size_t nul = text.find('\0');
+  if (nul != std::string_view::npos) text = text.substr(0, nul);
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  return text;
+}
+
+// Keys in English, or in other words, that people write for the ones pindrel reads.
+bool MeantFor(std::string_view written, std::string_view key) {
+  static const std::pair<std::string_view, std::string_view> kOthers[] = {
+      {"titel", "title"},  {"titel", "name"},     {"titel", "titre"},  {"locatie", "location"},
+      {"locatie", "path"}, {"locatie", "target"}, {"locatie", "exec"}, {"locatie", "command"},
+      {"locatie", "url"},  {"folder", "group"},   {"folder", "map"},   {"folder", "directory"}};
+  for (const auto& [ours, other] : kOthers) {
+    if (charset::EqualsIgnoringAsciiCase(key, ours) &&
+        charset::EqualsIgnoringAsciiCase(written, other))
+      return true;
+  }
+  return written.size() > 2 && NameDistance(written, key) <= 2;
+}
+
+// The first key of a section's text that looks meant for `key`, or empty.
+std::string KeyMeantFor(std::string_view body, std::string_view key) {
+  while (!body.empty()) {
+    const std::size_t end = std::min(body.find_first_of("\r\n"), body.size());
+    const std::string_view line = Trimmed(body.substr(0, end));
+    body.remove_prefix(std::min(end + 1, body.size()));
+    if (line.empty()) continue;
+    const std::string_view name = Trimmed(line.substr(0, line.find('=')));
+    if (!charset::EqualsIgnoringAsciiCase(name, key) && MeantFor(name, key)) {
+      return std::string(name);
+    }
+  }
+  return "";
+}
+
+// The names of `headers` nearest to `section`, nearest first, three at most: close names only, a
+// few edits for a name of this length.
+std::vector<std::string> Nearest(const std::vector<std::string>& headers,
+                                 std::string_view section) {
+  std::vector<std::pair<std::size_t, std::string>> nearest;
+  const std::size_t limit = 1 + section.size() / 4;
+  for (const std::string& name : headers) {
+    if (name.empty() || name.size() > section.size() + limit) continue;
+    const std::size_t distance = NameDistance(name, section);
+    if (distance == 0 || distance > limit) continue;
+    if (std::any_of(nearest.begin(), nearest.end(), [&](const auto& known) {
+          return charset::EqualsIgnoringAsciiCase(known.second, name);
+        })) {
+      continue;
+    }
+    nearest.emplace_back(distance, name);
+    std::stable_sort(nearest.begin(), nearest.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    if (nearest.size() > 3) nearest.pop_back();
+  }
+  std::vector<std::string> names;
+  for (auto& [distance, name] : nearest) names.push_back(std::move(name));
+  return names;
+}
+
+LookupFailure Failure(ini::Access access, std::string why) {
+  LookupFailure failure;
+  using Cause = LookupFailure::Cause;
+  failure.cause = access == ini::Access::kNoFile         ? Cause::kNoFile
+                  : access == ini::Access::kNotPlainFile ? Cause::kNotPlainFile
+                                                         : Cause::kUnreadable;
+  failure.why = std::move(why);
+  return failure;
+}
+
+}  // namespace
+
+LookupFailure DiagnoseLookup(std::string_view section, std::string_view key,
+                             const std::string& file) {
+  std::vector<std::string> headers;
+  bool has_section = false;
+  std::optional<std::string> value;
+  std::string instead;
+  std::string why;
+  const ini::Access access = ini::ReadOutline(
+      file,
+      [&](const ini::Section& s) {
+        headers.push_back(s.name);
+        if (!s.found || !charset::EqualsIgnoringAsciiCase(s.name, section)) return;
+        has_section = true;
+        value = ini::Lookup(s.body, key, 1);
+        if (!value) instead = KeyMeantFor(s.body, key);
+      },
+      &why);
+  if (access != ini::Access::kOk) return Failure(access, why);
+  LookupFailure failure;
+  if (!has_section) {
+    failure.cause = LookupFailure::Cause::kNoSection;
+    failure.sections = headers.size();
+    failure.nearest = Nearest(headers, section);
+  } else if (!value) {
+    failure.cause = LookupFailure::Cause::kNoKey;
+    failure.instead = instead;
+  } else if (value->empty()) {
+    failure.cause = LookupFailure::Cause::kEmptyValue;
+  }
+  return failure;
+}
+
+const SettingsOutline& ReadSettingsOutline(const std::string& file) {
+  // One snapshot a run: options, listing and removal all judge the same version of the file.
+  static std::map<std::string, SettingsOutline> read;
+  const auto known = read.find(file);
+  if (known != read.end()) return known->second;
+  SettingsOutline& outline = read[file];
+  std::string why;
+  const ini::Access access = ini::ReadOutline(
+      file,
+      [&](const ini::Section& s) {
+        if (!s.found) return;
+        SectionValues values{s.name, {}, {}, {}, {}};
+        const struct {
+          const wchar_t* key;
+          std::string* value;
+        } keys[] = {{kTitleKey, &values.title},
+                    {kLocationKey, &values.location},
+                    {kGroupKey, &values.group},
+                    {kIconKey, &values.icon}};
+        for (const auto& [key, value] : keys) {
+          // As a run reads them: at most 254 bytes, cut between characters.
+          if (auto found = ini::Lookup(s.body, charset::ToAnsi(key), kValueBufferSize + 8)) {
+            found->resize(charset::WholeCharacterPrefix(*found, kValueBufferSize - 1));
+            *value = std::move(*found);
+          }
+        }
+        outline.sections.push_back(std::move(values));
+      },
+      &why);
+  if (access != ini::Access::kOk) outline.failure = Failure(access, why);
+  return outline;
+}
+
+const SectionValues* FindSection(const SettingsOutline& outline, std::string_view section) {
+  for (const SectionValues& values : outline.sections) {
+    if (charset::EqualsIgnoringAsciiCase(values.section, section)) return &values;
+  }
+  return nullptr;
+}
+
+bool HasSection(std::string_view section, const std::string& file) {
+  return FindSection(ReadSettingsOutline(file), section) != nullptr;
+}
+
+std::size_t NameDistance(std::string_view a, std::string_view b) {
+  // Optimal string alignment over three rows.
+  std::vector<std::size_t> before(b.size() + 1), last(b.size() + 1), row(b.size() + 1);
+  for (std::size_t j = 0; j <= b.size(); ++j) last[j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    row[0] = i;
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      const bool same = charset::AsciiLower(a[i - 1]) == charset::AsciiLower(b[j - 1]);
+      row[j] = std::min({last[j] + 1, row[j - 1] + 1, last[j - 1] + (same ? 0 : 1)});
+      if (i > 1 && j > 1 && charset::AsciiLower(a[i - 1]) == charset::AsciiLower(b[j - 2]) &&
+          charset::AsciiLower(a[i - 2]) == charset::AsciiLower(b[j - 1])) {
+        row[j] = std::min(row[j], before[j - 2] + 1);
+      }
+    }
+    std::swap(before, last);
+    std::swap(last, row);
+  }
+  return last[b.size()];
+}
+
+}  // namespace pindrel

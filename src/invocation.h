@@ -1,0 +1,25 @@
+// What one start of the program asks of it, as read from its command line.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace pindrel {
+
+struct Invocation {
+  /// What the run does with its section: make its entry; only check what making it would do
+  /// (writing nothing, saying "not found" on standard error only, and telling on standard output
+  /// the values read); remove it; list every section and entry; or name the sections, for shell
+  /// completion.
+  enum class Action { kMake, kCheck, kRemove, kList, kSections };
+  Action action = Action::kMake;
+  /// The section to run: the whole argument text, or what the options leave of it.
+  std::wstring section;
+  /// Another settings file than the one beside the program, for every lookup.
+  std::optional<std::wstring> settings;
+  bool no_box = false;     // "not found" on standard error only, even in a graphical session
+  bool all_users = false;  // every user's menu in place of the user's own
+  bool json = false;       // --list as one JSON document
+};
+
+}  // namespace pindrel

@@ -1,0 +1,91 @@
+// The lines for values that were not found.
+#include "not_found.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "text/ansi.h"
+#include "text/escape.h"
+#include "text/utf8.h"
+
+namespace pindrel {
+namespace {
+
+using charset::Escaped;
+
+std::wstring Quoted(std::wstring_view text) { return L"\"" + Escaped(text) + L"\""; }
+std::wstring Bracketed(std::wstring_view text) { return L"[" + Escaped(text) + L"]"; }
+
+// True when the current directory holds a pindrel.ini other than `file`: a user may have put the
+// settings there.
+bool OtherSettingsHere(const std::wstring& file) {
+  std::error_code error;
+  const std::filesystem::path here = "pindrel.ini";
+  return std::filesystem::is_regular_file(here, error) &&
+         !std::filesystem::equivalent(here, charset::ToAnsi(file), error);
+}
+
+}  // namespace
+
+std::wstring Reason(const LookupFailure& failure, const std::string& key) {
+  using Cause = LookupFailure::Cause;
+  switch (failure.cause) {
+    case Cause::kNoFile:
+      return L"there is no such file";
+    case Cause::kUnreadable:
+      return L"the file cannot be read: " + charset::FromAnsi(failure.why);
+    case Cause::kNotPlainFile:
+      return L"it is not a plain file";
+    case Cause::kNoSection: {
+      std::wstring reason = L"no such section (the file has " + std::to_wstring(failure.sections) +
+                            (failure.sections == 1 ? L" section" : L" sections");
+      for (std::size_t i = 0; i < failure.nearest.size(); ++i) {
+        reason += (i == 0                            ? L"; did you mean "
+                   : i + 1 == failure.nearest.size() ? L" or "
+                                                     : L", ") +
+                  Bracketed(charset::FromAnsi(failure.nearest[i]));
+      }
+      return reason + (failure.nearest.empty() ? L")" : L"?)");
+    }
+    case Cause::kNoKey:
+      if (failure.instead.empty()) return L"no such key";
+      return L"no such key; " + Quoted(charset::FromAnsi(failure.instead)) +
+             L" is not read, the key is " + Quoted(charset::FromAnsi(key));
+    case Cause::kEmptyValue:
+      return L"its value is empty";
+    case Cause::kUnknown:
+      break;
+  }
+  return L"";
+}
+
+std::wstring NotFoundTeller::Tell(const std::wstring& section, const std::wstring& key,
+                                  const std::wstring& file) {
+  using Cause = LookupFailure::Cause;
+  const std::string ansi_key = charset::ToAnsi(key);
+  // A file or section found missing for one key is missing for the next: not read again.
+  const bool known = last_file_ == file && last_section_ == section &&
+                     last_.cause != Cause::kNoKey && last_.cause != Cause::kEmptyValue &&
+                     last_.cause != Cause::kUnknown;
+  const LookupFailure failure =
+      known ? last_ : DiagnoseLookup(charset::ToAnsi(section), ansi_key, charset::ToAnsi(file));
+  last_ = failure;
+  last_file_ = file;
+  last_section_ = section;
+  const bool whole_file = failure.cause == Cause::kNoFile || failure.cause == Cause::kUnreadable ||
+                          failure.cause == Cause::kNotPlainFile;
+  if (whole_file || failure.cause == Cause::kNoSection) {
+    const std::wstring cause = std::to_wstring(static_cast<int>(failure.cause)) + L"|" + file +
+                               (whole_file ? L"" : L"|" + section);
+    if (!told_.insert(cause).second) return Quoted(key);
+  }
+  std::wstring line = Quoted(key) + L" in " + Bracketed(section) + L" of " + Escaped(file);
+  const std::wstring reason = Reason(failure, ansi_key);
+  if (!reason.empty()) line += L": " + reason;
+  if (failure.cause == Cause::kNoFile && OtherSettingsHere(file)) {
+    line += L"; the pindrel.ini in the current directory is not read, only the one beside pindrel";
+  }
+  return line;
+}
+
+}  // namespace pindrel

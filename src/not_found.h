@@ -1,0 +1,29 @@
+// What the line for a value that was not found says: which key, section and file, and why.
+#pragma once
+
+#include <set>
+#include <string>
+
+#include "diagnosis.h"
+
+namespace pindrel {
+
+/// Tells, one lookup after another, why values were not found. A cause that concerns the whole
+/// file or section is told once in full; the lookups after it that fail for it name their key only.
+class NotFoundTeller {
+ public:
+  /// The detail for the "not found" of `key` in `section` of `file`, e.g.
+  /// `"titel" in [XTrem] of /opt/app/pindrel.ini: no such section (the file has 2; did you mean
+  /// [Xtreme]?)`.
+  std::wstring Tell(const std::wstring& section, const std::wstring& key, const std::wstring& file);
+
+ private:
+  std::set<std::wstring> told_;  // the causes of whole files and sections told already
+  std::wstring last_file_, last_section_;
+  LookupFailure last_;  // of the lookup in them
+};
+
+/// The line's words for `failure` after the place it names, for the key `key` (ANSI texts).
+std::wstring Reason(const LookupFailure& failure, const std::string& key);
+
+}  // namespace pindrel

@@ -1,0 +1,142 @@
+// Usage, help and version.
+#include "options.h"
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "text/ansi.h"
+#include "text/escape.h"
+
+#ifndef PINDREL_VERSION
+#error "the build names the version"
+#endif
+
+namespace pindrel {
+
+const char kUsage[] =
+    "usage: pindrel [--system] [--no-box] [--file PATH] [--check | --remove] SECTION\n"
+    "       pindrel [--system] [--file PATH] --list [--json]   (pindrel --help tells more)\n";
+
+namespace {
+
+std::string HelpText(const std::string& settings) {
+  return "usage: pindrel [--system] [--no-box] [--file PATH] [--check | --remove] SECTION\n"
+         "       pindrel [--system] [--file PATH] --list [--json]\n"
+         "       pindrel --help | --version\n"
+         "\n"
+         "Makes the Start-menu entry that the section SECTION of the settings file describes:\n"
+         "a program group (the key \"folder\", groups nested with \\) and a link in it "
+         "(\"titel\",\n"
+         "the link's title, and \"locatie\", the program, file or address it starts).\n"
+         "Every word after pindrel is part of the section name: pindrel My App reads [My App].\n"
+         "\n"
+         "  --no-box     say \"not found\" on standard error only, for scripts\n"
+         "  --file PATH  read the settings from PATH\n"
+         "  --check      tell what the run would read, write and start; write nothing\n"
+         "  --remove     remove the entry that the section made (even once the section is gone)\n"
+         "  --list       list the sections, installed or not, and the entries of sections\n"
+         "               that are gone\n"
+         "  --json       with --list: as one JSON document (see pindrel(1))\n"
+         "  --sections   the names of the sections, one a line, for shell completion\n"
+         "  --system     every user's menu (/usr/local/share, /etc/xdg; on Windows the common\n"
+         "               Start menu), not the user's own\n"
+         "  --           the words that follow are the section's name, whatever they look like\n"
+         "\n"
+         "  settings: " +
+         settings +
+         "\n"
+         "  entries:  the user's applications menu (freedesktop menu files under\n"
+         "            ~/.local/share and ~/.config); on Windows, the Start menu's Programs folder\n"
+         "\n"
+         "Exit status: 0 made (removed, listed); 1 the group or the link was refused or could not\n"
+         "be written (nothing to remove, or a file was left alone);\n"
+         "2 the settings lack the link's title or location (no file, no such section or key), or\n"
+         "an option is unknown; 3 the setup toolkit could not be loaded.\n"
+         "A section whose name is the whole argument text runs, whatever it looks like (a section\n"
+         "named --help, say). See pindrel(1).\n";
+}
+
+// The words from `first` on, joined with single blanks: the section they name.
+std::wstring Joined(const std::vector<std::wstring>& words, std::size_t first) {
+  std::wstring text;
+  for (std::size_t i = first; i < words.size(); ++i) {
+    if (i > first) text.push_back(L' ');
+    text += words[i];
+  }
+  return text;
+}
+
+// The options that choose what the run does.
+const std::map<std::wstring, Invocation::Action>& Actions() {
+  static const std::map<std::wstring, Invocation::Action> actions = {
+      {L"--check", Invocation::Action::kCheck},
+      {L"--remove", Invocation::Action::kRemove},
+      {L"--list", Invocation::Action::kList},
+      {L"--sections", Invocation::Action::kSections}};
+  return actions;
+}
+
+// Says why the command line is refused, with the usage.
+Answered Refuse(const std::string& why) { return {2, "", "pindrel: " + why + "\n" + kUsage}; }
+
+}  // namespace
+
+std::variant<Invocation, Answered> ReadCommandLine(
+    const std::wstring& text, const std::vector<std::wstring>& words,
+    const std::function<std::wstring()>& settings,
+    const std::function<bool(const std::wstring& file, const std::wstring& name)>& names_section) {
+  Invocation invocation;
+  invocation.section = text;
+  if (text.empty() || text[0] != L'-') return invocation;  // a plain run reads nothing more
+  std::wstring file = settings();
+  if (names_section(file, text)) return invocation;
+  std::optional<Invocation::Action> asked;
+  std::size_t at = 0;
+  for (; at < words.size() && !words[at].empty() && words[at][0] == L'-'; ++at) {
+    const std::wstring& word = words[at];
+    if (at > 0 && names_section(file, Joined(words, at))) break;
+    if (word == L"--") {  // the words that follow name the section, whatever they look like
+      ++at;
+      break;
+    }
+    if (word == L"--help" || word == L"-h") return Answered{0, HelpText(charset::ToAnsi(file)), ""};
+    if (word == L"--version" || word == L"-V") {
+      return Answered{0, std::string("pindrel ") + PINDREL_VERSION + "\n", ""};
+    }
+    const auto action = Actions().find(word);
+    if (action != Actions().end()) {
+      if (asked && *asked != action->second) return Refuse("give one of --check, --remove, --list");
+      asked = action->second;
+    } else if (word == L"--system") {
+      invocation.all_users = true;
+    } else if (word == L"--json") {
+      invocation.json = true;
+    } else if (word == L"--no-box") {
+      invocation.no_box = true;
+    } else if (word == L"--file" && at + 1 < words.size()) {
+      file = words[++at];
+      invocation.settings = file;
+    } else {
+      return Refuse(word == L"--file"
+                        ? std::string("--file needs the path of a settings file")
+                        : "unknown option \"" + charset::ToAnsi(charset::Escaped(word)) + "\"");
+    }
+  }
+  using Action = Invocation::Action;
+  invocation.section = Joined(words, at);
+  if (invocation.json && asked != Action::kList) return Refuse("--json goes with --list");
+  if ((asked == Action::kList || asked == Action::kSections) && !invocation.section.empty()) {
+    return Refuse(std::string(asked == Action::kList ? "--list" : "--sections") +
+                  " takes no section");
+  }
+  if ((asked == Action::kCheck || asked == Action::kRemove) && invocation.section.empty()) {
+    return Refuse(std::string(asked == Action::kCheck ? "--check" : "--remove") +
+                  " needs a section");
+  }
+  if (asked) invocation.action = *asked;
+  return invocation;
+}
+
+}  // namespace pindrel

@@ -1,0 +1,19 @@
+// What the program reads from its settings: the file's name, the keys of a section and how much
+// of a value a lookup takes.
+#pragma once
+
+namespace pindrel {
+
+/// The settings file's name, beside the executable.
+inline constexpr wchar_t kSettingsFileName[] = L"pindrel.ini";
+
+/// The buffer a lookup places a value in: at most 254 bytes and the NUL.
+inline constexpr unsigned kValueBufferSize = 255;
+
+/// The keys of a section: the link's title, its location, its group, and the optional icon.
+inline constexpr wchar_t kTitleKey[] = L"titel";
+inline constexpr wchar_t kLocationKey[] = L"locatie";
+inline constexpr wchar_t kGroupKey[] = L"folder";
+inline constexpr wchar_t kIconKey[] = L"icoon";
+
+}  // namespace pindrel

@@ -1,0 +1,28 @@
+// The options of the process's calls.
+#include "stkit/common/options.h"
+
+#include "stkit/stkit432.h"
+#include "text/ansi.h"
+
+namespace stkit {
+
+Options& CurrentOptions() {
+  static Options options;
+  return options;
+}
+
+void SetCurrentOptions(int options, const char* section) {
+  Options& current = CurrentOptions();
+  current.all_users = (options & kStkitAllUsers) != 0;
+  current.check_only = (options & kStkitCheckOnly) != 0;
+  current.section.reset();
+  if (section) current.section = charset::AnsiToUtf8(section);
+}
+
+void SetCurrentIcon(const char* icon) {
+  Options& current = CurrentOptions();
+  current.icon.reset();
+  if (icon && icon[0]) current.icon = charset::AnsiToUtf8(icon);
+}
+
+}  // namespace stkit

@@ -1,0 +1,345 @@
+// The toolkit's two calls on Windows: program groups are folders of the user's Start menu Programs
+// folder, and shell links are .lnk files in them, written by the shell's own link object.
+#include <windows.h>
+// After windows.h:
+#include <objbase.h>
+#include <shlobj.h>
+#include <shobjidl.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "stkit/common/options.h"
+#include "stkit/common/report.h"
+#include "stkit/common/request.h"
+#include "stkit/stkit432.h"
+#include "stkit/windows/shell_link_record.h"
+#include "stkit/windows/shell_links.h"
+#include "text/ansi.h"
+#include "text/windows_text.h"
+
+namespace stkit {
+namespace {
+
+// The user's Programs folder, or with the options' all_users the common one of every user.
+std::optional<std::wstring> ProgramsFolder() {
+  wchar_t* path = nullptr;
+  const bool common = CurrentOptions().all_users;
+  const HRESULT hr = SHGetKnownFolderPath(common ? FOLDERID_CommonPrograms : FOLDERID_Programs,
+                                          KF_FLAG_CREATE, nullptr, &path);
+  if (FAILED(hr)) {
+    Report(std::string("cannot find the ") + (common ? "common " : "") +
+           "Start menu's Programs folder: " + SystemMessage(static_cast<DWORD>(hr)));
+    CoTaskMemFree(path);
+    return std::nullopt;
+  }
+  std::wstring folder = path;
+  CoTaskMemFree(path);
+  return folder;
+}
+
+// The longest path that Explorer and most programs open.
+constexpr std::size_t kMaxPath = MAX_PATH - 1;
+
+// The folder of `names` below the Programs folder.
+std::optional<std::wstring> FolderPath(const std::vector<std::string>& names) {
+  auto folder = ProgramsFolder();
+  if (!folder) return std::nullopt;
+  for (const std::string& name : names) *folder += L"\\" + Decode(CP_UTF8, name);
+  return folder;
+}
+
+// Makes the folders of `names` below the Programs folder.
+bool MakeFolders(const std::vector<std::string>& names) {
+  auto folder = ProgramsFolder();
+  if (!folder) return false;
+  for (const std::string& name : names) {
+    *folder += L"\\" + Decode(CP_UTF8, name);
+    if (CurrentOptions().check_only) {
+      if (GetFileAttributesW(folder->c_str()) == INVALID_FILE_ATTRIBUTES) {
+        const std::string line = "would make the folder: " + Utf8(*folder);
+        if (FirstTimeSaid(line)) Tell(line);
+      }
+    } else if (CreateDirectoryW(folder->c_str(), nullptr)) {
+      SHChangeNotify(SHCNE_MKDIR, SHCNF_PATHW, folder->c_str(), nullptr);
+    } else if (GetLastError() != ERROR_ALREADY_EXISTS) {
+      const DWORD error = GetLastError();
+      Report("cannot make the folder " + Quoted(Utf8(*folder)) + ": " + SystemMessage(error) +
+             Hint(error));
+      return false;
+    }
+  }
+  return true;
+}
+
+// `text` (ANSI) as UTF-8.
+std::string FromAnsi(const char* text) { return charset::AnsiToUtf8(text ? text : ""); }
+
+int CreateShellFolder(const char* group) {
+  std::string refusal;
+  const auto names = ResolveGroup(FromAnsi(group), System::kWindows, &refusal);
+  if (!names) {
+    Report(refusal);
+    return 0;
+  }
+  const auto folder = FolderPath(*names);
+  if (!folder) return 0;
+  if (folder->size() > kMaxPath) {
+    Report("refused: the folder " + Quoted(Utf8(*folder)) + " would have a path of " +
+           std::to_string(folder->size()) + " characters, more than Windows' " +
+           std::to_string(kMaxPath));
+    return 0;
+  }
+  return MakeFolders(*names) ? 1 : 0;
+}
+
+// A link as CreateShellLink makes it: its file, its folders, and what the file holds.
+struct PlannedLink {
+  std::vector<std::string> submenus;
+  ShellLinkFile file;
+};
+
+// The link `title` in `folder`; nothing (reported) when it cannot be made. COM must be initialised.
+std::optional<PlannedLink> PlanLink(const char* folder_text, const char* title_text,
+                                    const char* location_text, const char* arguments_text) {
+  std::string refusal;
+  const auto link =
+      ResolveLink(FromAnsi(folder_text), FromAnsi(title_text), FromAnsi(location_text),
+                  FromAnsi(arguments_text), System::kWindows, &refusal);
+  if (!link) {
+    Report(refusal);
+    return std::nullopt;
+  }
+  // An address is an Internet shortcut, which the shell opens with the user's browser; anything
+  // else a shell link.
+  PlannedLink planned;
+  planned.submenus = link->submenus;
+  ShellLinkFile& file = planned.file;
+  file.internet = IsAddress(link->location);
+  const auto folder = FolderPath(link->submenus);
+  if (!folder) return std::nullopt;
+  for (const std::string& name : link->submenus) {
+    file.folder += (file.folder.empty() ? L"" : L"\\") + Decode(CP_UTF8, name);
+  }
+  file.title = Decode(CP_UTF8, link->title);
+  file.path = *folder + L"\\" + file.title + (file.internet ? L".url" : L".lnk");
+  file.section = Section();
+  file.target = Decode(CP_UTF8, link->location);
+  file.arguments = Decode(CP_UTF8, link->arguments);
+  if (!file.internet) file.working_directory = WorkingDirectory(file.target);
+  if (file.path.size() > kMaxPath) {
+    Report("refused: the link " + Quoted(Utf8(file.path)) + " would have a path of " +
+           std::to_string(file.path.size()) + " characters, more than Windows' " +
+           std::to_string(kMaxPath) + "; no link made");
+    return std::nullopt;
+  }
+  return planned;
+}
+
+bool SameSection(const std::optional<std::wstring>& a, const std::optional<std::wstring>& b) {
+  return a.has_value() == b.has_value() && (!a || _wcsicmp(a->c_str(), b->c_str()) == 0);
+}
+
+// True when `found` holds what saving `planned` would write.
+bool SameLink(const ShellLinkFile& found, const ShellLinkFile& planned) {
+  if (found.internet != planned.internet || !SameSection(found.section, planned.section)) {
+    return false;
+  }
+  if (planned.internet) return found.target == planned.target;
+  // The link object keeps a target as it resolves it: compare with what it keeps of ours.
+  ComPtr<IShellLinkW> link;
+  wchar_t target[MAX_PATH] = L"";
+  if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                              link.void_out())) ||
+      FAILED(link->SetPath(planned.target.c_str())) ||
+      FAILED(link->GetPath(target, MAX_PATH, nullptr, SLGP_RAWPATH))) {
+    return false;
+  }
+  return _wcsicmp(found.target.c_str(), target) == 0 && found.arguments == planned.arguments &&
+         _wcsicmp(found.working_directory.c_str(), planned.working_directory.c_str()) == 0;
+}
+
+bool SamePath(const std::wstring& a, const std::wstring& b) {
+  return _wcsicmp(a.c_str(), b.c_str()) == 0;
+}
+
+// The links recorded for `section`, or when it records none of them, the link of no recorded
+// section at `path` (either extension).
+std::vector<ShellLinkFile> SectionLinks(const std::wstring& programs,
+                                        const std::optional<std::wstring>& section,
+                                        const std::wstring& path) {
+  std::vector<ShellLinkFile> found;
+  const std::wstring stem = path.substr(0, path.find_last_of(L'.'));
+  for (ShellLinkFile& link : FindLinkFiles(programs)) {
+    const bool at_path =
+        !path.empty() && SamePath(link.path.substr(0, link.path.find_last_of(L'.')), stem);
+    if (link.section ? section && SameSection(link.section, section) : at_path) {
+      found.push_back(std::move(link));
+    }
+  }
+  return found;
+}
+
+// True when `folder` is one of the shell's own folders inside a Programs folder, which stay even
+// when empty.
+bool IsShellFolder(const std::wstring& folder) {
+  for (const KNOWNFOLDERID& id :
+       {FOLDERID_Startup, FOLDERID_CommonStartup, FOLDERID_AdminTools, FOLDERID_CommonAdminTools}) {
+    wchar_t* path = nullptr;
+    const bool same = SUCCEEDED(SHGetKnownFolderPath(id, 0, nullptr, &path)) &&
+                      _wcsicmp(path, folder.c_str()) == 0;
+    CoTaskMemFree(path);
+    if (same) return true;
+  }
+  return false;
+}
+
+// Removes the toolkit's link `link` and then each of its folders that it leaves empty, up to the
+// Programs folder; false (reported) when it could not.
+bool RemoveLinkFile(const ShellLinkFile& link, const std::wstring& programs) {
+  if (!ReadLinkFile(link.path, link.folder)) {
+    Report("left alone: " + Quoted(Utf8(link.path)) + " was not written by pindrel");
+    return false;
+  }
+  if (!DeleteFileW(link.path.c_str())) {
+    const DWORD error = GetLastError();
+    Report("cannot remove the link " + Quoted(Utf8(link.path)) + ": " + SystemMessage(error) +
+           Hint(error));
+    return false;
+  }
+  SHChangeNotify(SHCNE_DELETE, SHCNF_PATHW, link.path.c_str(), nullptr);
+  std::wstring folder = link.path.substr(0, link.path.find_last_of(L'\\'));
+  while (folder.size() > programs.size() && !IsShellFolder(folder) &&
+         RemoveDirectoryW(folder.c_str())) {
+    SHChangeNotify(SHCNE_RMDIR, SHCNF_PATHW, folder.c_str(), nullptr);
+    folder.resize(folder.find_last_of(L'\\'));
+  }
+  return true;
+}
+
+int CreateShellLink(const char* folder_text, const char* title_text, const char* location_text,
+                    const char* arguments_text) {
+  const ComScope com;
+  const auto planned = PlanLink(folder_text, title_text, location_text, arguments_text);
+  if (!planned) return 0;
+  const ShellLinkFile& link = planned->file;
+  if (!MakeFolders(planned->submenus)) return 0;
+  if (!MayReplace(link.path)) return 0;
+  if (CurrentOptions().check_only) {
+    const auto found = ReadLinkFile(link.path, link.folder);
+    Tell((found && SameLink(*found, link) ? "unchanged: "
+          : found                         ? "would replace: "
+                                          : "would write: ") +
+         Utf8(link.path));
+    std::string run = "would open: " + Utf8(link.target);
+    if (!link.internet) {
+      // Appended piece by piece: GCC 12 warns wrongly of overlap in `" " + std::string&&`.
+      run = "would run: \"";
+      run.append(Utf8(link.target)).append("\"");
+      if (!link.arguments.empty()) run.append(" ").append(Utf8(link.arguments));
+      run.append(" in \"").append(Utf8(link.working_directory)).append("\"");
+    }
+    Tell(run);
+  } else if (!(link.internet ? SaveFile(link.path, InternetShortcut(link.target, link.section))
+                             : SaveLink(link.path, link.target, link.arguments))) {
+    return 0;
+  }
+  // The section's earlier link, of another title or folder, goes once the new one is in place.
+  if (!link.section) return 1;
+  const auto programs = ProgramsFolder();
+  if (!programs) return 0;
+  for (const ShellLinkFile& old : SectionLinks(*programs, link.section, L"")) {
+    if (SamePath(old.path, link.path)) continue;
+    if (CurrentOptions().check_only) {
+      Tell("would remove: " + Utf8(old.path));
+    } else if (!RemoveLinkFile(old, *programs)) {
+      return 0;
+    }
+  }
+  return 1;
+}
+
+int LinkState(const char* folder, const char* title, const char* location, const char* arguments) {
+  const ComScope com;
+  const MutedReports muted;
+  const auto programs = ProgramsFolder();
+  if (!programs) return 0;
+  const auto planned = PlanLink(folder, title, location, arguments);
+  const auto found = SectionLinks(*programs, Section(), planned ? planned->file.path : L"");
+  if (found.empty()) return 0;
+  if (!planned || found.size() > 1 || !SamePath(found[0].path, planned->file.path) ||
+      !SameLink(found[0], planned->file)) {
+    return 2;
+  }
+  return 1;
+}
+
+int RemoveLink(const char* folder, const char* title) {
+  const ComScope com;
+  const auto programs = ProgramsFolder();
+  if (!programs) return -1;
+  std::wstring path;
+  if (folder && title) {
+    const MutedReports muted;  // any location makes the same name but for its extension
+    if (const auto planned = PlanLink(folder, title, "C:\\", "")) path = planned->file.path;
+  }
+  const auto found = SectionLinks(*programs, Section(), path);
+  if (found.empty()) {
+    Report(NothingToRemove(CurrentOptions().section.value_or(""), Utf8(*programs)));
+    return 0;
+  }
+  int removed = 0;
+  for (const ShellLinkFile& link : found) {
+    if (!RemoveLinkFile(link, *programs)) return -1;
+    ++removed;
+  }
+  return removed;
+}
+
+int ListLinks(StkitLinkVisitor visit, void* context) {
+  const ComScope com;
+  const auto programs = ProgramsFolder();
+  if (!programs) return -1;
+  const auto links = FindLinkFiles(*programs);
+  const auto ansi = [](const std::wstring& text) { return charset::Narrow(CP_ACP, text); };
+  for (const ShellLinkFile& link : links) {
+    visit(context, ansi(link.section.value_or(L"")).c_str(), ansi(link.folder).c_str(),
+          ansi(link.title).c_str(), ansi(link.target).c_str(), ansi(link.path).c_str());
+  }
+  return static_cast<int>(links.size());
+}
+
+}  // namespace
+}  // namespace stkit
+
+extern "C" {
+
+__declspec(dllexport) int fCreateShellFolder(const char* group) {
+  return stkit::CreateShellFolder(group);
+}
+
+__declspec(dllexport) int fCreateShellLink(const char* folder, const char* title,
+                                           const char* location, const char* arguments) {
+  return stkit::CreateShellLink(folder, title, location, arguments);
+}
+
+__declspec(dllexport) void stkitSetOptions(int options, const char* section) {
+  stkit::SetCurrentOptions(options, section);
+}
+
+__declspec(dllexport) void stkitSetIcon(const char* icon) { stkit::SetCurrentIcon(icon); }
+
+__declspec(dllexport) int stkitLinkState(const char* folder, const char* title,
+                                         const char* location, const char* arguments) {
+  return stkit::LinkState(folder, title, location, arguments);
+}
+
+__declspec(dllexport) int stkitRemoveLink(const char* folder, const char* title) {
+  return stkit::RemoveLink(folder, title);
+}
+
+__declspec(dllexport) int stkitListLinks(StkitLinkVisitor visit, void* context) {
+  return stkit::ListLinks(visit, context);
+}
+}

@@ -1,0 +1,311 @@
+// Writing the toolkit's shell links and Internet shortcuts, and reading them back.
+#include "stkit/windows/shell_links.h"
+
+#include <shlobj.h>
+#include <shobjidl.h>
+
+#include "stkit/common/options.h"
+#include "stkit/common/report.h"
+#include "stkit/common/request.h"
+#include "stkit/windows/shell_link_record.h"
+#include "text/windows_text.h"
+
+namespace stkit {
+namespace {
+
+const std::wstring& WideMarker() {
+  static const std::wstring marker = charset::Widen(CP_UTF8, kMarker);
+  return marker;
+}
+
+bool EndsWithIgnoringCase(const std::wstring& text, const wchar_t* end) {
+  const std::size_t n = wcslen(end);
+  return text.size() > n && _wcsicmp(text.c_str() + text.size() - n, end) == 0;
+}
+
+// The value of `key` in the lines of `text` ("KEY=value\r\n"), from `from` on.
+std::optional<std::string> LineValue(const std::string& text, const std::string& key,
+                                     std::size_t from) {
+  std::size_t at = text.find("\n" + key + "=", from);
+  if (at == std::string::npos) return std::nullopt;
+  at += key.size() + 2;
+  const std::size_t end = text.find_first_of("\r\n", at);
+  return text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+}
+
+std::optional<ShellLinkFile> ReadInternetShortcut(ShellLinkFile link) {
+  const auto read = ReadSmallFile(link.path, kLongestLinkFile);
+  if (!read) return std::nullopt;
+  const std::string& text = *read;
+  const std::size_t own = text.find("\n[pindrel]\r\nMark=" + std::string(kMarker) + "\r\n");
+  if (own == std::string::npos) return std::nullopt;
+  link.internet = true;
+  if (const auto url = LineValue("\n" + text, "URL", 0)) {
+    link.target = charset::Widen(CP_ACP, *url);
+  }
+  if (const auto section = LineValue(text, "Section", own)) {
+    link.section = charset::Widen(CP_ACP, *section);
+  }
+  return link;
+}
+
+std::optional<ShellLinkFile> ReadShellLink(ShellLinkFile link) {
+  const auto bytes = ReadSmallFile(link.path, kLongestLinkFile);
+  if (!bytes) return std::nullopt;
+  const auto record = RecordOf(*bytes);
+  if (record) {
+    if (record->rfind(std::string(kMarker) + "\n", 0) != 0) return std::nullopt;
+    if (const auto section = LineValue("\n" + *record, "Section", 0)) {
+      link.section = charset::Widen(CP_UTF8, *section);
+    }
+  }
+  ComPtr<IShellLinkW> shell_link;
+  ComPtr<IPersistFile> file;
+  wchar_t description[INFOTIPSIZE] = L"", target[MAX_PATH] = L"", arguments[INFOTIPSIZE] = L"",
+          directory[MAX_PATH] = L"";
+  if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                              shell_link.void_out())) ||
+      FAILED(shell_link->QueryInterface(IID_IPersistFile, file.void_out())) ||
+      FAILED(file->Load(link.path.c_str(), STGM_READ))) {
+    return std::nullopt;
+  }
+  if (!record && (FAILED(shell_link->GetDescription(description, INFOTIPSIZE)) ||
+                  description != WideMarker())) {
+    return std::nullopt;
+  }
+  if (FAILED(shell_link->GetPath(target, MAX_PATH, nullptr, SLGP_RAWPATH))) target[0] = L'\0';
+  if (FAILED(shell_link->GetArguments(arguments, INFOTIPSIZE))) arguments[0] = L'\0';
+  if (FAILED(shell_link->GetWorkingDirectory(directory, MAX_PATH))) directory[0] = L'\0';
+  link.target = target;
+  link.arguments = arguments;
+  link.working_directory = directory;
+  return link;
+}
+
+void FindIn(const std::wstring& directory, const std::wstring& folder,
+            std::vector<ShellLinkFile>* found) {
+  WIN32_FIND_DATAW data;
+  const HANDLE search = FindFirstFileW((directory + L"\\*").c_str(), &data);
+  if (search == INVALID_HANDLE_VALUE) return;
+  do {
+    const std::wstring name = data.cFileName;
+    if (name == L"." || name == L"..") continue;
+    if (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) continue;
+    const std::wstring path = directory + L"\\" + name;
+    if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+      FindIn(path, folder.empty() ? name : folder + L"\\" + name, found);
+    } else if (auto link = ReadLinkFile(path, folder)) {
+      found->push_back(std::move(*link));
+    }
+  } while (FindNextFileW(search, &data));
+  FindClose(search);
+}
+
+}  // namespace
+
+std::string Utf8(std::wstring_view text) { return charset::Narrow(CP_UTF8, text); }
+
+std::string SystemMessage(DWORD error) { return charset::SystemMessage(error, CP_UTF8); }
+
+std::wstring Decode(UINT code_page, std::string_view bytes) {
+  return charset::Widen(code_page, bytes);
+}
+
+// The section that the options name, as wide text.
+std::optional<std::wstring> Section() {
+  const auto& section = CurrentOptions().section;
+  if (!section) return std::nullopt;
+  return Decode(CP_UTF8, *section);
+}
+
+// What to add to the line of a write that `error` stopped.
+std::string Hint(DWORD error) {
+  return error == ERROR_ACCESS_DENIED && CurrentOptions().all_users
+             ? "; every user's Start menu needs administrator rights (run as administrator)"
+             : "";
+}
+
+// What lies at `path`; something that is not a plain file is refused (reported).
+AtName LookAt(const std::wstring& path) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return AtName::kNothing;
+  if (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) {
+    Report("left alone: " + Quoted(Utf8(path)) + " is not a plain file");
+    return AtName::kRefused;
+  }
+  return AtName::kPlainFile;
+}
+
+// The temporary file beside `path` that this process writes a new version of it to.
+std::wstring TemporaryBeside(const std::wstring& path) {
+  return path.substr(0, path.find_last_of(L'\\')) + L"\\.pindrel-" +
+         std::to_wstring(GetCurrentProcessId()) + L".tmp";
+}
+
+// False (reported) when the file at `path` is no link that the toolkit wrote.
+bool MayReplace(const std::wstring& path) {
+  const AtName at = LookAt(path);
+  if (at != AtName::kPlainFile) return at == AtName::kNothing;
+  if (ReadLinkFile(path, L"")) return true;
+  Report("left alone: " + Quoted(Utf8(path)) + " was not written by pindrel");
+  return false;
+}
+
+// The icon that the options name, as a file and an index ("file,index"; the index 0 without one).
+std::optional<std::pair<std::wstring, int>> IconLocation() {
+  const auto& icon = CurrentOptions().icon;
+  if (!icon) return std::nullopt;
+  std::wstring file = Decode(CP_UTF8, *icon);
+  int index = 0;
+  const std::size_t comma = file.rfind(L',');
+  if (comma != std::wstring::npos && comma + 1 < file.size()) {
+    const std::wstring number = file.substr(comma + 1);
+    const bool digits = number.find_first_not_of(L"-0123456789") == std::wstring::npos &&
+                        number.find(L'-', 1) == std::wstring::npos && number != L"-";
+    if (digits) {
+      index = std::stoi(number);
+      file.resize(comma);
+    }
+  }
+  return std::make_pair(file, index);
+}
+
+// Where a program started by `target` begins: the target's folder ("C:\\" for a drive's root), or
+// for a bare name the folder where the search path finds it.
+std::wstring WorkingDirectory(const std::wstring& target) {
+  std::wstring found(MAX_PATH, L'\0');
+  std::wstring path = target;
+  if (target.find_first_of(L"\\/:") == std::wstring::npos) {
+    const DWORD n = SearchPathW(nullptr, target.c_str(), L".exe", MAX_PATH, found.data(), nullptr);
+    if (n > 0 && n < MAX_PATH) path = found.substr(0, n);
+  }
+  const std::size_t slash = path.find_last_of(L"\\/");
+  if (slash == std::wstring::npos) return L"";
+  std::wstring folder = path.substr(0, slash);
+  if (folder.size() == 2 && folder[1] == L':') folder += L"\\";
+  return folder;
+}
+
+// Writes `text` as the file `path` through a temporary file beside it.
+bool SaveFile(const std::wstring& path, const std::string& text) {
+  const std::wstring temporary = TemporaryBeside(path);
+  const HANDLE file = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+  DWORD written = 0;
+  bool ok = file != INVALID_HANDLE_VALUE &&
+            WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) &&
+            written == text.size() && FlushFileBuffers(file);
+  DWORD error = ok ? 0 : GetLastError();
+  if (file != INVALID_HANDLE_VALUE && !CloseHandle(file) && ok) ok = false, error = GetLastError();
+  if (ok && !MoveFileExW(temporary.c_str(), path.c_str(),
+                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    ok = false;
+    error = GetLastError();
+  }
+  if (ok) return true;
+  DeleteFileW(temporary.c_str());
+  Report("cannot write the link " + Quoted(Utf8(path)) + ": " + SystemMessage(error) + Hint(error));
+  return false;
+}
+
+// Writes the link so that it appears whole or not at all.
+bool SaveLink(const std::wstring& path, const std::wstring& target, const std::wstring& arguments) {
+  const std::wstring working_directory = WorkingDirectory(target);
+  ComPtr<IShellLinkW> link;
+  ComPtr<IPersistFile> file;
+  HRESULT hr = CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                                link.void_out());
+  // A target that does not exist yet is a partial success (S_FALSE), not a failure.
+  if (SUCCEEDED(hr)) hr = link->SetPath(target.c_str());
+  if (SUCCEEDED(hr) && !arguments.empty()) hr = link->SetArguments(arguments.c_str());
+  if (SUCCEEDED(hr)) hr = link->SetWorkingDirectory(working_directory.c_str());
+  if (const auto icon = IconLocation(); SUCCEEDED(hr) && icon) {
+    hr = link->SetIconLocation(icon->first.c_str(), icon->second);
+  }
+  if (SUCCEEDED(hr)) hr = link->QueryInterface(IID_IPersistFile, file.void_out());
+  // A new link is saved at its name: the shell then tells those who watch the Start menu (Wine's
+  // menu builder among them) of that file, which they would miss under a temporary name. One that
+  // replaces an older link is saved to a temporary file, so that the old one stays whole until
+  // the new one is. Either way the file with the toolkit's record then replaces it whole.
+  const bool replacing = GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+  const std::wstring temporary = replacing ? TemporaryBeside(path) : path;
+  if (SUCCEEDED(hr)) hr = file->Save(temporary.c_str(), TRUE);
+  if (FAILED(hr)) {
+    DeleteFileW(temporary.c_str());
+    Report("cannot write the link " + Quoted(Utf8(path)) + ": " +
+           SystemMessage(static_cast<DWORD>(hr)));
+    return false;
+  }
+  // The shell's file, with the toolkit's record added, goes whole into place.
+  const auto saved = ReadSmallFile(temporary, kLongestLinkFile);
+  const auto recorded = saved ? WithRecord(*saved, LinkRecord(Section())) : std::nullopt;
+  if (replacing) DeleteFileW(temporary.c_str());
+  if (!recorded) {
+    if (!replacing) DeleteFileW(path.c_str());
+    Report("cannot write the link " + Quoted(Utf8(path)) +
+           ": the shell wrote a file that is no shell link");
+    return false;
+  }
+  if (!SaveFile(path, *recorded)) {
+    if (!replacing) DeleteFileW(path.c_str());
+    return false;
+  }
+  SHChangeNotify(replacing ? SHCNE_UPDATEITEM : SHCNE_CREATE, SHCNF_PATHW, path.c_str(), nullptr);
+  return true;
+}
+
+std::string LinkRecord(const std::optional<std::wstring>& section) {
+  std::string record = std::string(kMarker) + "\n";
+  if (section) record += "Section=" + charset::Narrow(CP_UTF8, *section) + "\n";
+  return record;
+}
+
+std::optional<std::string> ReadSmallFile(const std::wstring& path, std::size_t limit) {
+  const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                  OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return std::nullopt;
+  std::string bytes(limit + 1, '\0');
+  DWORD got = 0;
+  const bool read = ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr);
+  CloseHandle(file);
+  if (!read || got > limit) return std::nullopt;
+  bytes.resize(got);
+  return bytes;
+}
+
+std::string InternetShortcut(const std::wstring& url, const std::optional<std::wstring>& section) {
+  std::string text = "[InternetShortcut]\r\nURL=" + charset::Narrow(CP_ACP, url) + "\r\n";
+  if (const auto icon = IconLocation()) {
+    text += "IconFile=" + charset::Narrow(CP_ACP, icon->first) +
+            "\r\nIconIndex=" + std::to_string(icon->second) + "\r\n";
+  }
+  text += "[pindrel]\r\nMark=" + std::string(kMarker) + "\r\n";
+  if (section) text += "Section=" + charset::Narrow(CP_ACP, *section) + "\r\n";
+  return text;
+}
+
+std::optional<ShellLinkFile> ReadLinkFile(const std::wstring& path, const std::wstring& folder) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES ||
+      (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT))) {
+    return std::nullopt;
+  }
+  ShellLinkFile link;
+  link.path = path;
+  link.folder = folder;
+  const std::size_t name = path.find_last_of(L'\\') + 1;
+  const std::size_t dot = path.find_last_of(L'.');
+  link.title =
+      path.substr(name, dot == std::wstring::npos || dot < name ? std::wstring::npos : dot - name);
+  if (EndsWithIgnoringCase(path, L".url")) return ReadInternetShortcut(std::move(link));
+  if (EndsWithIgnoringCase(path, L".lnk")) return ReadShellLink(std::move(link));
+  return std::nullopt;
+}
+
+std::vector<ShellLinkFile> FindLinkFiles(const std::wstring& programs) {
+  std::vector<ShellLinkFile> found;
+  FindIn(programs, L"", &found);
+  return found;
+}
+
+}  // namespace stkit

@@ -1,0 +1,55 @@
+// The texts of the files that make up a menu entry: desktop entries, directory entries and menus.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "stkit/common/request.h"
+
+namespace stkit {
+
+/// `text` (UTF-8) as the value of a string key: '\', line end, tab and carriage return escaped,
+/// and blanks at either end written as "\s" so that every reader keeps them.
+std::string EscapeValue(std::string_view text);
+
+/// An Exec value that runs exactly `argv`, with no shell and no field codes: each element quoted,
+/// '"', '`', '$' and '\' escaped inside the quotes, '%' doubled, then escaped as a string value.
+std::string ExecValue(const std::vector<std::string>& argv);
+
+/// What a link's desktop entry records of where it came from, so that it can be listed and
+/// removed whatever the settings say later: the settings section, the link's folder below the
+/// Programs folder (names joined by '\\') and its location, all UTF-8.
+struct LinkRecord {
+  std::string section, folder, location;
+};
+
+/// A desktop entry for an application named `name` that runs `argv`, with the keys of `record`
+/// (when there is one) and the icon `icon` (a theme name or an absolute path; none when empty).
+std::string ApplicationEntry(std::string_view name, const std::vector<std::string>& argv,
+                             const LinkRecord* record = nullptr, std::string_view icon = "");
+
+/// The keys of the toolkit's own desktop entry `text`, recorded or not, as they were before
+/// escaping.
+struct EntryKeys {
+  std::string name;
+  std::optional<LinkRecord> record;  // none for entries of the toolkit's first versions
+  bool hidden = false;               // NoDisplay=true: the entry is being removed
+};
+EntryKeys ReadEntryKeys(std::string_view text);
+
+/// The keys that hide an entry of `text` from every menu, added to its end.
+std::string HiddenEntry(std::string_view text);
+
+/// The base names of the directory entries that the menu file `text` names, outermost first.
+std::vector<std::string> MenuDirectories(std::string_view text);
+
+/// A directory entry for a submenu named `name`, with a folder's icon.
+std::string DirectoryEntry(std::string_view name);
+
+/// A menu file that puts the entry `desktop_id` into the nested submenus `submenus` (base names
+/// of their directory entries, outermost first) of the applications menu.
+std::string MenuFile(const std::vector<std::string>& submenus, std::string_view desktop_id);
+
+}  // namespace stkit

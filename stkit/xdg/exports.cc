@@ -1,0 +1,254 @@
+// The toolkit's two calls on freedesktop systems: program groups are submenus of the user's
+// applications menu, and shell links are desktop entries in them.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "stkit/common/options.h"
+#include "stkit/common/report.h"
+#include "stkit/common/request.h"
+#include "stkit/stkit432.h"
+#include "stkit/xdg/desktop_entry.h"
+#include "stkit/xdg/entry_names.h"
+#include "stkit/xdg/icons.h"
+#include "stkit/xdg/launch.h"
+#include "stkit/xdg/menu_links.h"
+#include "stkit/xdg/menu_store.h"
+#include "text/ansi.h"
+#include "text/utf8.h"
+
+namespace stkit {
+namespace {
+
+// `text` from the locale's charset as UTF-8; false (reported, naming `role`) when it is not valid.
+bool ToUtf8(const char* text, const char* role, std::string* utf8) {
+  *utf8 = charset::AnsiToUtf8(text ? text : "");
+  if (charset::IsValidUtf8(*utf8)) return true;
+  Report(InvalidTextRefusal(role, text));
+  return false;
+}
+
+// A folder path from the locale's charset as UTF-8, its names joined by '\'. The separators are
+// found on the bytes before the names are converted: in some charsets (Shift_JIS) the byte of '\'
+// converts to another character. False (reported) when a name is not valid text in the charset.
+bool FolderToUtf8(const char* text, std::string* utf8) {
+  utf8->clear();
+  bool first = true;
+  for (const std::string_view name : charset::SplitAnsi(text ? text : "", "\\/")) {
+    const std::string converted = charset::AnsiToUtf8(name);
+    if (!charset::IsValidUtf8(converted) || converted.find_first_of("\\/") != std::string::npos) {
+      Report(InvalidTextRefusal("folder", UserFolder(text)));
+      return false;
+    }
+    if (!first) utf8->push_back('\\');
+    utf8->append(converted);
+    first = false;
+  }
+  return true;
+}
+
+// The directory entry of each submenu along `path`, for `files`; returns their base names.
+std::vector<std::string> Submenus(const std::vector<std::string>& path,
+                                  std::vector<EntryFile>* files) {
+  std::vector<std::string> prefix, bases;
+  for (const std::string& name : path) {
+    prefix.push_back(name);
+    bases.push_back(EntryBaseName(prefix));
+    files->push_back({Kind::kDirectoryEntry, bases.back(), DirectoryEntry(name)});
+  }
+  return bases;
+}
+
+int CreateShellFolder(const char* group_text) {
+  std::string group, refusal;
+  if (!FolderToUtf8(group_text, &group)) return 0;
+  const auto path = ResolveGroup(group, System::kFreedesktop, &refusal);
+  if (!path) {
+    Report(refusal);
+    return 0;
+  }
+  std::vector<EntryFile> files;
+  Submenus(*path, &files);
+  return WriteEntryFiles(files) ? 1 : 0;
+}
+
+// The files of a link, as CreateShellLink makes them.
+struct LinkFiles {
+  std::vector<EntryFile> files;
+  std::string base;  // of the link's own files
+  std::vector<std::string> command;
+  bool has_menu = false;  // a link without a group has none
+};
+
+// The files of the link `title` in `folder`; nothing (reported) when the link cannot be made.
+std::optional<LinkFiles> BuildLink(const char* folder_text, const char* title_text,
+                                   const char* location_text, const char* arguments_text) {
+  std::string folder, title, location, arguments, refusal;
+  if (!FolderToUtf8(folder_text, &folder) || !ToUtf8(title_text, "link title", &title) ||
+      !ToUtf8(location_text, "link location", &location) ||
+      !ToUtf8(arguments_text, "link arguments", &arguments)) {
+    return std::nullopt;
+  }
+  const auto link = ResolveLink(folder, title, location, arguments, System::kFreedesktop, &refusal);
+  if (!link) {
+    Report(refusal);
+    return std::nullopt;
+  }
+  LinkFiles made;
+  made.command = LaunchCommand(link->location, link->arguments);
+  const std::vector<std::string> submenus = Submenus(link->submenus, &made.files);
+  std::vector<std::string> path = link->submenus;
+  path.push_back(link->title);
+  made.base = EntryBaseName(path);
+  // The menu before the entry: until the entry exists it names nothing, and an empty submenu
+  // stays hidden. A link without a group has no menu: every desktop lists it where it lists the
+  // programs of no category ("Other"), where some (Cinnamon's menu) would list no entry of the
+  // menu's top.
+  if (!submenus.empty()) {
+    made.files.push_back({Kind::kMenu, made.base, MenuFile(submenus, made.base + ".desktop")});
+    made.has_menu = true;
+  }
+  const auto& section = CurrentOptions().section;
+  std::string joined;
+  for (const std::string& name : link->submenus) joined += (joined.empty() ? "" : "\\") + name;
+  const LinkRecord record{section.value_or(""), joined, link->location};
+  const auto& chosen = CurrentOptions().icon;
+  const std::string icon = chosen ? *chosen : LinkIcon(link->location);
+  made.files.push_back(
+      {Kind::kApplication, made.base,
+       ApplicationEntry(link->title, made.command, section ? &record : nullptr, icon)});
+  return made;
+}
+
+// `argv` as a line that a shell would run as it stands.
+std::string ShellLine(const std::vector<std::string>& argv) {
+  std::string line;
+  for (const std::string& argument : argv) {
+    if (!line.empty()) line.push_back(' ');
+    line += "'";
+    for (const char c : argument) line += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    line += "'";
+  }
+  return line;
+}
+
+int CreateShellLink(const char* folder_text, const char* title_text, const char* location_text,
+                    const char* arguments_text) {
+  const auto link = BuildLink(folder_text, title_text, location_text, arguments_text);
+  if (!link) return 0;
+  const Options& options = CurrentOptions();
+  if (options.check_only) Tell("would run: " + ShellLine(link->command));
+  if (!WriteEntryFiles(link->files)) return 0;
+  const auto places = FindMenuPlaces();
+  // A link without a group has no menu file; an earlier toolkit's, which put it at the menu's
+  // top, goes now that the entry lists it where the programs of no category are.
+  if (places && !link->has_menu) RemoveTopLevelMenu(link->base, *places, options.check_only);
+  // The section's earlier link, of another title or folder, goes once the new one is in place.
+  bool ok = true;
+  if (!options.section || !places) return 1;
+  for (const FoundLink& old : SectionLinks(FindLinks(*places, &ok), *options.section, "")) {
+    if (old.base == link->base) continue;
+    if (options.check_only) {
+      Tell("would remove: " + old.path);
+    } else if (!RemoveLinkFiles(old, *places)) {
+      return 0;
+    }
+  }
+  return 1;
+}
+
+std::string AnsiText(const std::string& utf8) { return charset::ToAnsi(charset::DecodeUtf8(utf8)); }
+
+int LinkState(const char* folder, const char* title, const char* location, const char* arguments) {
+  const MutedReports muted;
+  const auto link = BuildLink(folder, title, location, arguments);
+  const auto places = FindMenuPlaces();
+  if (!places) return 0;
+  bool ok = true;
+  const auto found = SectionLinks(FindLinks(*places, &ok), CurrentOptions().section.value_or(""),
+                                  link ? link->base : "");
+  if (found.empty()) return 0;
+  if (!link || found.size() > 1 || found[0].base != link->base) return 2;
+  for (const EntryFile& file : link->files) {
+    if (LookAtEntryFile(file, *places) != FileState::kSame) return 2;
+  }
+  return 1;
+}
+
+int RemoveLink(const char* folder, const char* title) {
+  const auto places = FindMenuPlaces();
+  if (!places) return -1;
+  bool ok = true;
+  std::string base;
+  if (folder && title) {
+    const MutedReports muted;  // any location makes the same names
+    if (const auto link = BuildLink(folder, title, "/", "")) base = link->base;
+  }
+  const std::string section = CurrentOptions().section.value_or("");
+  const auto found = SectionLinks(FindLinks(*places, &ok), section, base);
+  if (!ok) return -1;
+  if (found.empty()) {
+    Report(NothingToRemove(section, places->DirectoryOf(Kind::kApplication)));
+    return 0;
+  }
+  int removed = 0;
+  for (const FoundLink& link : found) {
+    if (!RemoveLinkFiles(link, *places)) return -1;
+    ++removed;
+  }
+  return removed;
+}
+
+int ListLinks(StkitLinkVisitor visit, void* context) {
+  const auto places = FindMenuPlaces();
+  if (!places) return -1;
+  bool ok = true;
+  const auto links = FindLinks(*places, &ok);
+  if (!ok) return -1;
+  for (const FoundLink& link : links) {
+    const LinkRecord record = link.keys.record.value_or(LinkRecord{});
+    visit(context, AnsiText(record.section).c_str(), AnsiText(record.folder).c_str(),
+          AnsiText(link.keys.name).c_str(), AnsiText(record.location).c_str(),
+          AnsiText(link.path).c_str());
+  }
+  return static_cast<int>(links.size());
+}
+
+}  // namespace
+}  // namespace stkit
+
+extern "C" {
+
+__attribute__((visibility("default"))) int fCreateShellFolder(const char* group) {
+  return stkit::CreateShellFolder(group);
+}
+
+__attribute__((visibility("default"))) int fCreateShellLink(const char* folder, const char* title,
+                                                            const char* location,
+                                                            const char* arguments) {
+  return stkit::CreateShellLink(folder, title, location, arguments);
+}
+
+__attribute__((visibility("default"))) void stkitSetOptions(int options, const char* section) {
+  stkit::SetCurrentOptions(options, section);
+}
+
+__attribute__((visibility("default"))) void stkitSetIcon(const char* icon) {
+  stkit::SetCurrentIcon(icon);
+}
+
+__attribute__((visibility("default"))) int stkitLinkState(const char* folder, const char* title,
+                                                          const char* location,
+                                                          const char* arguments) {
+  return stkit::LinkState(folder, title, location, arguments);
+}
+
+__attribute__((visibility("default"))) int stkitRemoveLink(const char* folder, const char* title) {
+  return stkit::RemoveLink(folder, title);
+}
+
+__attribute__((visibility("default"))) int stkitListLinks(StkitLinkVisitor visit, void* context) {
+  return stkit::ListLinks(visit, context);
+}
+}

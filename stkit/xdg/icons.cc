@@ -1,0 +1,444 @@
+// Choosing a link's icon from the files the desktop itself reads: desktop entries (Exec, TryExec,
+// Icon), the hicolor theme and pixmaps, shared-mime-info's globs2, icons and generic-icons files,
+// and mimeapps.list for the handler of an address's scheme.
+#include "stkit/xdg/icons.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <fnmatch.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "stkit/common/request.h"
+#include "stkit/xdg/fd.h"
+#include "text/ascii.h"
+
+namespace stkit {
+namespace {
+
+constexpr std::size_t kLongestFile = 1 << 20;  // what is longer is not read
+
+std::vector<std::string> Split(std::string_view list, char separator) {
+  std::vector<std::string> parts;
+  for (std::size_t at = 0; at <= list.size();) {
+    const std::size_t end = std::min(list.find(separator, at), list.size());
+    if (end > at) parts.emplace_back(list.substr(at, end - at));
+    at = end + 1;
+  }
+  return parts;
+}
+
+// The user's directory of an XDG list, then the system's, absolute ones only.
+std::vector<std::string> SearchDirectories(const char* user_variable, const char* user_fallback,
+                                           const char* system_variable,
+                                           const char* system_fallback) {
+  std::vector<std::string> found;
+  const char* user = std::getenv(user_variable);
+  const char* home = std::getenv("HOME");
+  if (user && user[0] == '/') {
+    found.emplace_back(user);
+  } else if (home && home[0] == '/') {
+    found.push_back(std::string(home) + "/" + user_fallback);
+  }
+  const char* system = std::getenv(system_variable);
+  for (std::string& dir : Split(system && system[0] ? system : system_fallback, ':')) {
+    if (dir[0] == '/') found.push_back(std::move(dir));
+  }
+  return found;
+}
+
+std::vector<std::string> DataDirectories() {
+  return SearchDirectories("XDG_DATA_HOME", ".local/share", "XDG_DATA_DIRS",
+                           "/usr/local/share:/usr/share");
+}
+
+std::optional<std::string> ReadFile(const std::string& path) {
+  const Fd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  struct stat st;
+  if (fd.get() < 0 || fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) ||
+      static_cast<std::size_t>(st.st_size) > kLongestFile) {
+    return std::nullopt;
+  }
+  return ReadUpTo(fd.get(), static_cast<std::size_t>(st.st_size), kLongestFile);
+}
+
+bool Exists(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// Each line of `text` as key and value, with the group it lies in.
+template <typename Visit>
+void ForEachKey(std::string_view text, Visit visit) {
+  std::string_view group;
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (line.starts_with('[')) {
+      group = line.substr(1, line.find(']') - 1);
+      continue;
+    }
+    const std::size_t equals = line.find('=');
+    if (line.empty() || line[0] == '#' || equals == std::string_view::npos) continue;
+    std::string_view key = line.substr(0, equals), value = line.substr(equals + 1);
+    while (!key.empty() && key.back() == ' ') key.remove_suffix(1);
+    while (!value.empty() && value.front() == ' ') value.remove_prefix(1);
+    visit(group, key, value);
+  }
+}
+
+struct DesktopKeys {
+  std::string exec, try_exec, icon;
+  bool hidden = false;
+};
+
+DesktopKeys ReadDesktopKeys(std::string_view text) {
+  DesktopKeys keys;
+  ForEachKey(text, [&](std::string_view group, std::string_view key, std::string_view value) {
+    if (group != "Desktop Entry") return;
+    if (key == "Exec") keys.exec = value;
+    if (key == "TryExec") keys.try_exec = value;
+    if (key == "Icon") keys.icon = value;
+    if (key == "Hidden" && value == "true") keys.hidden = true;
+  });
+  return keys;
+}
+
+// The program that an Exec value runs: its first word, unquoted (the desktop entry rules: inside
+// double quotes, '\' escapes '"', '`', '$' and '\'), with the string escapes undone.
+std::string ExecProgram(std::string_view exec) {
+  std::string value;
+  for (std::size_t i = 0; i < exec.size(); ++i) {  // the string escapes of every value
+    if (exec[i] == '\\' && i + 1 < exec.size()) {
+      const char c = exec[++i];
+      value += c == 's' ? ' ' : c == 't' ? '\t' : c == 'n' ? '\n' : c == 'r' ? '\r' : c;
+      if (c == '\\') value += '\\';  // still an escape for the quoting rules below
+    } else {
+      value += exec[i];
+    }
+  }
+  std::string program;
+  std::size_t i = 0;
+  while (i < value.size() && value[i] == ' ') ++i;
+  if (i < value.size() && value[i] == '"') {
+    for (++i; i < value.size() && value[i] != '"'; ++i) {
+      if (value[i] == '\\' && i + 1 < value.size()) ++i;
+      program += value[i];
+    }
+    return program;
+  }
+  for (; i < value.size() && value[i] != ' '; ++i) program += value[i];
+  return program;
+}
+
+// The file that `program` names, a path as it stands or a bare name as found on PATH, by its
+// device and inode (links followed); nothing when there is none.
+struct FileId {
+  dev_t device;
+  ino_t inode;
+  bool operator==(const FileId&) const = default;
+};
+
+// The path of the program file that `program` names: a path as it stands, a bare name as found on
+// PATH; empty when there is none.
+std::string ProgramPath(const std::string& program) {
+  if (program.find('/') != std::string::npos) return program;
+  const char* search = std::getenv("PATH");
+  for (const std::string& dir : Split(search ? search : "/usr/local/bin:/usr/bin:/bin", ':')) {
+    const std::string candidate = dir + "/" + program;
+    if (Exists(candidate) && access(candidate.c_str(), X_OK) == 0) return candidate;
+  }
+  return "";
+}
+
+std::optional<FileId> ProgramFile(const std::string& program) {
+  const std::string path = program.empty() ? "" : ProgramPath(program);
+  struct stat st;
+  if (path.empty() || stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  return FileId{st.st_dev, st.st_ino};
+}
+
+// A program as desktop entries are matched with it: the file, and the names it goes by (its own,
+// and its real file's when it is reached through links).
+struct Program {
+  FileId file;
+  std::string name, real_name;
+};
+
+std::string BaseName(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+
+// The Icon of the first desktop entry below `dir` (to `depth` folders down) that runs `program`:
+// a program of one of its names that is the same file. Only those are looked up, so that an
+// entry of another name costs no search of PATH.
+std::optional<std::string> IconOfEntryFor(const std::string& dir, const Program& program,
+                                          int depth) {
+  DIR* entries = opendir(dir.c_str());
+  if (!entries) return std::nullopt;
+  std::optional<std::string> icon;
+  std::vector<std::string> folders;
+  while (const dirent* entry = readdir(entries)) {
+    const std::string name = entry->d_name;
+    if (name[0] == '.') continue;
+    if (entry->d_type == DT_DIR) {
+      folders.push_back(dir + "/" + name);
+      continue;
+    }
+    if (!name.ends_with(".desktop") || name.starts_with("pindrel-")) continue;
+    const auto text = ReadFile(dir + "/" + name);
+    if (!text) continue;
+    const DesktopKeys keys = ReadDesktopKeys(*text);
+    if (keys.hidden || keys.icon.empty()) continue;
+    const std::string runs = ExecProgram(keys.try_exec.empty() ? keys.exec : keys.try_exec);
+    const std::string runs_name = BaseName(runs);
+    if ((runs_name == program.name || runs_name == program.real_name) &&
+        ProgramFile(runs) == program.file) {
+      icon = keys.icon;
+      break;
+    }
+  }
+  closedir(entries);
+  if (!icon && depth > 0) {
+    for (const std::string& folder : folders) {
+      if ((icon = IconOfEntryFor(folder, program, depth - 1))) break;
+    }
+  }
+  return icon;
+}
+
+std::uint32_t BigEndian(std::string_view bytes, std::size_t at, int size) {
+  std::uint32_t value = 0;
+  for (int i = 0; i < size; ++i) {
+    value = value << 8 | static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(i)]);
+  }
+  return value;
+}
+
+// Whether the icon theme at `theme` holds an icon named `name`, by its icon cache (the format of
+// gtk-update-icon-cache: big-endian offsets, a hash of names, chains of icons); nothing when there
+// is no cache, or one older than the theme, or one that does not hold together.
+std::optional<bool> CacheHolds(const std::string& theme, const std::string& name) {
+  struct stat cache_st, theme_st;
+  const std::string path = theme + "/icon-theme.cache";
+  if (stat(path.c_str(), &cache_st) != 0 || stat(theme.c_str(), &theme_st) != 0 ||
+      cache_st.st_mtime < theme_st.st_mtime) {
+    return std::nullopt;
+  }
+  const auto cache = ReadFile(path);
+  if (!cache || cache->size() < 12 || BigEndian(*cache, 0, 2) != 1) return std::nullopt;
+  const std::string_view bytes = *cache;
+  const auto fits = [&](std::size_t at, std::size_t n) { return at <= bytes.size() - n; };
+  const std::size_t hash = BigEndian(bytes, 4, 4);
+  if (!fits(hash, 4)) return std::nullopt;
+  const std::uint32_t buckets = BigEndian(bytes, hash, 4);
+  if (buckets == 0 || !fits(hash + 4, 4ull * buckets)) return std::nullopt;
+  std::uint32_t h = static_cast<std::uint32_t>(static_cast<signed char>(name[0]));
+  for (std::size_t i = 1; i < name.size(); ++i) {
+    h = (h << 5) - h + static_cast<std::uint32_t>(static_cast<signed char>(name[i]));
+  }
+  std::size_t icon = BigEndian(bytes, hash + 4 + 4 * (h % buckets), 4);
+  for (int steps = 0; icon != 0xFFFFFFFF && steps < 10000; ++steps) {
+    if (!fits(icon, 12)) return std::nullopt;
+    const std::size_t name_at = BigEndian(bytes, icon + 4, 4);
+    if (name_at >= bytes.size()) return std::nullopt;
+    const std::string_view held = bytes.substr(name_at, bytes.find('\0', name_at) - name_at);
+    if (held == name) return true;
+    icon = BigEndian(bytes, icon, 4);
+  }
+  return false;
+}
+
+// True when the hicolor theme (any size) or the pixmaps hold an icon named `name`.
+bool ThemeHasIcon(const std::string& name) {
+  static constexpr const char* kExtensions[] = {".png", ".svg", ".xpm"};
+  for (const std::string& data : DataDirectories()) {
+    for (const char* extension : kExtensions) {
+      if (Exists(data + "/pixmaps/" + name + extension)) return true;
+    }
+    const std::string hicolor = data + "/icons/hicolor";
+    if (const auto held = CacheHolds(hicolor, name)) {
+      if (*held) return true;
+      continue;
+    }
+    DIR* sizes = opendir(hicolor.c_str());
+    if (!sizes) continue;
+    bool found = false;
+    while (const dirent* size = readdir(sizes)) {
+      if (size->d_name[0] == '.') continue;
+      for (const char* extension : kExtensions) {
+        if (Exists(hicolor + "/" + size->d_name + "/apps/" + name + extension)) found = true;
+      }
+      if (found) break;
+    }
+    closedir(sizes);
+    if (found) return true;
+  }
+  return false;
+}
+
+std::string ProgramIcon(const std::string& location) {
+  const std::string name = BaseName(location);
+  if (const auto file = ProgramFile(location)) {
+    std::string real_name = name;
+    if (char* real = realpath(ProgramPath(location).c_str(), nullptr)) {
+      real_name = BaseName(real);
+      std::free(real);
+    }
+    const Program program{*file, name, real_name};
+    for (const std::string& data : DataDirectories()) {
+      if (auto icon = IconOfEntryFor(data + "/applications", program, 3)) return *icon;
+    }
+  }
+  if (!name.empty() && name.find_first_of(" \t") == std::string::npos && ThemeHasIcon(name)) {
+    return name;
+  }
+  return "application-x-executable";
+}
+
+// Whether the file name `name` matches the glob `pattern`. Most patterns are "*.ext": those are
+// compared as suffixes, and plain names whole, before fnmatch is asked about the rest.
+bool GlobMatches(std::string_view pattern, const std::string& name, bool case_sensitive) {
+  const auto same = [&](std::string_view a, std::string_view b) {
+    return case_sensitive ? a == b : charset::EqualsIgnoringAsciiCase(a, b);
+  };
+  const std::size_t special = pattern.find_first_of("*?[", 1);
+  if (pattern.starts_with('*') && special == std::string_view::npos) {
+    const std::string_view suffix = pattern.substr(1);
+    return name.size() >= suffix.size() &&
+           same(std::string_view(name).substr(name.size() - suffix.size()), suffix);
+  }
+  if (pattern.find_first_of("*?[") == std::string_view::npos) return same(pattern, name);
+  return fnmatch(std::string(pattern).c_str(), name.c_str(), case_sensitive ? 0 : FNM_CASEFOLD) ==
+         0;
+}
+
+// The content type of a file named `name`, by the MIME database's glob rules: the highest weight,
+// then the longest pattern; case matters only for patterns marked "cs".
+std::string ContentType(const std::string& name) {
+  std::string type;
+  int best_weight = -1;
+  std::size_t best_length = 0;
+  for (const std::string& data : DataDirectories()) {
+    const auto globs = ReadFile(data + "/mime/globs2");
+    if (!globs) continue;
+    std::string_view rest = *globs;
+    while (!rest.empty()) {
+      const std::size_t end = rest.find('\n');
+      const std::string_view line = rest.substr(0, end);
+      rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+      if (line.empty() || line[0] == '#') continue;
+      const std::size_t first = line.find(':'), second = line.find(':', first + 1);
+      if (second == std::string_view::npos) continue;
+      const std::size_t third = line.find(':', second + 1);
+      const std::string_view pattern = line.substr(second + 1, third - second - 1);
+      const int weight = std::atoi(std::string(line.substr(0, first)).c_str());
+      if (weight < best_weight || (weight == best_weight && pattern.size() <= best_length)) {
+        continue;
+      }
+      const bool case_sensitive = third != std::string_view::npos &&
+                                  line.substr(third + 1).find("cs") != std::string_view::npos;
+      if (GlobMatches(pattern, name, case_sensitive)) {
+        type = line.substr(first + 1, second - first - 1);
+        best_weight = weight;
+        best_length = pattern.size();
+      }
+    }
+    if (!type.empty()) break;  // the user's database before the system's
+  }
+  return type;
+}
+
+// The value for `type` in the MIME database's file `name` ("type:value" lines).
+std::string TypeValue(const std::string& type, const char* name) {
+  for (const std::string& data : DataDirectories()) {
+    const auto text = ReadFile(data + "/mime/" + name);
+    if (!text) continue;
+    for (const std::string& line : Split(*text, '\n')) {
+      if (line.size() > type.size() && line.compare(0, type.size(), type) == 0 &&
+          line[type.size()] == ':') {
+        return line.substr(type.size() + 1);
+      }
+    }
+  }
+  return "";
+}
+
+std::string DocumentIcon(const std::string& location) {
+  const std::string type = ContentType(location.substr(location.rfind('/') + 1));
+  if (type.empty()) return "text-x-generic";
+  // The type's own icon, else the generic one of its kind, which every theme has.
+  for (const char* file : {"icons", "generic-icons"}) {
+    if (std::string icon = TypeValue(type, file); !icon.empty()) return icon;
+  }
+  std::string dashed = type;
+  for (char& c : dashed) c = c == '/' ? '-' : c;
+  return dashed;
+}
+
+// The desktop entry file of the desktop-file id `id`: "a-b.desktop" may be a/b.desktop.
+std::optional<std::string> DesktopEntryText(const std::string& id) {
+  for (const std::string& data : DataDirectories()) {
+    std::string relative = id;
+    while (true) {
+      if (auto text = ReadFile(data + "/applications/" + relative)) return text;
+      const std::size_t dash = relative.find('-');
+      if (dash == std::string::npos) break;
+      relative[dash] = '/';
+    }
+  }
+  return std::nullopt;
+}
+
+std::string AddressIcon(const std::string& location) {
+  std::string scheme = location.substr(0, location.find(':'));
+  for (char& c : scheme) c = charset::AsciiLower(c);
+  const std::string key = "x-scheme-handler/" + scheme;
+  std::vector<std::string> lists;
+  for (const std::string& config :
+       SearchDirectories("XDG_CONFIG_HOME", ".config", "XDG_CONFIG_DIRS", "/etc/xdg")) {
+    lists.push_back(config + "/mimeapps.list");
+  }
+  for (const std::string& data : DataDirectories()) {
+    lists.push_back(data + "/applications/mimeapps.list");
+  }
+  for (const std::string& list : lists) {
+    const auto text = ReadFile(list);
+    if (!text) continue;
+    std::optional<std::string> icon;
+    ForEachKey(*text, [&](std::string_view group, std::string_view name, std::string_view value) {
+      if (icon || group != "Default Applications" || name != key) return;
+      for (const std::string& id : Split(value, ';')) {
+        const auto entry = DesktopEntryText(id);
+        if (!entry) continue;
+        const DesktopKeys keys = ReadDesktopKeys(*entry);
+        if (!keys.hidden && !keys.icon.empty()) {
+          icon = keys.icon;
+          return;
+        }
+      }
+    });
+    if (icon) return *icon;
+  }
+  return scheme == "http" || scheme == "https" ? "text-html" : "applications-internet";
+}
+
+}  // namespace
+
+std::string LinkIcon(const std::string& location) {
+  if (IsAddress(location)) return AddressIcon(location);
+  if (location.find('/') == std::string::npos) return ProgramIcon(location);
+  struct stat st;
+  if (stat(location.c_str(), &st) != 0) return ProgramIcon(location);  // a program to come
+  if (S_ISDIR(st.st_mode)) return "folder";
+  if (S_ISREG(st.st_mode) && access(location.c_str(), X_OK) == 0) return ProgramIcon(location);
+  return DocumentIcon(location);
+}
+
+}  // namespace stkit

@@ -1,0 +1,70 @@
+// Deciding what a link runs, by looking at its location in the file system.
+#include "stkit/xdg/launch.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "stkit/common/report.h"
+#include "stkit/common/request.h"
+#include "stkit/common/windows_arguments.h"
+
+namespace stkit {
+namespace {
+
+bool IsProgramFile(const std::string& path) { return access(path.c_str(), X_OK) == 0; }
+
+bool FoundOnPath(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::string_view rest = path ? path : "/usr/local/bin:/usr/bin:/bin";
+  while (true) {
+    const std::size_t colon = rest.find(':');
+    const std::string_view dir = rest.substr(0, colon);
+    struct stat st;
+    const std::string candidate = std::string(dir.empty() ? "." : dir) + "/" + name;
+    if (stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) && IsProgramFile(candidate)) {
+      return true;
+    }
+    if (colon == std::string_view::npos) return false;
+    rest.remove_prefix(colon + 1);
+  }
+}
+
+void WarnMissing(const std::string& program) {
+  Report("warning: the program " + Quoted(program) +
+         " does not exist yet; desktops hide the link until it does");
+}
+
+std::vector<std::string> Opener(const std::string& location, const std::string& arguments) {
+  if (!arguments.empty()) {
+    Report("warning: " + Quoted(location) + " is opened, not run: its arguments are left out");
+  }
+  // xdg-open takes a leading '-' for an option.
+  return {"xdg-open", location[0] == '-' ? "./" + location : location};
+}
+
+}  // namespace
+
+std::vector<std::string> LaunchCommand(const std::string& location, const std::string& arguments) {
+  if (IsAddress(location)) return Opener(location, arguments);
+  if (location.find('/') == std::string::npos) {
+    // A bare name is the program of that name on PATH, as desktops look it up.
+    if (!FoundOnPath(location)) WarnMissing(location);
+  } else if (struct stat st; stat(location.c_str(), &st) == 0) {
+    if (!S_ISREG(st.st_mode) || !IsProgramFile(location)) return Opener(location, arguments);
+  } else {
+    WarnMissing(location);
+  }
+  std::vector<std::string> command = {location};
+  for (std::string& argument : SplitWindowsArguments(arguments)) {
+    command.push_back(std::move(argument));
+  }
+  // Desktops cannot start a program whose name holds '%' or '='; a shell can, taking it as data.
+  if (location.find_first_of("%=") != std::string::npos) {
+    command.insert(command.begin(), {"/bin/sh", "-c", "exec \"$0\" \"$@\""});
+  }
+  return command;
+}
+
+}  // namespace stkit

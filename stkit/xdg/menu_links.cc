@@ -1,0 +1,183 @@
+// The toolkit's links in the menu directories, read back and removed through directory handles.
+#include "stkit/xdg/menu_links.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <optional>
+#include <set>
+
+#include "stkit/common/report.h"
+#include "stkit/xdg/entry_names.h"
+#include "stkit/xdg/menu_store.h"
+#include "text/ascii.h"
+
+namespace stkit {
+namespace {
+
+// Far more than any entry of the toolkit's: names and paths are limited to a few KiB.
+constexpr std::size_t kLongestEntry = 1 << 20;
+
+std::string Why() { return std::strerror(errno); }
+
+// The names in `dir` that start with "pindrel-" and end with `extension`, in order.
+std::vector<std::string> OwnNames(int dir, std::string_view extension) {
+  std::vector<std::string> names;
+  const int listing = fcntl(dir, F_DUPFD_CLOEXEC, 0);
+  DIR* entries = listing < 0 ? nullptr : fdopendir(listing);
+  if (!entries) {
+    if (listing >= 0) close(listing);
+    return names;
+  }
+  while (const dirent* entry = readdir(entries)) {
+    const std::string_view name = entry->d_name;
+    if (name.starts_with("pindrel-") && name.ends_with(extension)) names.emplace_back(name);
+  }
+  closedir(entries);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Removes `name` from `dir` when it is a plain file that carries the mark and is still the one
+// looked at. `*text` receives what it held. True when it is gone or was never there.
+bool RemoveOwnFile(int dir, const std::string& directory, const std::string& name,
+                   std::string* text, bool* ok) {
+  Fd file;
+  const auto held = ReadMenuFile(dir, name, kLongestEntry, &file);
+  const std::string path = directory + "/" + name;
+  if (!held) {
+    if (errno == ENOENT) return true;
+    Report("left alone: " + Quoted(path) +
+           (errno == ELOOP    ? std::string(" is a symbolic link")
+            : errno == EISDIR ? std::string(" is not a plain file")
+                              : ": " + Why()));
+    *ok = false;
+    return false;
+  }
+  if (!CarriesMark(*held)) {
+    Report("left alone: " + Quoted(path) + " was not written by pindrel");
+    *ok = false;
+    return false;
+  }
+  if (text) *text = *held;
+  if (!IsFile(dir, name.c_str(), file) || unlinkat(dir, name.c_str(), 0) != 0) {
+    if (errno == ENOENT) return true;
+    Report("cannot remove " + Quoted(path) + ": " + Why());
+    *ok = false;
+    return false;
+  }
+  return true;
+}
+
+// The base names of the directory entries of the submenus along `folder` (names joined by '\').
+std::vector<std::string> FolderBases(const std::string& folder) {
+  std::vector<std::string> path, bases;
+  for (std::size_t at = 0; !folder.empty() && at <= folder.size();) {
+    const std::size_t end = std::min(folder.find('\\', at), folder.size());
+    path.push_back(folder.substr(at, end - at));
+    bases.push_back(EntryBaseName(path));
+    at = end + 1;
+  }
+  return bases;
+}
+
+}  // namespace
+
+std::vector<FoundLink> FindLinks(const MenuPlaces& places, bool* ok) {
+  std::vector<FoundLink> links;
+  *ok = true;
+  bool made = false;
+  const std::string directory = places.DirectoryOf(Kind::kApplication);
+  const Fd dir = OpenMenuDirectory(directory, places, false, &made);
+  if (dir.get() < 0) {
+    *ok = errno == ENOENT;
+    return links;
+  }
+  for (const std::string& name : OwnNames(dir.get(), ".desktop")) {
+    Fd file;
+    const auto text = ReadMenuFile(dir.get(), name, kLongestEntry, &file);
+    if (!text || !CarriesMark(*text)) continue;
+    links.push_back(
+        {name.substr(0, name.size() - 8), directory + "/" + name, ReadEntryKeys(*text)});
+  }
+  return links;
+}
+
+std::vector<FoundLink> SectionLinks(const std::vector<FoundLink>& links, const std::string& section,
+                                    const std::string& base) {
+  std::vector<FoundLink> found;
+  for (const FoundLink& link : links) {
+    if (link.keys.record ? charset::EqualsIgnoringAsciiCase(link.keys.record->section, section)
+                         : link.base == base) {
+      found.push_back(link);
+    }
+  }
+  return found;
+}
+
+bool RemoveLinkFiles(const FoundLink& link, const MenuPlaces& places) {
+  bool ok = true, made = false;
+  const std::string applications = places.DirectoryOf(Kind::kApplication);
+  const std::string merged = places.DirectoryOf(Kind::kMenu);
+  const std::string directories = places.DirectoryOf(Kind::kDirectoryEntry);
+  const Fd applications_dir = OpenMenuDirectory(applications, places, false, &made);
+  if (applications_dir.get() < 0) return false;
+  // Hidden first: without its menu it would otherwise show among the programs of no category.
+  Fd file;
+  const std::string entry_name = link.base + ".desktop";
+  const auto entry = ReadMenuFile(applications_dir.get(), entry_name, kLongestEntry, &file);
+  if (entry && CarriesMark(*entry) && !ReadEntryKeys(*entry).hidden &&
+      !WriteEntryFiles({{Kind::kApplication, link.base, HiddenEntry(*entry)}})) {
+    return false;
+  }
+  std::set<std::string> folders;
+  if (link.keys.record) {
+    for (const std::string& base : FolderBases(link.keys.record->folder)) folders.insert(base);
+  }
+  const Fd merged_dir = OpenMenuDirectory(merged, places, false, &made);
+  if (merged_dir.get() >= 0) {
+    std::string menu;
+    if (!RemoveOwnFile(merged_dir.get(), merged, link.base + ".menu", &menu, &ok)) return false;
+    for (const std::string& base : MenuDirectories(menu)) folders.insert(base);
+  } else if (errno != ENOENT) {
+    return false;
+  }
+  if (!RemoveOwnFile(applications_dir.get(), applications, entry_name, nullptr, &ok)) return false;
+  // The folders that another menu file still names stay.
+  if (merged_dir.get() >= 0) {
+    for (const std::string& name : OwnNames(merged_dir.get(), ".menu")) {
+      Fd held;
+      const auto text = ReadMenuFile(merged_dir.get(), name, kLongestEntry, &held);
+      if (!text) continue;
+      for (const std::string& base : MenuDirectories(*text)) folders.erase(base);
+    }
+  }
+  const Fd directories_dir = OpenMenuDirectory(directories, places, false, &made);
+  if (directories_dir.get() < 0) return ok && errno == ENOENT;
+  for (const std::string& base : folders) {
+    RemoveOwnFile(directories_dir.get(), directories, base + ".directory", nullptr, &ok);
+  }
+  return ok;
+}
+
+void RemoveTopLevelMenu(const std::string& base, const MenuPlaces& places, bool check_only) {
+  const MutedReports muted;
+  bool made = false, ok = true;
+  const std::string merged = places.DirectoryOf(Kind::kMenu);
+  const Fd merged_dir = OpenMenuDirectory(merged, places, false, &made);
+  if (merged_dir.get() < 0) return;
+  const std::string name = base + ".menu";
+  if (check_only) {
+    Fd file;
+    const auto text = ReadMenuFile(merged_dir.get(), name, kLongestEntry, &file);
+    if (text && CarriesMark(*text)) Tell("would remove: " + merged + "/" + name);
+    return;
+  }
+  RemoveOwnFile(merged_dir.get(), merged, name, nullptr, &ok);
+}
+
+}  // namespace stkit

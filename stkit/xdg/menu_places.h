@@ -1,0 +1,42 @@
+// Where the menu's files are: the user's XDG base directories or, for all users, the system's
+// first ones, and the directories of each kind of file below them.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "stkit/xdg/fd.h"
+#include "stkit/xdg/menu_store.h"
+
+namespace stkit {
+
+struct MenuPlaces {
+  std::string data, config;  // the base directories
+  bool all_users = false;
+
+  /// The directory that files of `kind` go to, and their extension.
+  std::string DirectoryOf(Kind kind) const;
+  static const char* ExtensionOf(Kind kind);
+};
+
+/// The menu's places as the options ask; nothing (reported once) when there is no absolute base.
+std::optional<MenuPlaces> FindMenuPlaces();
+
+/// Opens the directory `path`; with `make`, makes it and its missing parents first (mode 0700 for
+/// a user's, 0755 for all users'), and `*made` tells whether it did. An invalid Fd, reported,
+/// when it cannot; not reported when it does not exist and `make` is false.
+Fd OpenMenuDirectory(const std::string& path, const MenuPlaces& places, bool make, bool* made);
+
+/// True when `name` in `dir` is the very file open as `file`.
+bool IsFile(int dir, const char* name, const Fd& file);
+
+/// The first `limit` bytes of the plain file `name` in `dir`, never following a symbolic link,
+/// with the file left open in `*file`; nothing, with errno set (ELOOP: a symbolic link, EISDIR:
+/// no plain file), when it cannot be read.
+std::optional<std::string> ReadMenuFile(int dir, const std::string& name, std::size_t limit,
+                                        Fd* file);
+
+/// True when `text` begins with the toolkit's mark.
+bool CarriesMark(const std::string& text);
+
+}  // namespace stkit

@@ -1,0 +1,297 @@
+// The menu directories under the XDG base directories, written through directory handles so that
+// every file lands where it was meant to, whole.
+#include "stkit/xdg/menu_store.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <map>
+#include <set>
+#include <string_view>
+#include <utility>
+
+#include "stkit/common/options.h"
+#include "stkit/common/report.h"
+#include "stkit/common/request.h"
+#include "stkit/xdg/desktop_entry.h"
+#include "stkit/xdg/menu_places.h"
+#include "text/hex.h"
+
+namespace stkit {
+namespace {
+
+std::string Why() { return std::strerror(errno); }
+
+// Clients that name the merge directory after their root menu file find the merged menus through
+// these links, made as xdg-desktop-menu makes GNOME's when nothing is there yet: GNOME's menu
+// library (gnome-applications.menu, on Debian) and Cinnamon's, whose session sets no menu prefix
+// (cinnamon-applications.menu). MATE's makes its own link; the other desktops merge
+// applications-merged itself.
+void LinkMergeDirectories(const std::string& merged) {
+  const std::string menus = merged.substr(0, merged.rfind('/'));
+  for (const char* name : {"gnome-applications-merged", "cinnamon-applications-merged"}) {
+    const std::string link = menus + "/" + name;
+    struct stat st;
+    if (lstat(link.c_str(), &st) != 0 && errno == ENOENT) {
+      if (symlink("applications-merged", link.c_str()) != 0 && errno != EEXIST) {
+        Report("warning: cannot link " + Quoted(link) + ": " + Why());
+      }
+    }
+  }
+}
+
+enum class Existing { kNone, kOurs, kSame, kRefused };
+
+// What lies at `name` already, refusing what the toolkit must not replace. A file of ours stays
+// open in `*ours`, so that only that very file is replaced later.
+Existing Inspect(int dir, const std::string& path, const std::string& name, const std::string& text,
+                 Fd* ours) {
+  Fd fd;
+  // Enough to compare with `text`, and to see the marker on the first line.
+  const auto old = dir < 0 ? std::nullopt : ReadMenuFile(dir, name, text.size() + 1, &fd);
+  if (!old) {
+    if (dir < 0 || errno == ENOENT) return Existing::kNone;
+    Report("left alone: " + Quoted(path) +
+           (errno == ELOOP    ? std::string(" is a symbolic link")
+            : errno == EISDIR ? std::string(" is not a plain file")
+                              : ": " + Why()));
+    return Existing::kRefused;
+  }
+  if (!CarriesMark(*old)) {
+    Report("left alone: " + Quoted(path) + " was not written by pindrel");
+    return Existing::kRefused;
+  }
+  if (*old == text) return Existing::kSame;
+  *ours = std::move(fd);
+  return Existing::kOurs;
+}
+
+constexpr char kTemporaryPrefix[] = ".pindrel-";
+constexpr char kTemporarySuffix[] = ".tmp";
+
+// ".pindrel-<pid>-<16 hex digits>.tmp": the writer's process and a random part.
+std::string TemporaryName() {
+  unsigned char random[8];
+  if (getrandom(random, sizeof random, GRND_NONBLOCK) != sizeof random) {
+    const auto seed = static_cast<unsigned long>(getpid()) * 2654435761UL ^
+                      static_cast<unsigned long>(time(nullptr));
+    std::memcpy(random, &seed, sizeof random);
+  }
+  std::string name = kTemporaryPrefix + std::to_string(getpid()) + "-";
+  for (const unsigned char byte : random)
+    name += {charset::kHexDigits[byte >> 4], charset::kHexDigits[byte & 15]};
+  return name + kTemporarySuffix;
+}
+
+// The writer's process of a temporary file named as TemporaryName() names them (0 for the names
+// of earlier versions, which had none); -1 for any other name.
+long TemporaryWriter(std::string_view name) {
+  const std::size_t prefix = sizeof kTemporaryPrefix - 1, suffix = sizeof kTemporarySuffix - 1;
+  if (name.size() < prefix + 16 + suffix || !name.starts_with(kTemporaryPrefix) ||
+      !name.ends_with(kTemporarySuffix)) {
+    return -1;
+  }
+  name = name.substr(prefix, name.size() - prefix - suffix);
+  long pid = 0;
+  if (name.size() > 16) {
+    const std::string_view digits = name.substr(0, name.size() - 17);
+    if (digits.empty() || digits.size() > 9 || name[digits.size()] != '-') return -1;
+    for (const char c : digits) {
+      if (c < '0' || c > '9') return -1;
+      pid = pid * 10 + (c - '0');
+    }
+    name.remove_prefix(digits.size() + 1);
+  }
+  for (const char c : name) {
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return -1;
+  }
+  return name.size() == 16 ? pid : -1;
+}
+
+// Removes the temporary files that runs killed while writing left in `dir`: plain files of this
+// user with pindrel's temporary names whose writer no longer runs or that are over a minute old.
+void RemoveStaleTemporaries(int dir) {
+  const int listing = fcntl(dir, F_DUPFD_CLOEXEC, 0);
+  if (listing < 0) return;
+  DIR* entries = fdopendir(listing);
+  if (!entries) {
+    close(listing);
+    return;
+  }
+  const time_t now = time(nullptr);
+  while (const dirent* entry = readdir(entries)) {
+    const long writer = TemporaryWriter(entry->d_name);
+    struct stat st;
+    if (writer < 0 || writer == getpid() ||
+        fstatat(dir, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
+        st.st_uid != geteuid()) {
+      continue;
+    }
+    const bool gone = writer > 0 && kill(static_cast<pid_t>(writer), 0) != 0 && errno == ESRCH;
+    if (gone || now - st.st_mtime > 60) unlinkat(dir, entry->d_name, 0);
+  }
+  closedir(entries);
+}
+
+bool WriteAll(int fd, const std::string& text) {
+  for (std::size_t done = 0; done < text.size();) {
+    const ssize_t n = write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// Puts the temporary file in place as `name`: where there is nothing, or over `ours`, the file of
+// ours found there, when it is still the one there. False with errno set: EEXIST when another file
+// has taken the name since it was looked at.
+bool PutInPlace(int dir, const char* temporary, const char* name, const Fd& ours) {
+  if (ours.get() >= 0) {
+    // Swapped, then checked: a file that took the name since is swapped back.
+    if (renameat2(dir, temporary, dir, name, RENAME_EXCHANGE) == 0) {
+      if (IsFile(dir, temporary, ours)) {
+        unlinkat(dir, temporary, 0);  // the old file
+        return true;
+      }
+      renameat2(dir, temporary, dir, name, RENAME_EXCHANGE);
+      errno = EEXIST;
+      return false;
+    }
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOENT) return false;
+    if (errno != ENOENT) {  // a file system that cannot swap
+      if (!IsFile(dir, name, ours)) {
+        errno = EEXIST;
+        return false;
+      }
+      return renameat(dir, temporary, dir, name) == 0;
+    }
+  }
+  if (renameat2(dir, temporary, dir, name, RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  // A file system without RENAME_NOREPLACE: a hard link is refused on a taken name too.
+  if (linkat(dir, temporary, dir, name, 0) != 0) return false;
+  unlinkat(dir, temporary, 0);
+  return true;
+}
+
+// One file to be written, once its name has been looked at.
+struct Target {
+  const EntryFile* file;
+  std::string directory, name, path;
+  int dir;  // the open `directory`
+  Existing existing;
+  Fd ours;  // what lies at the name, when it is a file of ours
+};
+
+// Writes `target`'s text to a temporary file beside it and puts that in place. False (reported)
+// on failure.
+bool Write(Target& target) {
+  const int dir = target.dir;
+  std::string temporary;
+  Fd out;
+  for (int attempt = 0; attempt < 16 && out.get() < 0; ++attempt) {
+    temporary = TemporaryName();
+    out = Fd(openat(dir, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
+    if (out.get() < 0 && errno != EEXIST) break;
+  }
+  if (out.get() < 0) {
+    Report("cannot write " + Quoted(target.path) + ": " + Why());
+    return false;
+  }
+  // A file that replaces an older one reaches the disk first, so that a crash keeps one of them.
+  const std::string& text = target.file->text;
+  std::string failure;
+  if (!WriteAll(out.get(), text) || (target.existing == Existing::kOurs && fsync(out.get()) != 0)) {
+    failure = Why();
+  }
+  if (close(out.release()) != 0 && failure.empty()) failure = Why();
+  // Another file may take the name meanwhile: one that another run of pindrel wrote is replaced
+  // in turn, any other is left alone.
+  for (int attempt = 0; failure.empty(); ++attempt) {
+    if (PutInPlace(dir, temporary.c_str(), target.name.c_str(), target.ours)) return true;
+    if (errno != EEXIST || attempt == 16) {
+      failure = Why();
+      break;
+    }
+    target.ours = Fd();
+    target.existing = Inspect(dir, target.path, target.name, text, &target.ours);
+    if (target.existing == Existing::kRefused || target.existing == Existing::kSame) {
+      unlinkat(dir, temporary.c_str(), 0);
+      return target.existing == Existing::kSame;
+    }
+  }
+  if (failure.empty()) return true;
+  unlinkat(dir, temporary.c_str(), 0);
+  Report("cannot write " + Quoted(target.path) + ": " + failure);
+  return false;
+}
+
+}  // namespace
+
+bool WriteEntryFiles(const std::vector<EntryFile>& files) {
+  const auto places = FindMenuPlaces();
+  if (!places) return false;
+  const bool check_only = CurrentOptions().check_only;
+  // Every name is looked at before anything is written, so that a refusal writes nothing.
+  std::map<std::string, Fd> directories;
+  std::set<int> cleaned;  // the directories without stale temporary files: cleaned, or new
+  std::vector<Target> targets;
+  for (const EntryFile& file : files) {
+    const std::string directory = places->DirectoryOf(file.kind);
+    Fd& dir = directories[directory];
+    bool made = false;
+    if (dir.get() < 0) {
+      dir = OpenMenuDirectory(directory, *places, !check_only, &made);
+      if (dir.get() < 0 && !(check_only && errno == ENOENT)) return false;
+    }
+    if (made) cleaned.insert(dir.get());
+    Target& target = targets.emplace_back();
+    target.file = &file;
+    target.directory = directory;
+    target.name = file.base + MenuPlaces::ExtensionOf(file.kind);
+    target.path = directory + "/" + target.name;
+    target.dir = dir.get();
+    target.existing = Inspect(dir.get(), target.path, target.name, file.text, &target.ours);
+    if (target.existing == Existing::kRefused) return false;
+  }
+  for (Target& target : targets) {
+    if (check_only) {  // each file once, though the group's call and the link's both name it
+      const std::string line = (target.existing == Existing::kSame   ? "unchanged: "
+                                : target.existing == Existing::kOurs ? "would replace: "
+                                                                     : "would write: ") +
+                               target.path;
+      if (FirstTimeSaid(line)) Tell(line);
+      continue;
+    }
+    if (target.file->kind == Kind::kMenu) LinkMergeDirectories(target.directory);
+    if (target.existing == Existing::kSame) continue;
+    if (cleaned.insert(target.dir).second) RemoveStaleTemporaries(target.dir);
+    if (!Write(target)) return false;
+  }
+  return true;
+}
+
+FileState LookAtEntryFile(const EntryFile& file, const MenuPlaces& places) {
+  bool made = false;
+  const std::string directory = places.DirectoryOf(file.kind);
+  const Fd dir = OpenMenuDirectory(directory, places, false, &made);
+  if (dir.get() < 0) return FileState::kMissing;
+  Fd held;
+  const auto text = ReadMenuFile(dir.get(), file.base + MenuPlaces::ExtensionOf(file.kind),
+                                 file.text.size() + 1, &held);
+  if (!text) return errno == ENOENT ? FileState::kMissing : FileState::kForeign;
+  if (!CarriesMark(*text)) return FileState::kForeign;
+  return *text == file.text ? FileState::kSame : FileState::kDiffers;
+}
+
+}  // namespace stkit

@@ -1,0 +1,17 @@
+// Outside text made safe for a message: one line, and nothing a terminal acts on.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace charset {
+
+/// `text` with '"' and '\' written as \" and \\ (unless `quotes` is false, for a text that is
+/// quoted already, such as a shell command), C0 controls and DEL as \xNN, C1 controls as \u00NN,
+/// and bytes that were no valid text (the code points that stand for them) as \xNN.
+std::wstring Escaped(std::wstring_view text, bool quotes = true);
+
+/// `bytes`, UTF-8 text, escaped as Escaped() escapes it, in double quotes.
+std::string QuotedUtf8(std::string_view bytes);
+
+}  // namespace charset
