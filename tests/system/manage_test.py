@@ -163,6 +163,65 @@ class RemoveAndList(unittest.TestCase):
         self.assertEqual(s.entries(), [])
 
 
+def raw_controls(data):
+    """The control characters in output bytes that a terminal would act on (line ends aside)."""
+    text = data.decode("utf-8", "surrogateescape")
+    return [c for c in text if (ord(c) < 0x20 and c != "\n") or 0x7F <= ord(c) <= 0x9F]
+
+
+class OneReader(unittest.TestCase):
+    ESC = "Esc \x1b]0;pwned\x07"  # sets a terminal's title
+
+    def test_every_line_says_control_characters_escaped_one_line_an_item(self):
+        s = Scratch(self, {self.ESC: {"titel": "T", "locatie": "/bin/true", "folder": "G"},
+                           "Odd": {"titel": "A\x1b[2J\u009bB", "locatie": "/bin/true\x9b",
+                                   "folder": "F\x07"}})
+        self.assertEqual(s.run(self.ESC).returncode, 0)
+        outputs = [s.run("--list"), s.run("--check", "Odd"), s.run("--check", self.ESC),
+                   s.run("--bad\x1b[2J")]
+        with open(os.path.join(s.app, "pindrel.ini"), "wb") as f:  # the entry's section is gone
+            f.write(ini_text({"Other": {"titel": "O", "locatie": "/bin/true"}}))
+        orphans = s.run("--list")
+        for result in outputs + [orphans]:
+            self.assertEqual(raw_controls(result.stdout + result.stderr), [], result)
+        self.assertEqual(outputs[0].stdout.decode().splitlines()[0],
+                         '[Esc \\x1b]0;pwned\\x07] installed: title "T", group "G", location '
+                         '"/bin/true"')
+        self.assertIn('title "A\\x1b[2J\\u009bB"', outputs[0].stdout.decode())
+        self.assertEqual(len(outputs[0].stdout.splitlines()), 2)  # one line a section
+        self.assertIn("titel = A\\x1b[2J\\u009bB", outputs[1].stdout.decode())
+        self.assertIn('unknown option "--bad\\x1b[2J"', outputs[3].stderr.decode())
+        lines = orphans.stdout.decode().splitlines()
+        self.assertEqual(len(lines), 2)
+        self.assertTrue(lines[1].startswith("orphan [Esc \\x1b]0;pwned\\x07]: "), lines[1])
+
+    def test_a_utf16_file_lists_its_sections_as_lookups_read_them(self):
+        text = "[Emoji \U0001F600]\ntitel=Smile\nlocatie=/bin/true\nfolder=G\n"
+        s = Scratch(self, b"\xff\xfe" + text.encode("utf-16-le"))
+        self.assertEqual(s.run("Emoji \U0001F600").returncode, 0)
+        self.assertEqual([(e["section"], e["state"]) for e in listed(s)["sections"]],
+                         [("Emoji \U0001F600", "installed")])
+        self.assertEqual(s.run("--sections").stdout.decode(), "Emoji \U0001F600\n")
+        self.assertEqual(listed(s)["orphans"], [])
+
+    def test_listing_reads_the_settings_file_once(self):
+        sections = {"S%d" % i: {"titel": "T%d" % i, "locatie": "/bin/true", "folder": "G"}
+                    for i in range(40)}
+        s = Scratch(self, sections)
+        for i in range(3):
+            self.assertEqual(s.run("S%d" % i).returncode, 0)
+        settings = os.path.join(s.app, "pindrel.ini")
+        for args in (["--list"], ["--list", "--json"], ["--remove", "S1"], ["--sections"]):
+            trace = os.path.join(s.root, "trace")
+            result = subprocess.run(["strace", "-f", "-o", trace, "-e", "trace=open,openat",
+                                     s.exe, *args], cwd=s.elsewhere, capture_output=True,
+                                    env=s.env(ASAN_OPTIONS="detect_leaks=0"), timeout=60)
+            self.assertEqual(result.returncode, 0, result.stderr)
+            with open(trace) as f:
+                opened = [line for line in f if '"%s"' % settings in line]
+            self.assertEqual(len(opened), 1, args)
+
+
 class Check(unittest.TestCase):
     def test_check_tells_what_a_run_would_do_and_writes_nothing(self):
         s = Scratch(self, {"S": {"titel": "T", "locatie": "/bin/true", "folder": "G"},
