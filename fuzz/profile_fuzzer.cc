@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "ini/header_search.h"
+#include "ini/outline.h"
 #include "ini/scanner.h"
 #include "platform/private_profile.h"
 #include "text/ansi.h"
@@ -81,8 +82,9 @@ std::optional<std::string> Scan(std::string_view file, std::string_view section,
   }
   scanner.Feed(file.substr(at));
   std::string_view value;
-  if (header_end) *header_end = scanner.header_end();
-  if (!scanner.Finish(&value)) return std::nullopt;
+  const bool found = scanner.Finish(&value);
+  if (header_end) *header_end = scanner.header_end();  // a header on the last line ends there
+  if (!found) return std::nullopt;
   return std::string(value);
 }
 
@@ -142,6 +144,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
                               nullptr, true) != expected) {
     std::abort();
   }
+
+  // The outline, which lists, completes and diagnoses, finds the section a lookup finds, and
+  // reads the same value from the section's text.
+  bool outlined = false;
+  ini::Outline outline([&](const ini::Section& s) {
+    if (!s.found || !charset::EqualsIgnoringAsciiCase(s.name, section)) return;
+    if (outlined || ini::Lookup(s.body, key) != expected) std::abort();
+    outlined = true;
+  });
+  std::size_t at = 0;
+  for (const std::size_t cut : cuts) {
+    if (cut <= at || cut >= file.size()) continue;
+    outline.Feed(file.substr(at, cut - at));
+    at = cut;
+  }
+  outline.Feed(file.substr(at));
+  outline.Finish();
+  if (outlined != (header_end >= 0 && !section.empty())) std::abort();
 
   // The wide search for the next header finds what the portable one finds, where no NUL makes
   // the one hand a header to the state machine that the other passes over.

@@ -13,8 +13,12 @@ namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
-std::string_view Trimmed(std::string_view text) {
+// A header's name from what its brackets hold: leading blanks dropped; ended by a NUL, with the
+// blanks before it, or else trailing blanks dropped.
+std::string_view HeaderName(std::string_view text) {
   while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+  const std::size_t nul = text.find('\0');
+  if (nul != std::string_view::npos) return text.substr(0, nul);
   while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
   return text;
 }
@@ -62,7 +66,7 @@ void Outline::EndLine() {
     EndSection();
     // The blanks before the '[' belong to the text before the header.
     std::string_view name = std::string_view(line_).substr(bracket + 1, close - bracket - 1);
-    name = Trimmed(name.substr(0, name.find('\0')));
+    name = HeaderName(name);
     name_.assign(name);
     found_ = !name.empty() && seen_.insert(Folded(name)).second;
     in_section_ = true;

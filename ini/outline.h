@@ -15,7 +15,7 @@ namespace ini {
 
 /// One header of the file and the text it heads.
 struct Section {
-  std::string name;  // as the header has it: trimmed, ended by a NUL
+  std::string name;  // as a lookup compares it: blanks around it dropped, or ended by a NUL
   /// The text from the header line's end to the next header's '[' (or the file's end): what a
   /// lookup in the section reads.
   std::string_view body;
@@ -26,7 +26,8 @@ struct Section {
 
 /// Finds the sections of a file's text handed over piece by piece, as Scanner judges headers: a
 /// line whose first byte past blanks is '[' and on which a ']' follows; the name ends at the last
-/// ']'. Keeps the section being read and the current header line, nothing more.
+/// ']', or at a NUL before it (blanks before the NUL are part of the name). Keeps the section being
+/// read and the current header line, nothing more.
 class Outline {
  public:
   /// `visit` is called for each header in file order, once the text it heads is complete.
