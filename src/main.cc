@@ -7,10 +7,12 @@
 #include "form1.h"
 #include "manage.h"
 #include "options.h"
+#include "platform/command_line.h"
+#include "platform/locale.h"
 #include "platform/process.h"
-#include "platform/system_platform.h"
+#include "platform/report.h"
 #include "platform/terminal.h"
-#include "report.h"
+#include "run.h"
 #include "text/ansi.h"
 #include "text/escape.h"
 
@@ -28,11 +30,12 @@ int Write(const std::string& text, std::FILE* stream) {
 
 int main(int argc, char** argv) {
   using namespace pindrel;
-  SystemPlatform platform(argc, argv);
-  const std::wstring text = platform.ArgumentText();
+  LoadUserLocaleWhenNeeded();
+  RouteLinesToTheUser();
+  const std::wstring text = ArgumentText(argc, argv);
   if (text.empty() && StandardErrorIsTerminal()) std::fputs(kUsage, stderr);
   const auto read = ReadCommandLine(
-      text, platform.ArgumentWords(), [&] { return platform.SettingsFile(); },
+      text, ArgumentWords(argc, argv), [] { return SettingsBesideProgram(); },
       [](const std::wstring& file, const std::wstring& name) {
         return HasSection(charset::ToAnsi(name), charset::ToAnsi(file));
       });
@@ -41,24 +44,24 @@ int main(int argc, char** argv) {
     Write(answered->err, stderr);
     EndProcess(answered->status != 0 ? answered->status : written);
   }
-  platform.Use(std::get<Invocation>(read));
+  Run run(std::get<Invocation>(read));
   using Action = Invocation::Action;
-  switch (platform.action()) {
+  switch (run.invocation().action) {
     // Ended as the load handler ends a run: with the toolkit still loaded.
     case Action::kList:
-      EndProcess(ListEntries(platform));
+      EndProcess(ListEntries(run));
     case Action::kSections:
-      EndProcess(NameSections(platform));
+      EndProcess(NameSections(run));
     case Action::kRemove:
-      EndProcess(RemoveEntry(platform, platform.ArgumentText()));
+      EndProcess(RemoveEntry(run, run.ArgumentText()));
     case Action::kCheck:
-      Print(L"settings: " + charset::Escaped(platform.SettingsFile(), false) + L" [" +
-            charset::Escaped(platform.ArgumentText(), false) + L"]");
+      Print(L"settings: " + charset::Escaped(run.SettingsFile(), false) + L" [" +
+            charset::Escaped(run.ArgumentText(), false) + L"]");
       break;
     case Action::kMake:
       break;
   }
-  Form1 form(platform);
+  Form1 form(run);
   form.Form_Load();
-  return platform.ExitStatus();  // not reached: the load handler ends the process
+  return run.ExitStatus();  // not reached: the load handler ends the process
 }

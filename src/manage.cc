@@ -12,7 +12,7 @@
 #include "form1.h"
 #include "not_found.h"
 #include "platform/command_line.h"
-#include "report.h"
+#include "platform/report.h"
 #include "text/ansi.h"
 #include "text/ascii.h"
 #include "text/escape.h"
@@ -36,9 +36,9 @@ const char* StateName(int state) {
 }
 
 // The command that removes the entry made for `section`, as its words.
-std::vector<std::wstring> RemovalCommand(SystemPlatform& platform, const std::wstring& section) {
+std::vector<std::wstring> RemovalCommand(Run& platform, const std::wstring& section) {
   std::vector<std::wstring> words = {L"pindrel"};
-  if (platform.all_users()) words.push_back(L"--system");
+  if (platform.invocation().all_users) words.push_back(L"--system");
   if (platform.ReadsOtherSettings()) {
     words.push_back(L"--file");
     words.push_back(platform.SettingsFile());
@@ -56,7 +56,7 @@ std::string Utf8(const std::wstring& text) { return charset::EncodeUtf8(text); }
 
 }  // namespace
 
-int ListEntries(SystemPlatform& platform) {
+int ListEntries(Run& platform) {
   const std::wstring file = platform.SettingsFile();
   const SettingsOutline& outline = ReadSettingsOutline(charset::ToAnsi(file));
   if (outline.failure) {  // a file that cannot be read is the settings' fault, as in a run
@@ -86,12 +86,13 @@ int ListEntries(SystemPlatform& platform) {
     }
   }
 
-  if (platform.json()) {
-    nlohmann::ordered_json document = {{"settings", Utf8(file)},
-                                       {"menu", platform.all_users() ? "system" : "user"},
-                                       {"sections", nlohmann::ordered_json::array()},
-                                       {"orphans", nlohmann::ordered_json::array()},
-                                       {"unrecorded", nlohmann::ordered_json::array()}};
+  if (platform.invocation().json) {
+    nlohmann::ordered_json document = {
+        {"settings", Utf8(file)},
+        {"menu", platform.invocation().all_users ? "system" : "user"},
+        {"sections", nlohmann::ordered_json::array()},
+        {"orphans", nlohmann::ordered_json::array()},
+        {"unrecorded", nlohmann::ordered_json::array()}};
     for (const auto& [values, state] : sections) {
       document["sections"].push_back({{"section", Utf8(values.section)},
                                       {"title", Utf8(values.title)},
@@ -137,7 +138,7 @@ int ListEntries(SystemPlatform& platform) {
   return 0;
 }
 
-int NameSections(SystemPlatform& platform) {
+int NameSections(Run& platform) {
   const std::wstring file = platform.SettingsFile();
   const SettingsOutline& outline = ReadSettingsOutline(charset::ToAnsi(file));
   if (outline.failure) {
@@ -154,7 +155,7 @@ int NameSections(SystemPlatform& platform) {
   return 0;
 }
 
-int RemoveEntry(SystemPlatform& platform, const std::wstring& section) {
+int RemoveEntry(Run& platform, const std::wstring& section) {
   const std::wstring file = platform.SettingsFile();
   Toolkit& toolkit = platform.ToolkitFor(section);
   int removed = 0;

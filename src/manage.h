@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/system_platform.h"
+#include "run.h"
 
 namespace pindrel {
 
@@ -13,16 +13,16 @@ namespace pindrel {
 /// as one JSON document when the platform asks for it. Returns the exit status: 0 listed, 1 the
 /// menu could not be read, 2 the settings file could not be read, 3 the toolkit could not be
 /// loaded.
-int ListEntries(SystemPlatform& platform);
+int ListEntries(Run& platform);
 
 /// Writes the name of each section of the settings file that a lookup finds, one a line, for shell
 /// completion: as they stand, but for names holding a control character other than a tab, which
 /// are left out. Returns the exit status: 0, or 2 when the settings file cannot be read.
-int NameSections(SystemPlatform& platform);
+int NameSections(Run& platform);
 
 /// Removes the entry that the run of `section` made, found by the section recorded in it (or, for
 /// an entry that records none, by the title and group the settings give). Returns the exit
 /// status: 0 removed, 1 nothing to remove or a file left alone, 3 the toolkit could not be loaded.
-int RemoveEntry(SystemPlatform& platform, const std::wstring& section);
+int RemoveEntry(Run& platform, const std::wstring& section);
 
 }  // namespace pindrel

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "platform/executable.h"
-#include "report.h"
+#include "platform/report.h"
 #include "text/ansi.h"
 
 namespace pindrel {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/executable.h"
-#include "report.h"
+#include "platform/report.h"
 
 namespace pindrel {
 namespace {

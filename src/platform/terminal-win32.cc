@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/report.h"
 #include "platform/terminal.h"
-#include "report.h"
 #include "text/ansi.h"
 #include "text/utf8.h"
 #include "text/windows_text.h"

@@ -5,8 +5,8 @@
 
 #include "platform/executable.h"
 #include "platform/library_file.h"
+#include "platform/report.h"
 #include "platform/toolkit.h"
-#include "report.h"
 #include "text/ansi.h"
 
 namespace pindrel {

@@ -5,8 +5,8 @@
 
 #include "platform/executable.h"
 #include "platform/function_cast.h"
+#include "platform/report.h"
 #include "platform/toolkit.h"
-#include "report.h"
 #include "text/ansi.h"
 #include "text/windows_text.h"
 

@@ -1,9 +1,8 @@
-// The real platform: the system's own services behind the program's seam.
+// One run's platform: the system's services, through the adapters, with what the command line
+// asks of the run and the policies of its messages and its exit status.
 #pragma once
 
-#include <optional>
 #include <string>
-#include <vector>
 
 #include "invocation.h"
 #include "not_found.h"
@@ -12,21 +11,26 @@
 
 namespace pindrel {
 
-class SystemPlatform : public Platform {
+class Run : public Platform {
  public:
-  SystemPlatform(int argc, char** argv);
+  explicit Run(const Invocation& invocation) : invocation_(invocation) {}
 
-  /// The argument text, or the section that the options left to run.
-  std::wstring ArgumentText() override;
-  /// Ends the process with status 1 (reported) when there is no directory to name.
+  /// The section the command line names.
+  std::wstring ArgumentText() override { return invocation_.section; }
+  /// Ends the process with status 1 (reported) when there is no directory to name: the run then
+  /// reads no settings and loads no toolkit from wherever an empty directory leads.
   std::wstring ExecutableDirectory() override;
-  /// Shows the box; the line on standard error says, too, why the value before it was not found.
+  /// Shows the box (on standard error only with --no-box or --check); the line on standard error
+  /// says, too, why the value before it was not found.
   void ShowMessage(const std::wstring& text) override;
-  /// A lookup that finds nothing keeps the reason for the "not found" that follows.
+  /// Reads the settings file of the run (in place of `file` when the command line names another).
+  /// A lookup that finds nothing keeps the reason for the "not found" that follows; with --check,
+  /// one that finds a value tells it on standard output.
   unsigned GetPrivateProfileStringA(const std::wstring& section, const std::wstring& key,
                                     const std::wstring& default_value, std::wstring& buffer,
                                     unsigned size, const std::wstring& file) override;
   int fCreateShellFolder(const std::wstring& group) override;
+  /// Makes the link with the icon that the section names with "icoon", if any.
   int fCreateShellLink(const std::wstring& folder, const std::wstring& title,
                        const std::wstring& location, const std::wstring& arguments) override;
   /// Ends with ExitStatus().
@@ -37,35 +41,28 @@ class SystemPlatform : public Platform {
   /// else 1: the toolkit refused or failed to make the group or the link.
   int ExitStatus() const;
 
-  /// The command line's words after the program's own name.
-  std::vector<std::wstring> ArgumentWords() const;
-  /// What the command line asks of the run, once it is read.
-  void Use(const Invocation& invocation) { invocation_ = invocation, read_ = true; }
   const Invocation& invocation() const { return invocation_; }
-  using Action = Invocation::Action;
-  Action action() const { return invocation_.action; }
-  bool all_users() const { return invocation_.all_users; }
-  bool json() const { return invocation_.json; }
-
   /// The settings file that the run reads, and whether it is another than the one beside the
   /// program.
   std::wstring SettingsFile();
   bool ReadsOtherSettings() const { return invocation_.settings.has_value(); }
   /// The toolkit, set up for `section` and the run's options.
   Toolkit& ToolkitFor(const std::wstring& section);
+
+ private:
   /// The icon that `section` names with its optional key "icoon"; empty when it names none.
   std::wstring LinkIcon(const std::wstring& section);
 
- private:
-  int argc_;
-  char** argv_;
-  Toolkit toolkit_;
-  bool read_ = false;  // the command line, into invocation_
   Invocation invocation_;
+  Toolkit toolkit_;
   NotFoundTeller not_found_;
   std::wstring not_found_detail_;  // for the next message
   bool value_missing_ = false;
   bool link_lacks_settings_ = false;
 };
+
+/// The settings file beside the program; empty (reported) when the program's directory cannot be
+/// named.
+std::wstring SettingsBesideProgram();
 
 }  // namespace pindrel

@@ -1,5 +1,5 @@
 // One-line messages on standard error.
-#include "report.h"
+#include "platform/report.h"
 
 #include <cstdio>
 #include <string>

@@ -1,0 +1,93 @@
+// One run's platform: the adapters, with the run's policies.
+#include "run.h"
+
+#include "platform/executable.h"
+#include "platform/message_box.h"
+#include "platform/process.h"
+#include "platform/profile.h"
+#include "platform/report.h"
+#include "settings.h"
+#include "stkit/stkit432.h"
+#include "text/ansi.h"
+#include "text/escape.h"
+
+namespace pindrel {
+
+std::wstring SettingsBesideProgram() {
+  const std::wstring directory = pindrel::ExecutableDirectory();
+  return directory.empty() ? L"" : directory + kPathSeparator + kSettingsFileName;
+}
+
+std::wstring Run::ExecutableDirectory() {
+  std::wstring directory = pindrel::ExecutableDirectory();
+  if (directory.empty()) pindrel::EndProcess(1);  // reported already
+  return directory;
+}
+
+std::wstring Run::SettingsFile() {
+  return invocation_.settings ? *invocation_.settings
+                              : ExecutableDirectory() + kPathSeparator + kSettingsFileName;
+}
+
+Toolkit& Run::ToolkitFor(const std::wstring& section) {
+  toolkit_.SetOptions((invocation_.all_users ? kStkitAllUsers : 0) |
+                          (invocation_.action == Invocation::Action::kCheck ? kStkitCheckOnly : 0),
+                      section);
+  return toolkit_;
+}
+
+void Run::ShowMessage(const std::wstring& text) {
+  ShowMessageBox(charset::FromAnsi(kProgramName), text, not_found_detail_,
+                 !invocation_.no_box && invocation_.action != Invocation::Action::kCheck);
+  not_found_detail_.clear();
+}
+
+unsigned Run::GetPrivateProfileStringA(const std::wstring& section, const std::wstring& key,
+                                       const std::wstring& default_value, std::wstring& buffer,
+                                       unsigned size, const std::wstring& file) {
+  const std::wstring& settings = invocation_.settings ? *invocation_.settings : file;
+  const unsigned count = ReadProfileString(section, key, default_value, buffer, size, settings);
+  if (count == 0) {
+    value_missing_ = true;
+    not_found_detail_ = not_found_.Tell(section, key, settings);
+  } else if (invocation_.action == Invocation::Action::kCheck) {
+    Print(key + L" = " + charset::Escaped(buffer.substr(0, buffer.find(L'\0')), false));
+  }
+  return count;
+}
+
+int Run::fCreateShellFolder(const std::wstring& group) {
+  return ToolkitFor(ArgumentText()).CreateShellFolder(group);
+}
+
+int Run::fCreateShellLink(const std::wstring& folder, const std::wstring& title,
+                          const std::wstring& location, const std::wstring& arguments) {
+  if (value_missing_ && (title.empty() || location.empty())) link_lacks_settings_ = true;
+  Toolkit& toolkit = ToolkitFor(ArgumentText());
+  toolkit.SetIcon(LinkIcon(ArgumentText()));
+  return toolkit.CreateShellLink(folder, title, location, arguments);
+}
+
+std::wstring Run::LinkIcon(const std::wstring& section) {
+  // Optional: a section without it is read as before, with no "not found" for it.
+  std::wstring icon(kValueBufferSize, L'\0');
+  if (ReadProfileString(section, kIconKey, L"", icon, kValueBufferSize, SettingsFile()) == 0) {
+    return L"";
+  }
+  icon.resize(icon.find(L'\0'));
+  if (invocation_.action == Invocation::Action::kCheck) {
+    Print(std::wstring(kIconKey) + L" = " + charset::Escaped(icon, false));
+  }
+  return icon;
+}
+
+int Run::ExitStatus() const {
+  if (!toolkit_.failed()) return 0;
+  if (link_lacks_settings_) return 2;
+  if (toolkit_.unusable()) return 3;
+  return 1;
+}
+
+void Run::EndProcess() { pindrel::EndProcess(ExitStatus()); }
+
+}  // namespace pindrel
