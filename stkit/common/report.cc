@@ -1,12 +1,16 @@
 // Quoting outside text for the toolkit's messages.
 #include "stkit/common/report.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <set>
 
 #include "text/escape.h"
 
 namespace stkit {
+
+std::string Why() { return std::strerror(errno); }
 
 void Tell(const std::string& line) {
   const std::string text = line + "\n";

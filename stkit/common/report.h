@@ -13,6 +13,9 @@ void Report(const std::string& line);
 /// Writes `line` and a line end to standard output: what a check finds, for the user to read.
 void Tell(const std::string& line);
 
+/// The system's text for the error in errno, for the end of a report's line.
+std::string Why();
+
 /// While one lives, Report says nothing: for looking at a link without making it.
 class MutedReports {
  public:

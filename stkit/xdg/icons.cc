@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "stkit/common/request.h"
+#include "stkit/xdg/base_directories.h"
 #include "stkit/xdg/fd.h"
 #include "text/ascii.h"
 
@@ -32,30 +33,6 @@ std::vector<std::string> Split(std::string_view list, char separator) {
     at = end + 1;
   }
   return parts;
-}
-
-// The user's directory of an XDG list, then the system's, absolute ones only.
-std::vector<std::string> SearchDirectories(const char* user_variable, const char* user_fallback,
-                                           const char* system_variable,
-                                           const char* system_fallback) {
-  std::vector<std::string> found;
-  const char* user = std::getenv(user_variable);
-  const char* home = std::getenv("HOME");
-  if (user && user[0] == '/') {
-    found.emplace_back(user);
-  } else if (home && home[0] == '/') {
-    found.push_back(std::string(home) + "/" + user_fallback);
-  }
-  const char* system = std::getenv(system_variable);
-  for (std::string& dir : Split(system && system[0] ? system : system_fallback, ':')) {
-    if (dir[0] == '/') found.push_back(std::move(dir));
-  }
-  return found;
-}
-
-std::vector<std::string> DataDirectories() {
-  return SearchDirectories("XDG_DATA_HOME", ".local/share", "XDG_DATA_DIRS",
-                           "/usr/local/share:/usr/share");
 }
 
 std::optional<std::string> ReadFile(const std::string& path) {
@@ -150,13 +127,7 @@ struct FileId {
 // The path of the program file that `program` names: a path as it stands, a bare name as found on
 // PATH; empty when there is none.
 std::string ProgramPath(const std::string& program) {
-  if (program.find('/') != std::string::npos) return program;
-  const char* search = std::getenv("PATH");
-  for (const std::string& dir : Split(search ? search : "/usr/local/bin:/usr/bin:/bin", ':')) {
-    const std::string candidate = dir + "/" + program;
-    if (Exists(candidate) && access(candidate.c_str(), X_OK) == 0) return candidate;
-  }
-  return "";
+  return program.find('/') != std::string::npos ? program : FindProgram(program);
 }
 
 std::optional<FileId> ProgramFile(const std::string& program) {
@@ -258,7 +229,7 @@ std::optional<bool> CacheHolds(const std::string& theme, const std::string& name
 // True when the hicolor theme (any size) or the pixmaps hold an icon named `name`.
 bool ThemeHasIcon(const std::string& name) {
   static constexpr const char* kExtensions[] = {".png", ".svg", ".xpm"};
-  for (const std::string& data : DataDirectories()) {
+  for (const std::string& data : SearchDirectories(Base::kData)) {
     for (const char* extension : kExtensions) {
       if (Exists(data + "/pixmaps/" + name + extension)) return true;
     }
@@ -292,7 +263,7 @@ std::string ProgramIcon(const std::string& location) {
       std::free(real);
     }
     const Program program{*file, name, real_name};
-    for (const std::string& data : DataDirectories()) {
+    for (const std::string& data : SearchDirectories(Base::kData)) {
       if (auto icon = IconOfEntryFor(data + "/applications", program, 3)) return *icon;
     }
   }
@@ -325,7 +296,7 @@ std::string ContentType(const std::string& name) {
   std::string type;
   int best_weight = -1;
   std::size_t best_length = 0;
-  for (const std::string& data : DataDirectories()) {
+  for (const std::string& data : SearchDirectories(Base::kData)) {
     const auto globs = ReadFile(data + "/mime/globs2");
     if (!globs) continue;
     std::string_view rest = *globs;
@@ -357,7 +328,7 @@ std::string ContentType(const std::string& name) {
 
 // The value for `type` in the MIME database's file `name` ("type:value" lines).
 std::string TypeValue(const std::string& type, const char* name) {
-  for (const std::string& data : DataDirectories()) {
+  for (const std::string& data : SearchDirectories(Base::kData)) {
     const auto text = ReadFile(data + "/mime/" + name);
     if (!text) continue;
     for (const std::string& line : Split(*text, '\n')) {
@@ -384,7 +355,7 @@ std::string DocumentIcon(const std::string& location) {
 
 // The desktop entry file of the desktop-file id `id`: "a-b.desktop" may be a/b.desktop.
 std::optional<std::string> DesktopEntryText(const std::string& id) {
-  for (const std::string& data : DataDirectories()) {
+  for (const std::string& data : SearchDirectories(Base::kData)) {
     std::string relative = id;
     while (true) {
       if (auto text = ReadFile(data + "/applications/" + relative)) return text;
@@ -401,11 +372,10 @@ std::string AddressIcon(const std::string& location) {
   for (char& c : scheme) c = charset::AsciiLower(c);
   const std::string key = "x-scheme-handler/" + scheme;
   std::vector<std::string> lists;
-  for (const std::string& config :
-       SearchDirectories("XDG_CONFIG_HOME", ".config", "XDG_CONFIG_DIRS", "/etc/xdg")) {
+  for (const std::string& config : SearchDirectories(Base::kConfig)) {
     lists.push_back(config + "/mimeapps.list");
   }
-  for (const std::string& data : DataDirectories()) {
+  for (const std::string& data : SearchDirectories(Base::kData)) {
     lists.push_back(data + "/applications/mimeapps.list");
   }
   for (const std::string& list : lists) {

@@ -9,27 +9,12 @@
 #include "stkit/common/report.h"
 #include "stkit/common/request.h"
 #include "stkit/common/windows_arguments.h"
+#include "stkit/xdg/base_directories.h"
 
 namespace stkit {
 namespace {
 
 bool IsProgramFile(const std::string& path) { return access(path.c_str(), X_OK) == 0; }
-
-bool FoundOnPath(const std::string& name) {
-  const char* path = std::getenv("PATH");
-  std::string_view rest = path ? path : "/usr/local/bin:/usr/bin:/bin";
-  while (true) {
-    const std::size_t colon = rest.find(':');
-    const std::string_view dir = rest.substr(0, colon);
-    struct stat st;
-    const std::string candidate = std::string(dir.empty() ? "." : dir) + "/" + name;
-    if (stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) && IsProgramFile(candidate)) {
-      return true;
-    }
-    if (colon == std::string_view::npos) return false;
-    rest.remove_prefix(colon + 1);
-  }
-}
 
 void WarnMissing(const std::string& program) {
   Report("warning: the program " + Quoted(program) +
@@ -50,7 +35,7 @@ std::vector<std::string> LaunchCommand(const std::string& location, const std::s
   if (IsAddress(location)) return Opener(location, arguments);
   if (location.find('/') == std::string::npos) {
     // A bare name is the program of that name on PATH, as desktops look it up.
-    if (!FoundOnPath(location)) WarnMissing(location);
+    if (FindProgram(location).empty()) WarnMissing(location);
   } else if (struct stat st; stat(location.c_str(), &st) == 0) {
     if (!S_ISREG(st.st_mode) || !IsProgramFile(location)) return Opener(location, arguments);
   } else {

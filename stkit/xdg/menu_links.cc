@@ -22,8 +22,6 @@ namespace {
 // Far more than any entry of the toolkit's: names and paths are limited to a few KiB.
 constexpr std::size_t kLongestEntry = 1 << 20;
 
-std::string Why() { return std::strerror(errno); }
-
 // The names in `dir` that start with "pindrel-" and end with `extension`, in order.
 std::vector<std::string> OwnNames(int dir, std::string_view extension) {
   std::vector<std::string> names;

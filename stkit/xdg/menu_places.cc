@@ -13,41 +13,10 @@
 #include "stkit/common/options.h"
 #include "stkit/common/report.h"
 #include "stkit/common/request.h"
+#include "stkit/xdg/base_directories.h"
 
 namespace stkit {
 namespace {
-
-std::string Why() { return std::strerror(errno); }
-
-std::string HomeDirectory() {
-  const char* home = std::getenv("HOME");
-  if (home && home[0] == '/') return home;
-  const passwd* entry = getpwuid(getuid());
-  return entry && entry->pw_dir && entry->pw_dir[0] == '/' ? entry->pw_dir : "";
-}
-
-// $variable when it holds an absolute path (the XDG rules ignore a relative one), else ~/fallback;
-// empty when there is neither.
-std::string UserBase(const char* variable, const char* fallback) {
-  const char* value = std::getenv(variable);
-  if (value && value[0] == '/') return value;
-  const std::string home = HomeDirectory();
-  return home.empty() ? "" : home + "/" + fallback;
-}
-
-// The first absolute directory of the list $variable, else `fallback`. The first is the one that
-// the list's readers look in first, after the user's own.
-std::string SystemBase(const char* variable, const char* fallback) {
-  const char* value = std::getenv(variable);
-  const std::string_view list = value ? value : "";
-  for (std::size_t at = 0; at <= list.size();) {
-    const std::size_t end = std::min(list.find(':', at), list.size());
-    const std::string_view directory = list.substr(at, end - at);
-    if (directory.starts_with('/')) return std::string(directory);
-    at = end + 1;
-  }
-  return fallback;
-}
 
 // Makes the directory `path` and its missing parents with `mode`, from the deepest one that
 // exists down. False (reported) on failure.
@@ -95,12 +64,18 @@ std::optional<MenuPlaces> FindMenuPlaces() {
   MenuPlaces places;
   places.all_users = CurrentOptions().all_users;
   if (places.all_users) {
-    places.data = SystemBase("XDG_DATA_DIRS", "/usr/local/share");
-    places.config = SystemBase("XDG_CONFIG_DIRS", "/etc/xdg");
+    // The first of the system's directories: the one that the menus read first, after the
+    // user's own.
+    const auto first = [](Base base, const char* fallback) {
+      const std::vector<std::string> directories = SystemDirectories(base);
+      return directories.empty() ? std::string(fallback) : directories.front();
+    };
+    places.data = first(Base::kData, "/usr/local/share");
+    places.config = first(Base::kConfig, "/etc/xdg");
     return places;
   }
-  places.data = UserBase("XDG_DATA_HOME", ".local/share");
-  places.config = UserBase("XDG_CONFIG_HOME", ".config");
+  places.data = UserDirectory(Base::kData);
+  places.config = UserDirectory(Base::kConfig);
   if (places.data.empty() || places.config.empty()) {
     Report(
         "cannot tell where the menus go: HOME is not set and the user has no home directory; "

@@ -29,8 +29,6 @@
 namespace stkit {
 namespace {
 
-std::string Why() { return std::strerror(errno); }
-
 // Clients that name the merge directory after their root menu file find the merged menus through
 // these links, made as xdg-desktop-menu makes GNOME's when nothing is there yet: GNOME's menu
 // library (gnome-applications.menu, on Debian) and Cinnamon's, whose session sets no menu prefix

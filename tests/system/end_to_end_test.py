@@ -191,6 +191,25 @@ class Values(unittest.TestCase):
         self.assertIn("does not exist yet", result.stderr.decode())
         self.assertEqual(len(os.listdir(s.applications)), 1)
 
+    def test_path_entries_that_name_the_current_folder_are_not_searched(self):
+        # Empty and relative PATH entries name pindrel's current folder, not the one a menu
+        # starts the program in: a program found only there does not exist for the link.
+        s = Scratch(self, {"S": {"titel": "Tool", "locatie": "tool"}})
+        program = os.path.join(s.elsewhere, "tool")
+        with open(program, "w") as f:
+            f.write("#!/bin/sh\n")
+        os.chmod(program, 0o755)
+        os.makedirs(os.path.join(s.empty_data, "applications"))
+        with open(os.path.join(s.empty_data, "applications", "tool.desktop"), "w") as f:
+            f.write("[Desktop Entry]\nType=Application\nName=Tool\nExec=tool\nIcon=tool-icon\n")
+        for path in (":/usr/bin:/bin", ".:/usr/bin", "/usr/bin::/bin", "/usr/bin:bin/.."):
+            result = s.run("S", PATH=path)
+            self.assertEqual(result.returncode, 0, path)
+            self.assertIn("does not exist yet", result.stderr.decode(), path)
+            (entry,) = [os.path.join(s.applications, n) for n in os.listdir(s.applications)]
+            with open(entry) as f:
+                self.assertIn("\nIcon=application-x-executable\n", f.read(), path)
+
 
 class Files(unittest.TestCase):
     def test_rerun_and_replacement_leave_one_entry(self):
