@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "stkit/common/link_life.h"
 #include "stkit/common/options.h"
 #include "stkit/common/report.h"
 #include "stkit/common/request.h"
@@ -17,6 +18,7 @@
 #include "stkit/windows/shell_link_record.h"
 #include "stkit/windows/shell_links.h"
 #include "text/ansi.h"
+#include "text/ascii.h"
 #include "text/windows_text.h"
 
 namespace stkit {
@@ -137,13 +139,12 @@ std::optional<PlannedLink> PlanLink(const char* folder_text, const char* title_t
   return planned;
 }
 
-bool SameSection(const std::optional<std::wstring>& a, const std::optional<std::wstring>& b) {
-  return a.has_value() == b.has_value() && (!a || _wcsicmp(a->c_str(), b->c_str()) == 0);
-}
-
 // True when `found` holds what saving `planned` would write.
 bool SameLink(const ShellLinkFile& found, const ShellLinkFile& planned) {
-  if (found.internet != planned.internet || !SameSection(found.section, planned.section)) {
+  if (found.internet != planned.internet ||
+      found.section.has_value() != planned.section.has_value() ||
+      (found.section &&
+       !charset::EqualsIgnoringAsciiCase(Utf8(*found.section), Utf8(*planned.section)))) {
     return false;
   }
   if (planned.internet) return found.target == planned.target;
@@ -162,23 +163,6 @@ bool SameLink(const ShellLinkFile& found, const ShellLinkFile& planned) {
 
 bool SamePath(const std::wstring& a, const std::wstring& b) {
   return _wcsicmp(a.c_str(), b.c_str()) == 0;
-}
-
-// The links recorded for `section`, or when it records none of them, the link of no recorded
-// section at `path` (either extension).
-std::vector<ShellLinkFile> SectionLinks(const std::wstring& programs,
-                                        const std::optional<std::wstring>& section,
-                                        const std::wstring& path) {
-  std::vector<ShellLinkFile> found;
-  const std::wstring stem = path.substr(0, path.find_last_of(L'.'));
-  for (ShellLinkFile& link : FindLinkFiles(programs)) {
-    const bool at_path =
-        !path.empty() && SamePath(link.path.substr(0, link.path.find_last_of(L'.')), stem);
-    if (link.section ? section && SameSection(link.section, section) : at_path) {
-      found.push_back(std::move(link));
-    }
-  }
-  return found;
 }
 
 // True when `folder` is one of the shell's own folders inside a Programs folder, which stay even
@@ -218,15 +202,25 @@ bool RemoveLinkFile(const ShellLinkFile& link, const std::wstring& programs) {
   return true;
 }
 
-int CreateShellLink(const char* folder_text, const char* title_text, const char* location_text,
-                    const char* arguments_text) {
-  const ComScope com;
-  const auto planned = PlanLink(folder_text, title_text, location_text, arguments_text);
-  if (!planned) return 0;
-  const ShellLinkFile& link = planned->file;
-  if (!MakeFolders(planned->submenus)) return 0;
-  if (!MayReplace(link.path)) return 0;
-  if (CurrentOptions().check_only) {
+// The user's (or every user's) Start menu Programs folder, as the life of links sees it.
+class StartMenuLinks {
+ public:
+  using Plan = PlannedLink;
+  using Found = ShellLinkFile;
+  static constexpr const char* kAnyLocation = "C:\\";
+
+  std::optional<Plan> PlanLink(const char* folder, const char* title, const char* location,
+                               const char* arguments) {
+    return stkit::PlanLink(folder, title, location, arguments);
+  }
+
+  bool Write(const Plan& planned) {
+    const ShellLinkFile& link = planned.file;
+    if (!MakeFolders(planned.submenus) || !MayReplace(link.path)) return false;
+    if (!CurrentOptions().check_only) {
+      return link.internet ? SaveFile(link.path, InternetShortcut(link.target, link.section))
+                           : SaveLink(link.path, link.target, link.arguments);
+    }
     const auto found = ReadLinkFile(link.path, link.folder);
     Tell((found && SameLink(*found, link) ? "unchanged: "
           : found                         ? "would replace: "
@@ -241,74 +235,52 @@ int CreateShellLink(const char* folder_text, const char* title_text, const char*
       run.append(" in \"").append(Utf8(link.working_directory)).append("\"");
     }
     Tell(run);
-  } else if (!(link.internet ? SaveFile(link.path, InternetShortcut(link.target, link.section))
-                             : SaveLink(link.path, link.target, link.arguments))) {
-    return 0;
+    return true;
   }
-  // The section's earlier link, of another title or folder, goes once the new one is in place.
-  if (!link.section) return 1;
-  const auto programs = ProgramsFolder();
-  if (!programs) return 0;
-  for (const ShellLinkFile& old : SectionLinks(*programs, link.section, L"")) {
-    if (SamePath(old.path, link.path)) continue;
-    if (CurrentOptions().check_only) {
-      Tell("would remove: " + Utf8(old.path));
-    } else if (!RemoveLinkFile(old, *programs)) {
-      return 0;
+
+  std::vector<Found> Links(bool* ok) {
+    if (!Programs()) {
+      *ok = false;
+      return {};
     }
+    return FindLinkFiles(*programs_);
   }
-  return 1;
-}
 
-int LinkState(const char* folder, const char* title, const char* location, const char* arguments) {
-  const ComScope com;
-  const MutedReports muted;
-  const auto programs = ProgramsFolder();
-  if (!programs) return 0;
-  const auto planned = PlanLink(folder, title, location, arguments);
-  const auto found = SectionLinks(*programs, Section(), planned ? planned->file.path : L"");
-  if (found.empty()) return 0;
-  if (!planned || found.size() > 1 || !SamePath(found[0].path, planned->file.path) ||
-      !SameLink(found[0], planned->file)) {
-    return 2;
+  std::optional<std::string> RecordedSection(const Found& link) const {
+    if (!link.section) return std::nullopt;
+    return Utf8(*link.section);
   }
-  return 1;
-}
+  bool SameFile(const Found& link, const Plan& plan) const {
+    return SamePath(link.path, plan.file.path);
+  }
+  // Either extension: a link that opened an address then a file has the other.
+  bool AtPlace(const Found& link, const Plan& plan) const {
+    const auto stem = [](const std::wstring& path) {
+      return path.substr(0, path.find_last_of(L'.'));
+    };
+    return SamePath(stem(link.path), stem(plan.file.path));
+  }
+  bool Unchanged(const Found& link, const Plan& plan) const { return SameLink(link, plan.file); }
+  bool Remove(const Found& link) { return Programs() && RemoveLinkFile(link, *programs_); }
+  std::string PathOf(const Found& link) const { return Utf8(link.path); }
+  ListedLink Describe(const Found& link) const {
+    const auto ansi = [](const std::wstring& text) { return charset::Narrow(CP_ACP, text); };
+    return {ansi(link.section.value_or(L"")), ansi(link.folder), ansi(link.title),
+            ansi(link.target), ansi(link.path)};
+  }
+  std::string Where() { return Programs() ? Utf8(*programs_) : ""; }
 
-int RemoveLink(const char* folder, const char* title) {
-  const ComScope com;
-  const auto programs = ProgramsFolder();
-  if (!programs) return -1;
-  std::wstring path;
-  if (folder && title) {
-    const MutedReports muted;  // any location makes the same name but for its extension
-    if (const auto planned = PlanLink(folder, title, "C:\\", "")) path = planned->file.path;
+ private:
+  // The Programs folder, found once; false (reported) when it cannot be.
+  bool Programs() {
+    if (!programs_) programs_ = ProgramsFolder();
+    return programs_.has_value();
   }
-  const auto found = SectionLinks(*programs, Section(), path);
-  if (found.empty()) {
-    Report(NothingToRemove(CurrentOptions().section.value_or(""), Utf8(*programs)));
-    return 0;
-  }
-  int removed = 0;
-  for (const ShellLinkFile& link : found) {
-    if (!RemoveLinkFile(link, *programs)) return -1;
-    ++removed;
-  }
-  return removed;
-}
+  const ComScope com_;
+  std::optional<std::wstring> programs_;
+};
 
-int ListLinks(StkitLinkVisitor visit, void* context) {
-  const ComScope com;
-  const auto programs = ProgramsFolder();
-  if (!programs) return -1;
-  const auto links = FindLinkFiles(*programs);
-  const auto ansi = [](const std::wstring& text) { return charset::Narrow(CP_ACP, text); };
-  for (const ShellLinkFile& link : links) {
-    visit(context, ansi(link.section.value_or(L"")).c_str(), ansi(link.folder).c_str(),
-          ansi(link.title).c_str(), ansi(link.target).c_str(), ansi(link.path).c_str());
-  }
-  return static_cast<int>(links.size());
-}
+static_assert(LinkStore<StartMenuLinks>);
 
 }  // namespace
 }  // namespace stkit
@@ -321,7 +293,8 @@ __declspec(dllexport) int fCreateShellFolder(const char* group) {
 
 __declspec(dllexport) int fCreateShellLink(const char* folder, const char* title,
                                            const char* location, const char* arguments) {
-  return stkit::CreateShellLink(folder, title, location, arguments);
+  stkit::StartMenuLinks store;
+  return stkit::CreateLink(store, folder, title, location, arguments);
 }
 
 __declspec(dllexport) void stkitSetOptions(int options, const char* section) {
@@ -332,14 +305,17 @@ __declspec(dllexport) void stkitSetIcon(const char* icon) { stkit::SetCurrentIco
 
 __declspec(dllexport) int stkitLinkState(const char* folder, const char* title,
                                          const char* location, const char* arguments) {
-  return stkit::LinkState(folder, title, location, arguments);
+  stkit::StartMenuLinks store;
+  return stkit::LinkState(store, folder, title, location, arguments);
 }
 
 __declspec(dllexport) int stkitRemoveLink(const char* folder, const char* title) {
-  return stkit::RemoveLink(folder, title);
+  stkit::StartMenuLinks store;
+  return stkit::RemoveLink(store, folder, title);
 }
 
 __declspec(dllexport) int stkitListLinks(StkitLinkVisitor visit, void* context) {
-  return stkit::ListLinks(visit, context);
+  stkit::StartMenuLinks store;
+  return stkit::ListLinks(store, visit, context);
 }
 }

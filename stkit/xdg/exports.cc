@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "stkit/common/link_life.h"
 #include "stkit/common/options.h"
 #include "stkit/common/report.h"
 #include "stkit/common/request.h"
@@ -133,87 +134,69 @@ std::string ShellLine(const std::vector<std::string>& argv) {
   return line;
 }
 
-int CreateShellLink(const char* folder_text, const char* title_text, const char* location_text,
-                    const char* arguments_text) {
-  const auto link = BuildLink(folder_text, title_text, location_text, arguments_text);
-  if (!link) return 0;
-  const Options& options = CurrentOptions();
-  if (options.check_only) Tell("would run: " + ShellLine(link->command));
-  if (!WriteEntryFiles(link->files)) return 0;
-  const auto places = FindMenuPlaces();
-  // A link without a group has no menu file; an earlier toolkit's, which put it at the menu's
-  // top, goes now that the entry lists it where the programs of no category are.
-  if (places && !link->has_menu) RemoveTopLevelMenu(link->base, *places, options.check_only);
-  // The section's earlier link, of another title or folder, goes once the new one is in place.
-  bool ok = true;
-  if (!options.section || !places) return 1;
-  for (const FoundLink& old : SectionLinks(FindLinks(*places, &ok), *options.section, "")) {
-    if (old.base == link->base) continue;
-    if (options.check_only) {
-      Tell("would remove: " + old.path);
-    } else if (!RemoveLinkFiles(old, *places)) {
-      return 0;
-    }
-  }
-  return 1;
-}
-
 std::string AnsiText(const std::string& utf8) { return charset::ToAnsi(charset::DecodeUtf8(utf8)); }
 
-int LinkState(const char* folder, const char* title, const char* location, const char* arguments) {
-  const MutedReports muted;
-  const auto link = BuildLink(folder, title, location, arguments);
-  const auto places = FindMenuPlaces();
-  if (!places) return 0;
-  bool ok = true;
-  const auto found = SectionLinks(FindLinks(*places, &ok), CurrentOptions().section.value_or(""),
-                                  link ? link->base : "");
-  if (found.empty()) return 0;
-  if (!link || found.size() > 1 || found[0].base != link->base) return 2;
-  for (const EntryFile& file : link->files) {
-    if (LookAtEntryFile(file, *places) != FileState::kSame) return 2;
-  }
-  return 1;
-}
+// The user's (or every user's) applications menu, as the life of links sees it.
+class MenuLinks {
+ public:
+  using Plan = LinkFiles;
+  using Found = FoundLink;
+  static constexpr const char* kAnyLocation = "/";
 
-int RemoveLink(const char* folder, const char* title) {
-  const auto places = FindMenuPlaces();
-  if (!places) return -1;
-  bool ok = true;
-  std::string base;
-  if (folder && title) {
-    const MutedReports muted;  // any location makes the same names
-    if (const auto link = BuildLink(folder, title, "/", "")) base = link->base;
+  std::optional<Plan> PlanLink(const char* folder, const char* title, const char* location,
+                               const char* arguments) {
+    return BuildLink(folder, title, location, arguments);
   }
-  const std::string section = CurrentOptions().section.value_or("");
-  const auto found = SectionLinks(FindLinks(*places, &ok), section, base);
-  if (!ok) return -1;
-  if (found.empty()) {
-    Report(NothingToRemove(section, places->DirectoryOf(Kind::kApplication)));
-    return 0;
-  }
-  int removed = 0;
-  for (const FoundLink& link : found) {
-    if (!RemoveLinkFiles(link, *places)) return -1;
-    ++removed;
-  }
-  return removed;
-}
 
-int ListLinks(StkitLinkVisitor visit, void* context) {
-  const auto places = FindMenuPlaces();
-  if (!places) return -1;
-  bool ok = true;
-  const auto links = FindLinks(*places, &ok);
-  if (!ok) return -1;
-  for (const FoundLink& link : links) {
+  bool Write(const Plan& link) {
+    const Options& options = CurrentOptions();
+    if (options.check_only) Tell("would run: " + ShellLine(link.command));
+    if (!WriteEntryFiles(link.files)) return false;
+    // A link without a group has no menu file; an earlier toolkit's, which put it at the menu's
+    // top, goes now that the entry lists it where the programs of no category are.
+    if (Places() && !link.has_menu) RemoveTopLevelMenu(link.base, *places_, options.check_only);
+    return true;
+  }
+
+  std::vector<Found> Links(bool* ok) {
+    if (!Places()) {
+      *ok = false;
+      return {};
+    }
+    return FindLinks(*places_, ok);
+  }
+
+  std::optional<std::string> RecordedSection(const Found& link) const {
+    if (!link.keys.record) return std::nullopt;
+    return link.keys.record->section;
+  }
+  bool SameFile(const Found& link, const Plan& plan) const { return link.base == plan.base; }
+  bool AtPlace(const Found& link, const Plan& plan) const { return link.base == plan.base; }
+  bool Unchanged(const Found&, const Plan& plan) {
+    for (const EntryFile& file : plan.files) {
+      if (!Places() || LookAtEntryFile(file, *places_) != FileState::kSame) return false;
+    }
+    return true;
+  }
+  bool Remove(const Found& link) { return Places() && RemoveLinkFiles(link, *places_); }
+  std::string PathOf(const Found& link) const { return link.path; }
+  ListedLink Describe(const Found& link) const {
     const LinkRecord record = link.keys.record.value_or(LinkRecord{});
-    visit(context, AnsiText(record.section).c_str(), AnsiText(record.folder).c_str(),
-          AnsiText(link.keys.name).c_str(), AnsiText(record.location).c_str(),
-          AnsiText(link.path).c_str());
+    return {AnsiText(record.section), AnsiText(record.folder), AnsiText(link.keys.name),
+            AnsiText(record.location), AnsiText(link.path)};
   }
-  return static_cast<int>(links.size());
-}
+  std::string Where() { return Places() ? places_->DirectoryOf(Kind::kApplication) : ""; }
+
+ private:
+  // Where the menu lies, found once; false (reported) when it cannot be told.
+  bool Places() {
+    if (!places_) places_ = FindMenuPlaces();
+    return places_.has_value();
+  }
+  std::optional<MenuPlaces> places_;
+};
+
+static_assert(LinkStore<MenuLinks>);
 
 }  // namespace
 }  // namespace stkit
@@ -227,7 +210,8 @@ __attribute__((visibility("default"))) int fCreateShellFolder(const char* group)
 __attribute__((visibility("default"))) int fCreateShellLink(const char* folder, const char* title,
                                                             const char* location,
                                                             const char* arguments) {
-  return stkit::CreateShellLink(folder, title, location, arguments);
+  stkit::MenuLinks store;
+  return stkit::CreateLink(store, folder, title, location, arguments);
 }
 
 __attribute__((visibility("default"))) void stkitSetOptions(int options, const char* section) {
@@ -241,14 +225,17 @@ __attribute__((visibility("default"))) void stkitSetIcon(const char* icon) {
 __attribute__((visibility("default"))) int stkitLinkState(const char* folder, const char* title,
                                                           const char* location,
                                                           const char* arguments) {
-  return stkit::LinkState(folder, title, location, arguments);
+  stkit::MenuLinks store;
+  return stkit::LinkState(store, folder, title, location, arguments);
 }
 
 __attribute__((visibility("default"))) int stkitRemoveLink(const char* folder, const char* title) {
-  return stkit::RemoveLink(folder, title);
+  stkit::MenuLinks store;
+  return stkit::RemoveLink(store, folder, title);
 }
 
 __attribute__((visibility("default"))) int stkitListLinks(StkitLinkVisitor visit, void* context) {
-  return stkit::ListLinks(visit, context);
+  stkit::MenuLinks store;
+  return stkit::ListLinks(store, visit, context);
 }
 }

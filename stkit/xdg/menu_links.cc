@@ -105,18 +105,6 @@ std::vector<FoundLink> FindLinks(const MenuPlaces& places, bool* ok) {
   return links;
 }
 
-std::vector<FoundLink> SectionLinks(const std::vector<FoundLink>& links, const std::string& section,
-                                    const std::string& base) {
-  std::vector<FoundLink> found;
-  for (const FoundLink& link : links) {
-    if (link.keys.record ? charset::EqualsIgnoringAsciiCase(link.keys.record->section, section)
-                         : link.base == base) {
-      found.push_back(link);
-    }
-  }
-  return found;
-}
-
 bool RemoveLinkFiles(const FoundLink& link, const MenuPlaces& places) {
   bool ok = true, made = false;
   const std::string applications = places.DirectoryOf(Kind::kApplication);

@@ -20,11 +20,6 @@ struct FoundLink {
 /// when the applications directory cannot be read.
 std::vector<FoundLink> FindLinks(const MenuPlaces& places, bool* ok);
 
-/// The links of `links` that are `section`'s: recorded for it, or (made before links were
-/// recorded) recorded for none and at `base`.
-std::vector<FoundLink> SectionLinks(const std::vector<FoundLink>& links, const std::string& section,
-                                    const std::string& base);
-
 /// Removes `link`'s files, each only when it carries the toolkit's mark: first the desktop entry
 /// is hidden, so that no menu shows it while its menu goes; then its menu file, so that no menu
 /// names a removed entry; then the desktop entry; last its folders' directory entries that no

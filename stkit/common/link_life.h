@@ -1,0 +1,144 @@
+// The life of the toolkit's links, the same on every system: a link made (the section's earlier
+// link of another title or folder going once it is in place), looked at, removed, listed. A
+// system's store says where its links are kept and how each step touches them.
+#pragma once
+
+#include <concepts>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "stkit/common/options.h"
+#include "stkit/common/report.h"
+#include "stkit/common/request.h"
+#include "stkit/stkit432.h"
+#include "text/ascii.h"
+
+namespace stkit {
+
+/// A link of the toolkit's as the life cycle hands it to stkitListLinks's visitor, in the
+/// locale's charset.
+struct ListedLink {
+  std::string section, folder, title, location, file;
+};
+
+/// What a system keeps links in. `Plan` is a link as a call would make it now, `Found` one that
+/// is there. Each member reports what fails.
+template <typename S>
+concept LinkStore = requires(S store, const char* text, const typename S::Plan& plan,
+                             const typename S::Found& found, bool* ok) {
+  /// The link that fCreateShellLink(folder, title, location, arguments) makes; nothing when it
+  /// is refused.
+  { store.PlanLink(text, text, text, text) } -> std::same_as<std::optional<typename S::Plan>>;
+  /// Writes the planned link (with check_only, tells what it would write).
+  { store.Write(plan) } -> std::same_as<bool>;
+  /// Every link of the toolkit's in the options' menu; *ok false when it cannot be read.
+  { store.Links(ok) } -> std::same_as<std::vector<typename S::Found>>;
+  /// The section a link records, or none.
+  { store.RecordedSection(found) } -> std::same_as<std::optional<std::string>>;
+  /// True when the link is the planned one's file; AtPlace: at its place, whatever it opens.
+  { store.SameFile(found, plan) } -> std::same_as<bool>;
+  { store.AtPlace(found, plan) } -> std::same_as<bool>;
+  /// True when the link holds what writing the plan would write.
+  { store.Unchanged(found, plan) } -> std::same_as<bool>;
+  { store.Remove(found) } -> std::same_as<bool>;
+  { store.PathOf(found) } -> std::same_as<std::string>;
+  { store.Describe(found) } -> std::same_as<ListedLink>;
+  /// Where the links are, for a message.
+  { store.Where() } -> std::same_as<std::string>;
+  /// A location that any link may have, for a link looked for by its folder and title alone.
+  { S::kAnyLocation } -> std::convertible_to<const char*>;
+};
+
+/// The links of `section` in `store`: those recorded for it (its name compared as lookups compare
+/// section names, ignoring ASCII case), and when one records no section, the link at `place`'s
+/// place.
+template <LinkStore S>
+std::vector<typename S::Found> SectionLinks(S& store, const std::optional<std::string>& section,
+                                            const typename S::Plan* place, bool* ok) {
+  std::vector<typename S::Found> found;
+  for (auto& link : store.Links(ok)) {
+    const std::optional<std::string> recorded = store.RecordedSection(link);
+    if (recorded ? section && charset::EqualsIgnoringAsciiCase(*recorded, *section)
+                 : place && store.AtPlace(link, *place)) {
+      found.push_back(std::move(link));
+    }
+  }
+  return found;
+}
+
+/// fCreateShellLink.
+template <LinkStore S>
+int CreateLink(S& store, const char* folder, const char* title, const char* location,
+               const char* arguments) {
+  const auto plan = store.PlanLink(folder, title, location, arguments);
+  if (!plan || !store.Write(*plan)) return 0;
+  const Options& options = CurrentOptions();
+  if (!options.section) return 1;
+  bool ok = true;
+  for (const auto& old : SectionLinks(store, options.section, nullptr, &ok)) {
+    if (store.SameFile(old, *plan)) continue;
+    if (options.check_only) {
+      Tell("would remove: " + store.PathOf(old));
+    } else if (!store.Remove(old)) {
+      return 0;
+    }
+  }
+  return ok ? 1 : 0;
+}
+
+/// stkitLinkState.
+template <LinkStore S>
+int LinkState(S& store, const char* folder, const char* title, const char* location,
+              const char* arguments) {
+  const MutedReports muted;
+  const auto plan = store.PlanLink(folder, title, location, arguments);
+  bool ok = true;
+  const auto found = SectionLinks(store, CurrentOptions().section, plan ? &*plan : nullptr, &ok);
+  if (!ok || found.empty()) return 0;
+  if (!plan || found.size() > 1 || !store.SameFile(found[0], *plan) ||
+      !store.Unchanged(found[0], *plan)) {
+    return 2;
+  }
+  return 1;
+}
+
+/// stkitRemoveLink.
+template <LinkStore S>
+int RemoveLink(S& store, const char* folder, const char* title) {
+  std::optional<typename S::Plan> place;
+  if (folder && title) {
+    const MutedReports muted;  // any location makes the same place
+    place = store.PlanLink(folder, title, S::kAnyLocation, "");
+  }
+  bool ok = true;
+  const auto& section = CurrentOptions().section;
+  const auto found = SectionLinks(store, section, place ? &*place : nullptr, &ok);
+  if (!ok) return -1;
+  if (found.empty()) {
+    Report(NothingToRemove(section.value_or(""), store.Where()));
+    return 0;
+  }
+  int removed = 0;
+  for (const auto& link : found) {
+    if (!store.Remove(link)) return -1;
+    ++removed;
+  }
+  return removed;
+}
+
+/// stkitListLinks.
+template <LinkStore S>
+int ListLinks(S& store, StkitLinkVisitor visit, void* context) {
+  bool ok = true;
+  const auto links = store.Links(&ok);
+  if (!ok) return -1;
+  for (const auto& link : links) {
+    const ListedLink listed = store.Describe(link);
+    visit(context, listed.section.c_str(), listed.folder.c_str(), listed.title.c_str(),
+          listed.location.c_str(), listed.file.c_str());
+  }
+  return static_cast<int>(links.size());
+}
+
+}  // namespace stkit
