@@ -1,36 +1,9 @@
 // Desktop entries, directory entries and menu files, as the freedesktop menu clients read them.
 #include "stkit/xdg/desktop_entry.h"
 
+#include "stkit/xdg/key_file.h"
+
 namespace stkit {
-
-namespace {
-
-// `text` with the string escapes of key files: '\', line feed, tab and carriage return. With
-// `keep_end_blanks`, a blank at either end as "\s", which readers would otherwise drop.
-std::string Escape(std::string_view text, bool keep_end_blanks) {
-  std::string escaped;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == '\\') {
-      escaped += "\\\\";
-    } else if (c == '\n') {
-      escaped += "\\n";
-    } else if (c == '\t') {
-      escaped += "\\t";
-    } else if (c == '\r') {
-      escaped += "\\r";
-    } else if (c == ' ' && keep_end_blanks && (i == 0 || i + 1 == text.size())) {
-      escaped += "\\s";
-    } else {
-      escaped.push_back(c);
-    }
-  }
-  return escaped;
-}
-
-}  // namespace
-
-std::string EscapeValue(std::string_view text) { return Escape(text, true); }
 
 std::string ExecValue(const std::vector<std::string>& argv) {
   std::string command;
@@ -45,7 +18,7 @@ std::string ExecValue(const std::vector<std::string>& argv) {
     command.push_back('"');
   }
   // Blanks are safe inside the quotes; the rest of the string escapes still apply.
-  return Escape(command, false);
+  return EscapeInnerValue(command);
 }
 
 constexpr char kSectionKey[] = "X-Pindrel-Section=";
@@ -66,46 +39,28 @@ std::string ApplicationEntry(std::string_view name, const std::vector<std::strin
   return text;
 }
 
-namespace {
-
-// The string escapes undone: "\s", "\n", "\t", "\r" and "\\".
-std::string Unescape(std::string_view value) {
-  std::string text;
-  for (std::size_t i = 0; i < value.size(); ++i) {
-    if (value[i] != '\\' || i + 1 == value.size()) {
-      text.push_back(value[i]);
-      continue;
-    }
-    const char c = value[++i];
-    text.push_back(c == 's' ? ' ' : c == 'n' ? '\n' : c == 't' ? '\t' : c == 'r' ? '\r' : c);
-  }
-  return text;
-}
-
-}  // namespace
-
 EntryKeys ReadEntryKeys(std::string_view text) {
   EntryKeys keys;
   LinkRecord record;
   bool recorded = false;
-  while (!text.empty()) {
-    const std::size_t end = text.find('\n');
-    const std::string_view line = text.substr(0, end);
-    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-    const auto value = [&](std::string_view key) { return Unescape(line.substr(key.size())); };
-    if (line.starts_with("Name=")) {
-      keys.name = value("Name=");
-    } else if (line.starts_with(kSectionKey)) {
-      record.section = value(kSectionKey);
+  const auto without_equals = [](const char* key) {
+    return std::string_view(key).substr(0, std::string_view(key).size() - 1);
+  };
+  ForEachKey(text, [&](std::string_view group, std::string_view key, std::string_view value) {
+    if (group != "Desktop Entry") return;
+    if (key == "Name") {
+      keys.name = UnescapeValue(value);
+    } else if (key == without_equals(kSectionKey)) {
+      record.section = UnescapeValue(value);
       recorded = true;
-    } else if (line.starts_with(kFolderKey)) {
-      record.folder = value(kFolderKey);
-    } else if (line.starts_with(kLocationKey)) {
-      record.location = value(kLocationKey);
-    } else if (line == "NoDisplay=true") {
+    } else if (key == without_equals(kFolderKey)) {
+      record.folder = UnescapeValue(value);
+    } else if (key == without_equals(kLocationKey)) {
+      record.location = UnescapeValue(value);
+    } else if (key == "NoDisplay" && value == "true") {
       keys.hidden = true;
     }
-  }
+  });
   if (recorded) keys.record = record;
   return keys;
 }

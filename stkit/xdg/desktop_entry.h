@@ -10,10 +10,6 @@
 
 namespace stkit {
 
-/// `text` (UTF-8) as the value of a string key: '\', line end, tab and carriage return escaped,
-/// and blanks at either end written as "\s" so that every reader keeps them.
-std::string EscapeValue(std::string_view text);
-
 /// An Exec value that runs exactly `argv`, with no shell and no field codes: each element quoted,
 /// '"', '`', '$' and '\' escaped inside the quotes, '%' doubled, then escaped as a string value.
 std::string ExecValue(const std::vector<std::string>& argv);

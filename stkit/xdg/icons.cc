@@ -18,6 +18,7 @@
 #include "stkit/common/request.h"
 #include "stkit/xdg/base_directories.h"
 #include "stkit/xdg/fd.h"
+#include "stkit/xdg/key_file.h"
 #include "text/ascii.h"
 
 namespace stkit {
@@ -50,28 +51,6 @@ bool Exists(const std::string& path) {
   return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-// Each line of `text` as key and value, with the group it lies in.
-template <typename Visit>
-void ForEachKey(std::string_view text, Visit visit) {
-  std::string_view group;
-  while (!text.empty()) {
-    const std::size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (line.starts_with('[')) {
-      group = line.substr(1, line.find(']') - 1);
-      continue;
-    }
-    const std::size_t equals = line.find('=');
-    if (line.empty() || line[0] == '#' || equals == std::string_view::npos) continue;
-    std::string_view key = line.substr(0, equals), value = line.substr(equals + 1);
-    while (!key.empty() && key.back() == ' ') key.remove_suffix(1);
-    while (!value.empty() && value.front() == ' ') value.remove_prefix(1);
-    visit(group, key, value);
-  }
-}
-
 struct DesktopKeys {
   std::string exec, try_exec, icon;
   bool hidden = false;
@@ -83,7 +62,7 @@ DesktopKeys ReadDesktopKeys(std::string_view text) {
     if (group != "Desktop Entry") return;
     if (key == "Exec") keys.exec = value;
     if (key == "TryExec") keys.try_exec = value;
-    if (key == "Icon") keys.icon = value;
+    if (key == "Icon") keys.icon = UnescapeValue(value);
     if (key == "Hidden" && value == "true") keys.hidden = true;
   });
   return keys;

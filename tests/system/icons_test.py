@@ -92,6 +92,21 @@ class Icons(unittest.TestCase):
         validate(self, [os.path.join(d, n) for d in (s.applications, s.directories)
                         for n in os.listdir(d)])
 
+    def test_an_icon_taken_from_another_entry_is_unescaped_once_and_escaped_once(self):
+        # Another application's entry for the program names its icon with the string escapes of
+        # key files: pindrel's entry shows the same icon, as GLib reads both.
+        s, editor, _ = self.scratch()
+        write(os.path.join(s.empty_data, "applications", "fixture-editor.desktop"),
+              '[Desktop Entry]\nType=Application\nName=Editor\nExec="%s"\n'
+              'Icon=\\sMy\\sIcons\\\\x\n' % editor)
+        theirs = os.path.join(s.empty_data, "applications", "fixture-editor.desktop")
+        with open(os.path.join(s.app, "pindrel.ini"), "w") as f:
+            f.write("[S]\ntitel=Editor\nlocatie=%s\n" % editor)
+        self.assertEqual(s.run("S").returncode, 0)
+        self.assertEqual(s.icon(os.path.join(s.applications, "pindrel-Editor.desktop")),
+                         s.icon(theirs))
+        self.assertEqual(s.icon(theirs).strip(), "My Icons\\x")
+
     def test_icoon_names_the_icon_and_is_optional(self):
         s, editor, _ = self.scratch()
         image = os.path.join(s.root, "my icon.png")
