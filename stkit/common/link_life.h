@@ -3,9 +3,12 @@
 // system's store says where its links are kept and how each step touches them.
 #pragma once
 
+#include <algorithm>
 #include <concepts>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "stkit/common/options.h"
@@ -50,20 +53,83 @@ concept LinkStore = requires(S store, const char* text, const typename S::Plan& 
   { S::kAnyLocation } -> std::convertible_to<const char*>;
 };
 
+/// A section's name as lookups compare it: ASCII capitals made small.
+inline std::string FoldedSection(std::string_view section) {
+  std::string folded(section);
+  for (char& c : folded) c = charset::AsciiLower(c);
+  return folded;
+}
+
+/// The links of a store's menu, with their places by the section each records: what a store of
+/// type S found last, for the calls of one process that only look (a listing asks for the state
+/// of every section's link in turn), kept while the toolkit writes nothing and the menu is the
+/// same, so that a listing reads the menu once and finds each section's link at once.
+template <typename S>
+struct KnownLinks {
+  bool valid = false;
+  std::string where;
+  std::vector<typename S::Found> links;
+  std::unordered_map<std::string, std::vector<std::size_t>> by_section;  // folded
+  std::vector<std::size_t> unrecorded;
+};
+template <typename S>
+KnownLinks<S>& Known() {
+  static KnownLinks<S> known;
+  return known;
+}
+
+/// Drops what was kept when it is made and when it ends: for the calls that write.
+template <typename S>
+struct ForgetLinks {
+  ForgetLinks() { Known<S>().valid = false; }
+  ~ForgetLinks() { Known<S>().valid = false; }
+  ForgetLinks(const ForgetLinks&) = delete;
+  ForgetLinks& operator=(const ForgetLinks&) = delete;
+};
+
+/// Every link of the store's menu, as last found when nothing was written since; *ok false
+/// (reported) when the menu cannot be read.
+template <LinkStore S>
+const KnownLinks<S>& AllLinks(S& store, bool* ok) {
+  KnownLinks<S>& known = Known<S>();
+  const std::string where = store.Where();
+  if (known.valid && known.where == where) return known;
+  known = KnownLinks<S>{};
+  known.links = store.Links(ok);
+  for (std::size_t i = 0; i < known.links.size(); ++i) {
+    if (const auto recorded = store.RecordedSection(known.links[i])) {
+      known.by_section[FoldedSection(*recorded)].push_back(i);
+    } else {
+      known.unrecorded.push_back(i);
+    }
+  }
+  known.where = where;
+  known.valid = *ok && !where.empty();
+  return known;
+}
+
 /// The links of `section` in `store`: those recorded for it (its name compared as lookups compare
 /// section names, ignoring ASCII case), and when one records no section, the link at `place`'s
-/// place.
+/// place; in the order the menu lists them.
 template <LinkStore S>
 std::vector<typename S::Found> SectionLinks(S& store, const std::optional<std::string>& section,
                                             const typename S::Plan* place, bool* ok) {
-  std::vector<typename S::Found> found;
-  for (auto& link : store.Links(ok)) {
-    const std::optional<std::string> recorded = store.RecordedSection(link);
-    if (recorded ? section && charset::EqualsIgnoringAsciiCase(*recorded, *section)
-                 : place && store.AtPlace(link, *place)) {
-      found.push_back(std::move(link));
+  const KnownLinks<S>& known = AllLinks(store, ok);
+  std::vector<std::size_t> at;
+  if (section) {
+    if (const auto recorded = known.by_section.find(FoldedSection(*section));
+        recorded != known.by_section.end()) {
+      at = recorded->second;
     }
   }
+  if (place) {
+    for (const std::size_t i : known.unrecorded) {
+      if (store.AtPlace(known.links[i], *place)) at.push_back(i);
+    }
+  }
+  std::sort(at.begin(), at.end());
+  std::vector<typename S::Found> found;
+  for (const std::size_t i : at) found.push_back(known.links[i]);
   return found;
 }
 
@@ -72,6 +138,7 @@ template <LinkStore S>
 int CreateLink(S& store, const char* folder, const char* title, const char* location,
                const char* arguments) {
   const auto plan = store.PlanLink(folder, title, location, arguments);
+  const ForgetLinks<S> forget;
   if (!plan || !store.Write(*plan)) return 0;
   const Options& options = CurrentOptions();
   if (!options.section) return 1;
@@ -113,6 +180,7 @@ int RemoveLink(S& store, const char* folder, const char* title) {
   }
   bool ok = true;
   const auto& section = CurrentOptions().section;
+  const ForgetLinks<S> forget;
   const auto found = SectionLinks(store, section, place ? &*place : nullptr, &ok);
   if (!ok) return -1;
   if (found.empty()) {
@@ -131,14 +199,14 @@ int RemoveLink(S& store, const char* folder, const char* title) {
 template <LinkStore S>
 int ListLinks(S& store, StkitLinkVisitor visit, void* context) {
   bool ok = true;
-  const auto links = store.Links(&ok);
+  const KnownLinks<S>& known = AllLinks(store, &ok);
   if (!ok) return -1;
-  for (const auto& link : links) {
+  for (const auto& link : known.links) {
     const ListedLink listed = store.Describe(link);
     visit(context, listed.section.c_str(), listed.folder.c_str(), listed.title.c_str(),
           listed.location.c_str(), listed.file.c_str());
   }
-  return static_cast<int>(links.size());
+  return static_cast<int>(known.links.size());
 }
 
 }  // namespace stkit

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <map>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -125,20 +126,29 @@ struct Program {
 
 std::string BaseName(const std::string& path) { return path.substr(path.rfind('/') + 1); }
 
-// The Icon of the first desktop entry below `dir` (to `depth` folders down) that runs `program`:
-// a program of one of its names that is the same file. Only those are looked up, so that an
-// entry of another name costs no search of PATH.
-std::optional<std::string> IconOfEntryFor(const std::string& dir, const Program& program,
-                                          int depth) {
-  DIR* entries = opendir(dir.c_str());
-  if (!entries) return std::nullopt;
-  std::optional<std::string> icon;
+// A desktop entry of another application's that names an icon: the program it runs and the icon.
+struct EntryIcon {
+  std::string runs, runs_name, icon;
+};
+
+// The desktop entries directly in `dir` that name an icon, in the order the folder lists them,
+// and the folders in it; read once a process (pindrel's own entries, which are passed over, do
+// not change what is read).
+struct EntryFolder {
+  std::vector<EntryIcon> entries;
   std::vector<std::string> folders;
+};
+const EntryFolder& ReadEntryFolder(const std::string& dir) {
+  static std::map<std::string, EntryFolder> read;
+  if (const auto known = read.find(dir); known != read.end()) return known->second;
+  EntryFolder& folder = read[dir];
+  DIR* entries = opendir(dir.c_str());
+  if (!entries) return folder;
   while (const dirent* entry = readdir(entries)) {
     const std::string name = entry->d_name;
     if (name[0] == '.') continue;
     if (entry->d_type == DT_DIR) {
-      folders.push_back(dir + "/" + name);
+      folder.folders.push_back(dir + "/" + name);
       continue;
     }
     if (!name.ends_with(".desktop") || name.starts_with("pindrel-")) continue;
@@ -146,21 +156,32 @@ std::optional<std::string> IconOfEntryFor(const std::string& dir, const Program&
     if (!text) continue;
     const DesktopKeys keys = ReadDesktopKeys(*text);
     if (keys.hidden || keys.icon.empty()) continue;
-    const std::string runs = ExecProgram(keys.try_exec.empty() ? keys.exec : keys.try_exec);
-    const std::string runs_name = BaseName(runs);
-    if ((runs_name == program.name || runs_name == program.real_name) &&
-        ProgramFile(runs) == program.file) {
-      icon = keys.icon;
-      break;
-    }
+    std::string runs = ExecProgram(keys.try_exec.empty() ? keys.exec : keys.try_exec);
+    std::string runs_name = BaseName(runs);
+    folder.entries.push_back({std::move(runs), std::move(runs_name), keys.icon});
   }
   closedir(entries);
-  if (!icon && depth > 0) {
-    for (const std::string& folder : folders) {
-      if ((icon = IconOfEntryFor(folder, program, depth - 1))) break;
+  return folder;
+}
+
+// The Icon of the first desktop entry below `dir` (to `depth` folders down) that runs `program`:
+// a program of one of its names that is the same file. Only those are looked up, so that an
+// entry of another name costs no search of PATH.
+std::optional<std::string> IconOfEntryFor(const std::string& dir, const Program& program,
+                                          int depth) {
+  const EntryFolder& folder = ReadEntryFolder(dir);
+  for (const EntryIcon& entry : folder.entries) {
+    if ((entry.runs_name == program.name || entry.runs_name == program.real_name) &&
+        ProgramFile(entry.runs) == program.file) {
+      return entry.icon;
     }
   }
-  return icon;
+  if (depth > 0) {
+    for (const std::string& inner : folder.folders) {
+      if (auto icon = IconOfEntryFor(inner, program, depth - 1)) return icon;
+    }
+  }
+  return std::nullopt;
 }
 
 std::uint32_t BigEndian(std::string_view bytes, std::size_t at, int size) {
@@ -184,7 +205,9 @@ std::optional<bool> CacheHolds(const std::string& theme, const std::string& name
   const auto cache = ReadFile(path);
   if (!cache || cache->size() < 12 || BigEndian(*cache, 0, 2) != 1) return std::nullopt;
   const std::string_view bytes = *cache;
-  const auto fits = [&](std::size_t at, std::size_t n) { return at <= bytes.size() - n; };
+  const auto fits = [&](std::size_t at, std::size_t n) {
+    return n <= bytes.size() && at <= bytes.size() - n;
+  };
   const std::size_t hash = BigEndian(bytes, 4, 4);
   if (!fits(hash, 4)) return std::nullopt;
   const std::uint32_t buckets = BigEndian(bytes, hash, 4);

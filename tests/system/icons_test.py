@@ -65,6 +65,22 @@ class Icons(unittest.TestCase):
             entry = os.path.join(s.applications, "pindrel-%s.desktop" % name.replace("-", "_2D"))
             self.assertEqual(s.icon(entry), want, name)
 
+    def test_an_icon_cache_that_does_not_hold_together_is_passed_over(self):
+        s, editor, _ = self.scratch()
+        hicolor = os.path.join(s.empty_data, "icons", "hicolor")
+        themed = os.path.join(os.path.dirname(editor), "themed")
+        with open(os.path.join(s.app, "pindrel.ini"), "w") as f:
+            f.write("[S]\ntitel=T\nlocatie=%s\n" % themed)
+        # Version 1, the hash table at 12, and a count of buckets whose size passes the end.
+        for buckets in (0xFFFFFFF0, 0x40000000, 5):
+            cache = os.path.join(hicolor, "icon-theme.cache")
+            with open(cache, "wb") as f:
+                f.write(b"\x00\x01\x00\x00\x00\x00\x00\x0c\x00\x00\x00\x00" +
+                        buckets.to_bytes(4, "big") + b"\xff" * 16)
+            os.utime(cache, (2e9, 2e9))  # newer than its theme
+            result = s.run("S")
+            self.assertEqual(result.returncode, 0, (hex(buckets), result.stderr))
+
     def test_each_kind_of_location_gets_the_icon_the_system_gives_it(self):
         s, editor, docs = self.scratch()
         cases = [  # section: location, the icon

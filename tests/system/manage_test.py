@@ -221,6 +221,22 @@ class OneReader(unittest.TestCase):
                 opened = [line for line in f if '"%s"' % settings in line]
             self.assertEqual(len(opened), 1, args)
 
+    def test_listing_reads_the_menu_once_however_many_sections(self):
+        def listings(count):
+            s = Scratch(self, {"S%d" % i: {"titel": "T%d" % i, "locatie": "/bin/true",
+                                           "folder": "G"} for i in range(count)})
+            for i in range(count):
+                self.assertEqual(s.run("S%d" % i).returncode, 0)
+            trace = os.path.join(s.root, "trace")
+            result = subprocess.run(["strace", "-f", "-o", trace, "-e", "trace=getdents64",
+                                     s.exe, "--list"], cwd=s.elsewhere, capture_output=True,
+                                    env=s.env(ASAN_OPTIONS="detect_leaks=0"), timeout=60)
+            self.assertEqual(result.returncode, 0, result.stderr)
+            with open(trace) as f:
+                return sum("getdents64(" in line for line in f)
+        # Each folder is listed once, whatever the number of sections and entries.
+        self.assertEqual(listings(12), listings(3))
+
 
 class Check(unittest.TestCase):
     def test_check_tells_what_a_run_would_do_and_writes_nothing(self):
