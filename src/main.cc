@@ -8,11 +8,13 @@
 #include "manage.h"
 #include "options.h"
 #include "platform/command_line.h"
+#include "platform/executable.h"
 #include "platform/locale.h"
 #include "platform/process.h"
 #include "platform/report.h"
 #include "platform/terminal.h"
 #include "run.h"
+#include "settings.h"
 #include "text/ansi.h"
 #include "text/escape.h"
 
@@ -34,8 +36,13 @@ int main(int argc, char** argv) {
   RouteLinesToTheUser();
   const std::wstring text = ArgumentText(argc, argv);
   if (text.empty() && StandardErrorIsTerminal()) std::fputs(kUsage, stderr);
+  // Without an argument text the run touches nothing. A program that cannot name its own
+  // directory (reported) reads no settings and loads no toolkit from wherever an empty one leads.
+  std::wstring directory;
+  if (!text.empty() && (directory = ExecutableDirectory()).empty()) EndProcess(1);
   const auto read = ReadCommandLine(
-      text, ArgumentWords(argc, argv), [] { return SettingsBesideProgram(); },
+      text, ArgumentWords(argc, argv),
+      [&] { return directory + kPathSeparator + kSettingsFileName; },
       [](const std::wstring& file, const std::wstring& name) {
         return HasSection(charset::ToAnsi(name), charset::ToAnsi(file));
       });
@@ -44,7 +51,7 @@ int main(int argc, char** argv) {
     Write(answered->err, stderr);
     EndProcess(answered->status != 0 ? answered->status : written);
   }
-  Run run(std::get<Invocation>(read));
+  Run run(std::get<Invocation>(read), directory);
   using Action = Invocation::Action;
   switch (run.invocation().action) {
     // Ended as the load handler ends a run: with the toolkit still loaded.

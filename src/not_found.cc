@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "settings.h"
 #include "text/ansi.h"
 #include "text/escape.h"
 #include "text/utf8.h"
@@ -20,7 +21,7 @@ std::wstring Bracketed(std::wstring_view text) { return L"[" + Escaped(text) + L
 // settings there.
 bool OtherSettingsHere(const std::wstring& file) {
   std::error_code error;
-  const std::filesystem::path here = "pindrel.ini";
+  const std::filesystem::path here = charset::ToAnsi(kSettingsFileName);
   return std::filesystem::is_regular_file(here, error) &&
          !std::filesystem::equivalent(here, charset::ToAnsi(file), error);
 }

@@ -1,7 +1,6 @@
 // One run's platform: the adapters, with the run's policies.
 #include "run.h"
 
-#include "platform/executable.h"
 #include "platform/message_box.h"
 #include "platform/process.h"
 #include "platform/profile.h"
@@ -12,17 +11,6 @@
 #include "text/escape.h"
 
 namespace pindrel {
-
-std::wstring SettingsBesideProgram() {
-  const std::wstring directory = pindrel::ExecutableDirectory();
-  return directory.empty() ? L"" : directory + kPathSeparator + kSettingsFileName;
-}
-
-std::wstring Run::ExecutableDirectory() {
-  std::wstring directory = pindrel::ExecutableDirectory();
-  if (directory.empty()) pindrel::EndProcess(1);  // reported already
-  return directory;
-}
 
 std::wstring Run::SettingsFile() {
   return invocation_.settings ? *invocation_.settings

@@ -13,13 +13,13 @@ namespace pindrel {
 
 class Run : public Platform {
  public:
-  explicit Run(const Invocation& invocation) : invocation_(invocation) {}
+  /// `directory`: the program's own directory, where its settings and its toolkit lie.
+  Run(const Invocation& invocation, const std::wstring& directory)
+      : invocation_(invocation), directory_(directory) {}
 
   /// The section the command line names.
   std::wstring ArgumentText() override { return invocation_.section; }
-  /// Ends the process with status 1 (reported) when there is no directory to name: the run then
-  /// reads no settings and loads no toolkit from wherever an empty directory leads.
-  std::wstring ExecutableDirectory() override;
+  std::wstring ExecutableDirectory() override { return directory_; }
   /// Shows the box (on standard error only with --no-box or --check); the line on standard error
   /// says, too, why the value before it was not found.
   void ShowMessage(const std::wstring& text) override;
@@ -54,15 +54,12 @@ class Run : public Platform {
   std::wstring LinkIcon(const std::wstring& section);
 
   Invocation invocation_;
+  std::wstring directory_;
   Toolkit toolkit_;
   NotFoundTeller not_found_;
   std::wstring not_found_detail_;  // for the next message
   bool value_missing_ = false;
   bool link_lacks_settings_ = false;
 };
-
-/// The settings file beside the program; empty (reported) when the program's directory cannot be
-/// named.
-std::wstring SettingsBesideProgram();
 
 }  // namespace pindrel
