@@ -126,6 +126,18 @@ std::string InvalidTextRefusal(const char* role, std::string_view raw) {
   return Refused(role, raw, "is not valid text in the locale's charset");
 }
 
+std::optional<std::string> IconRefusal(std::string_view icon) {
+  constexpr std::size_t kLongestIcon = 4096;
+  if (icon.size() > kLongestIcon) {
+    return Refused("link icon", icon.substr(0, 64),
+                   "is longer than " + std::to_string(kLongestIcon) + " bytes");
+  }
+  if (HoldsControl(icon) || icon.find_first_of("\t\n\r") != std::string_view::npos) {
+    return Refused("link icon", icon, kControlRefusal);
+  }
+  return std::nullopt;
+}
+
 std::string NothingToRemove(std::string_view section, std::string_view where) {
   return "nothing to remove: no link of pindrel's for the section " + Quoted(section) + " in " +
          Quoted(where);

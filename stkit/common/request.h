@@ -50,6 +50,10 @@ std::string_view UserFolder(std::string_view folder);
 /// `role` names the value: "folder", "link title"...
 std::string InvalidTextRefusal(const char* role, std::string_view raw);
 
+/// Nothing when the UTF-8 `icon` can name a link's icon on freedesktop systems; else the line that
+/// refuses it: a control character (any, line ends and tabs too), or more than 4096 bytes.
+std::optional<std::string> IconRefusal(std::string_view icon);
+
 /// The line that says no link of the toolkit's was found to remove for `section` in `where` (the
 /// folder it looked in), both UTF-8.
 std::string NothingToRemove(std::string_view section, std::string_view where);

@@ -1,6 +1,7 @@
 // Desktop entries, directory entries and menu files, as the freedesktop menu clients read them.
 #include "stkit/xdg/desktop_entry.h"
 
+#include "stkit/xdg/entry_names.h"
 #include "stkit/xdg/key_file.h"
 
 namespace stkit {
@@ -78,7 +79,8 @@ std::vector<std::string> MenuDirectories(std::string_view text) {
     at += kOpen.size();
     const std::size_t close = text.find(kClose, at);
     if (close == std::string_view::npos) break;
-    bases.emplace_back(text.substr(at, close - at));
+    const std::string_view base = text.substr(at, close - at);
+    if (IsEntryBaseName(base)) bases.emplace_back(base);
   }
   return bases;
 }

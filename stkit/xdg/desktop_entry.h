@@ -38,7 +38,8 @@ EntryKeys ReadEntryKeys(std::string_view text);
 /// The keys that hide an entry of `text` from every menu, added to its end.
 std::string HiddenEntry(std::string_view text);
 
-/// The base names of the directory entries that the menu file `text` names, outermost first.
+/// The base names of the directory entries that the menu file `text` names, outermost first: only
+/// names the toolkit makes (IsEntryBaseName), never a path.
 std::vector<std::string> MenuDirectories(std::string_view text);
 
 /// A directory entry for a submenu named `name`, with a folder's icon.

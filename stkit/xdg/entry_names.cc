@@ -55,4 +55,18 @@ std::string EntryBaseName(const std::vector<std::string>& path) {
   return base + "_h" + hash;
 }
 
+bool IsEntryBaseName(std::string_view base) {
+  if (!base.starts_with(kVendorPrefix) || base.size() == sizeof kVendorPrefix - 1 ||
+      base.size() > kMaxBaseName) {
+    return false;
+  }
+  for (const char c : base) {
+    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
+          c == '-')) {
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace stkit

@@ -16,4 +16,8 @@ std::string EncodeName(std::string_view name);
 /// hash of the whole, which no plain name contains.
 std::string EntryBaseName(const std::vector<std::string>& path);
 
+/// True when `base` is a name that EntryBaseName makes: "pindrel-" and letters, digits, '_' and
+/// '-', no longer than it makes them. Nothing else read from a file is used as a file's name.
+bool IsEntryBaseName(std::string_view base);
+
 }  // namespace stkit

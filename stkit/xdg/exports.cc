@@ -114,8 +114,19 @@ std::optional<LinkFiles> BuildLink(const char* folder_text, const char* title_te
   std::string joined;
   for (const std::string& name : link->submenus) joined += (joined.empty() ? "" : "\\") + name;
   const LinkRecord record{section.value_or(""), joined, link->location};
+  // The icon the section names is refused as any value is; one taken from the system's files that
+  // no entry could carry is passed over.
   const auto& chosen = CurrentOptions().icon;
-  const std::string icon = chosen ? *chosen : LinkIcon(link->location);
+  if (chosen && !charset::IsValidUtf8(*chosen)) {
+    Report(InvalidTextRefusal("link icon", *chosen));
+    return std::nullopt;
+  }
+  if (const auto icon_refusal = chosen ? IconRefusal(*chosen) : std::nullopt) {
+    Report(*icon_refusal);
+    return std::nullopt;
+  }
+  std::string icon = chosen ? *chosen : LinkIcon(link->location);
+  if (!charset::IsValidUtf8(icon) || IconRefusal(icon)) icon = "application-x-executable";
   made.files.push_back(
       {Kind::kApplication, made.base,
        ApplicationEntry(link->title, made.command, section ? &record : nullptr, icon)});

@@ -21,6 +21,7 @@
 #include "stkit/xdg/fd.h"
 #include "stkit/xdg/key_file.h"
 #include "text/ascii.h"
+#include "text/utf8.h"
 
 namespace stkit {
 namespace {
@@ -63,7 +64,11 @@ DesktopKeys ReadDesktopKeys(std::string_view text) {
     if (group != "Desktop Entry") return;
     if (key == "Exec") keys.exec = value;
     if (key == "TryExec") keys.try_exec = value;
-    if (key == "Icon") keys.icon = UnescapeValue(value);
+    if (key == "Icon") {
+      keys.icon = UnescapeValue(value);
+      // An icon that no entry of pindrel's could carry is none.
+      if (!charset::IsValidUtf8(keys.icon) || IconRefusal(keys.icon)) keys.icon.clear();
+    }
     if (key == "Hidden" && value == "true") keys.hidden = true;
   });
   return keys;

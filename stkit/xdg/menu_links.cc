@@ -44,6 +44,12 @@ std::vector<std::string> OwnNames(int dir, std::string_view extension) {
 // looked at. `*text` receives what it held. True when it is gone or was never there.
 bool RemoveOwnFile(int dir, const std::string& directory, const std::string& name,
                    std::string* text, bool* ok) {
+  // A name, never a path: what is removed lies in the folder that was opened.
+  if (name.empty() || name.find('/') != std::string::npos || name == "." || name == "..") {
+    Report("left alone: " + Quoted(directory + "/" + name) + " is no name of the toolkit's");
+    *ok = false;
+    return false;
+  }
   Fd file;
   const auto held = ReadMenuFile(dir, name, kLongestEntry, &file);
   const std::string path = directory + "/" + name;

@@ -6,6 +6,7 @@ default applications.
 Usage: icons_test.py BUILD_OUTPUT_DIRECTORY [unittest arguments]
 """
 
+import json
 import os
 import subprocess
 import sys
@@ -122,6 +123,32 @@ class Icons(unittest.TestCase):
         self.assertEqual(s.icon(os.path.join(s.applications, "pindrel-Editor.desktop")),
                          s.icon(theirs))
         self.assertEqual(s.icon(theirs).strip(), "My Icons\\x")
+
+    def test_an_icon_no_entry_can_carry_is_not_copied(self):
+        s, editor, _ = self.scratch()
+        theirs = os.path.join(s.empty_data, "applications", "fixture-editor.desktop")
+        with open(os.path.join(s.app, "pindrel.ini"), "w") as f:
+            f.write("[S]\ntitel=Editor\nlocatie=%s\n" % editor)
+        for icon in (b"a\x1b]0;x\x07", "a\u009bb".encode(), b"a\xffb", b"a\x00b", b"i" * (1 << 20)):
+            with open(theirs, "wb") as f:
+                f.write(b'[Desktop Entry]\nType=Application\nName=Editor\nExec="%s"\nIcon=%s\n' %
+                        (editor.encode(), icon))
+            result = s.run("S")
+            self.assertEqual(result.returncode, 0, result.stderr)
+            entry = os.path.join(s.applications, "pindrel-Editor.desktop")
+            validate(self, [entry])
+            with open(entry, "rb") as f:
+                self.assertIn(b"\nIcon=application-x-executable\n", f.read())
+            listed = json.loads(s.run("--list", "--json").stdout)
+            self.assertEqual([e["state"] for e in listed["sections"]], ["installed"])
+        # The section's own icoon is refused as any value is.
+        with open(os.path.join(s.app, "pindrel.ini"), "w") as f:
+            f.write("[T]\ntitel=Other\nlocatie=%s\nicoon=a\x1b[2Jb\n" % editor)
+        result = s.run("T")
+        self.assertEqual(result.returncode, 1)
+        self.assertIn('refused: the link icon "a\\x1b[2Jb" holds a control character',
+                      result.stderr.decode())
+        self.assertFalse(os.path.exists(os.path.join(s.applications, "pindrel-Other.desktop")))
 
     def test_icoon_names_the_icon_and_is_optional(self):
         s, editor, _ = self.scratch()

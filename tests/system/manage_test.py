@@ -152,6 +152,31 @@ class RemoveAndList(unittest.TestCase):
         with open(entry, "rb") as f:
             self.assertEqual(f.read(), theirs)
 
+    def test_removal_takes_only_names_the_toolkit_makes_from_a_menu_file(self):
+        # A marked menu file that names a directory entry by a path, up and out of the menu
+        # directories or through a symbolic link to a folder: nothing there is removed.
+        s = Scratch(self, {"S": {"titel": "T", "locatie": "/bin/true", "folder": "G"}})
+        self.assertEqual(s.run("S").returncode, 0)
+        with open(os.path.join(s.directories, "pindrel-G.directory")) as f:
+            marked = f.read()
+        outside = os.path.join(s.root, "victim")
+        os.mkdir(outside)
+        with open(os.path.join(outside, "pindrel-V.directory"), "w") as f:
+            f.write(marked)
+        os.symlink(outside, os.path.join(s.directories, "pindrel-link"))
+        (menu,) = [os.path.join(s.merged, n) for n in os.listdir(s.merged)]
+        with open(menu) as f:
+            text = f.read()
+        hostile = ("<Directory>%s/pindrel-V.directory</Directory>" %
+                   os.path.relpath(outside, s.directories) +
+                   "<Directory>pindrel-link/pindrel-V.directory</Directory>")
+        with open(menu, "w") as f:
+            f.write(text.replace("<Directory>", hostile + "<Directory>", 1))
+        result = s.run("--remove", "S")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(os.listdir(outside), ["pindrel-V.directory"])
+        self.assertEqual(s.entries(), [])
+
     def test_sections_named_like_options_still_run_and_remove(self):
         s = Scratch(self, {"--list": {"titel": "L", "locatie": "/bin/true"},
                            "-x": {"titel": "X", "locatie": "/bin/true"}})
