@@ -1,5 +1,5 @@
 // The system's profile-string service: Windows' own in kernel32 (private_profile-win32.cc),
-// elsewhere ours (private_profile-posix.cc), which reads the file with the INI scanner's rules,
+// elsewhere the settings reader's (ini/profile.h), which reads the file with the scanner's rules,
 // skips a UTF-8 byte order mark and reads a UTF-16 LE file (with its mark) in the locale's charset.
 #pragma once
 
@@ -10,11 +10,7 @@ namespace pindrel {
 /// ended by a NUL. Returns the count of bytes placed, without the NUL. An empty value, a missing
 /// key, section or file, and a file that cannot be read all place the default. Null names are not
 /// supported (Windows lists names for them): nothing is placed and the result is 0.
-///
-/// Ours reads only a plain file (never a FIFO or a device), never past the size it had when
-/// opened, and keeps the section it found last: a following lookup in the same section of the same
-/// file, unchanged in identity, size and time, is answered from what was kept, so that the lookups
-/// of one run read the file once and see one version of it.
+/// What ours reads and keeps is said where it is written (ini::GetProfileString).
 unsigned GetPrivateProfileStringA(const char* section, const char* key, const char* default_value,
                                   char* buffer, unsigned size, const char* file);
 
