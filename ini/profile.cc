@@ -29,6 +29,7 @@ struct SectionCache {
 };
 
 SectionCache cache;
+bool keep_first = false;
 
 bool TakeValue(Scanner& scanner, std::string* value) {
   std::string_view found;
@@ -40,14 +41,21 @@ bool TakeValue(Scanner& scanner, std::string* value) {
 // Scans `file` for the value; `keep` as for Scanner. False when there is none.
 bool ReadValue(const char* section, const char* key, std::size_t keep, const char* file,
                std::string* value) {
-  SettingsFile in(file);
-  if (in.access() != Access::kOk) return false;
-  if (cache.Holds(file, section, in.identity())) {
+  const auto from_cache = [&] {
     if (!cache.found) return false;
     Scanner scanner(section, key, keep, /*resume=*/true);
     scanner.Feed(cache.bytes);
     return TakeValue(scanner, value);
+  };
+  if (keep_first && cache.valid && cache.path == file && cache.section == section) {
+    return from_cache();
   }
+  SettingsFile in(file);
+  if (in.access() != Access::kOk) {
+    if (keep_first) cache = {file, section, {}, false, {}, true};
+    return false;
+  }
+  if (cache.Holds(file, section, in.identity())) return from_cache();
   // The whole section is scanned, to keep it for the lookups that follow.
   Scanner scanner(section, key, keep, /*resume=*/false, /*whole_section=*/true);
   std::string section_bytes;
@@ -76,6 +84,8 @@ bool ReadValue(const char* section, const char* key, std::size_t keep, const cha
 }
 
 }  // namespace
+
+void KeepFirstVersion() { keep_first = true; }
 
 unsigned GetProfileString(const char* section, const char* key, const char* default_value,
                           char* buffer, unsigned size, const char* file) {

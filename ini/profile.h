@@ -13,6 +13,11 @@ namespace ini {
 /// and keeps the section it found last: a following lookup in the same section of the same file,
 /// unchanged in identity, size and time, is answered from what was kept, so that the lookups of
 /// one run read the file once and see one version of it.
+/// From now on, a lookup in the section kept last answers from what was kept, whatever happens to
+/// the file meanwhile (rewritten, replaced, removed), and a file that could not be opened stays
+/// unopened for it: for a process whose lookups must all see one version of its settings.
+void KeepFirstVersion();
+
 unsigned GetProfileString(const char* section, const char* key, const char* default_value,
                           char* buffer, unsigned size, const char* file);
 

@@ -10,6 +10,7 @@
 #include "platform/command_line.h"
 #include "platform/executable.h"
 #include "platform/locale.h"
+#include "platform/private_profile.h"
 #include "platform/process.h"
 #include "platform/report.h"
 #include "platform/terminal.h"
@@ -52,6 +53,7 @@ int main(int argc, char** argv) {
     EndProcess(answered->status != 0 ? answered->status : written);
   }
   Run run(std::get<Invocation>(read), directory);
+  KeepOneVersion();  // the run's lookups all see the settings as they were first read
   using Action = Invocation::Action;
   switch (run.invocation().action) {
     // Ended as the load handler ends a run: with the toolkit still loaded.

@@ -101,7 +101,11 @@ std::string EncodeOther(const char* charset, std::wstring_view text) {
       const bool done = converter.Step(&in, &in_left, out, &out_left);
       bytes.append(chunk, sizeof chunk - out_left);
       if (!done && errno != E2BIG) {  // not representable in the charset
-        bytes.push_back('?');
+        // An ASCII character that the charset writes no other way keeps its byte: U+005C in
+        // JOHAB, whose byte 0x5C shows as the won sign and is still the path separator.
+        wchar_t c;
+        std::memcpy(&c, in, sizeof c);
+        bytes.push_back(c < 0x80 ? static_cast<char>(c) : '?');
         in += sizeof(wchar_t), in_left -= sizeof(wchar_t);
       }
     }

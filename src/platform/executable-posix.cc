@@ -1,6 +1,7 @@
 // The executable's directory, from the kernel's link to the running file, or where /proc is not
 // mounted, from the path the program was started by.
 #include <sys/auxv.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -41,8 +42,14 @@ std::wstring LookUpExecutableDirectory() {
   std::string path = ExecutablePath(&why);
   const std::size_t slash = path.rfind('/');
   // A file in no directory of its own, such as a memory file ("/memfd:… (deleted)"), would take
-  // its settings and its toolkit from the root directory.
-  if (!path.empty() && (slash == std::string::npos || slash == 0)) {
+  // its settings and its toolkit from the root directory, or from a folder its name only seems to
+  // name ("/memfd:x/pindrel (deleted)"): the path the kernel names must be the running file.
+  const bool from_proc = why.empty();
+  struct stat named, running;
+  const bool is_running_file =
+      !from_proc || (stat(path.c_str(), &named) == 0 && stat("/proc/self/exe", &running) == 0 &&
+                     named.st_dev == running.st_dev && named.st_ino == running.st_ino);
+  if (!path.empty() && (slash == std::string::npos || slash == 0 || !is_running_file)) {
     why = "it runs from \"" + path + "\", which lies in no directory of its own";
     path.clear();
   }

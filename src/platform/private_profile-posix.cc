@@ -9,4 +9,6 @@ unsigned GetPrivateProfileStringA(const char* section, const char* key, const ch
   return ini::GetProfileString(section, key, default_value, buffer, size, file);
 }
 
+void KeepOneVersion() { ini::KeepFirstVersion(); }
+
 }  // namespace pindrel

@@ -14,4 +14,8 @@ namespace pindrel {
 unsigned GetPrivateProfileStringA(const char* section, const char* key, const char* default_value,
                                   char* buffer, unsigned size, const char* file);
 
+/// From now on, the lookups of the section read last answer from one version of the settings file,
+/// whatever happens to it meanwhile. Windows' own service reads the file at every lookup.
+void KeepOneVersion();
+
 }  // namespace pindrel

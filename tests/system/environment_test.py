@@ -77,25 +77,30 @@ class OwnDirectory(unittest.TestCase):
         self.assertIn(".local/share/applications/pindrel-G-T.desktop", s.files())
 
     def test_a_program_in_no_directory_reads_and_loads_nothing(self):
-        s = Scratch(self, SECTION)
-        fd = os.memfd_create("pindrel")
-        self.addCleanup(os.close, fd)
-        with open(s.exe, "rb") as f:
-            os.write(fd, f.read())
-        result = subprocess.run(
-            ["strace", "-f", "-o", os.path.join(s.root, "trace"), "-e", "trace=openat",
-             "/proc/self/fd/%d" % fd, "S"],
-            pass_fds=(fd,), cwd=s.elsewhere, env=s.env(ASAN_OPTIONS="detect_leaks=0"),
-            capture_output=True, timeout=60)
-        self.assertEqual(result.returncode, 1)
-        self.assertEqual(len(lines(result)), 1, lines(result))
-        self.assertRegex(lines(result)[0],
-                         r"^pindrel: cannot find the program's own directory.*memfd:pindrel")
-        with open(os.path.join(s.root, "trace")) as f:
-            trace = f.read()
-        self.assertNotIn("/pindrel.ini", trace)
-        self.assertNotIn("/libstkit432.so", trace)
-        self.assertEqual(s.files(), [])
+        # A memory file's name lies in no directory, even when it holds a '/'.
+        for name in ("pindrel", "x/pindrel", "tmp/pindrel"):
+            with self.subTest(name):
+                s = Scratch(self, SECTION)
+                fd = os.memfd_create(name)
+                self.addCleanup(os.close, fd)
+                with open(s.exe, "rb") as f:
+                    os.write(fd, f.read())
+                result = subprocess.run(
+                    ["strace", "-f", "-o", os.path.join(s.root, "trace"), "-e", "trace=openat",
+                     "/proc/self/fd/%d" % fd, "S"],
+                    pass_fds=(fd,), cwd=s.elsewhere, env=s.env(ASAN_OPTIONS="detect_leaks=0"),
+                    capture_output=True, timeout=60)
+                self.assertEqual(result.returncode, 1)
+                self.assertEqual(len(lines(result)), 1, lines(result))
+                self.assertRegex(lines(result)[0],
+                                 r"^pindrel: cannot find the program's own directory.*memfd:" +
+                                 re.escape(name))
+                with open(os.path.join(s.root, "trace")) as f:
+                    trace = f.read()
+                self.assertNotIn("/pindrel.ini", trace)
+                self.assertNotIn("/libstkit432.so", trace)
+                self.assertNotIn("LD_LIBRARY", trace)
+                self.assertEqual(s.files(), [])
 
 
 class FilesThatAreNotWhatTheySeem(unittest.TestCase):
@@ -199,32 +204,50 @@ class ChangesDuringARun(unittest.TestCase):
         first = b"[S]\ntitel=AAAA\nlocatie=/bin/true\nfolder=GA\n"
         second = b"[S]\ntitel=BBBB\nlocatie=/bin/echo\nfolder=GB\n"
         self.assertEqual(len(first), len(second))
-        s = Scratch(self, first)
-        ini = os.path.join(s.app, "pindrel.ini")
-        before = os.stat(ini)
 
-        def rewrite():
-            # In place, same size and time: what a file system with one-second times shows.
-            time.sleep(1)
+        # In place, same size and time: what a file system with one-second times shows.
+        def same_size_and_time(ini, before):
             with open(ini, "r+b") as f:
                 f.write(second)
             os.utime(ini, ns=(before.st_atime_ns, before.st_mtime_ns))
-        writer = threading.Thread(target=rewrite)
-        writer.start()
-        # The run's second opening of the settings file waits three seconds.
-        result = subprocess.run(
-            ["strace", "-o", "/dev/null", "-P", ini, "-e", "trace=openat",
-             "-e", "inject=openat:delay_enter=3000000:when=2", s.exe, "S"],
-            cwd=s.elsewhere, env=s.env(ASAN_OPTIONS="detect_leaks=0"), capture_output=True,
-            timeout=60)
-        writer.join()
-        self.assertEqual((result.returncode, lines(result)), (0, []))
-        made = [f for f in s.files() if f.endswith(".desktop")]
-        self.assertIn(made, ([".local/share/applications/pindrel-GA-AAAA.desktop"],
-                             [".local/share/applications/pindrel-GB-BBBB.desktop"]))
-        with open(os.path.join(s.home, made[0]), "rb") as f:
-            exec_line = re.search(rb"^Exec=(.*)$", f.read(), re.M).group(1)
-        self.assertIn(b"/bin/true" if b"GA" in made[0].encode() else b"/bin/echo", exec_line)
+
+        # In place, of another size.
+        def other_size(ini, before):
+            with open(ini, "wb") as f:
+                f.write(second + b"icoon=x\n")
+
+        # Replaced by a rename, as editors save.
+        def renamed(ini, before):
+            with open(ini + ".new", "wb") as f:
+                f.write(second)
+            os.rename(ini + ".new", ini)
+
+        for change in (same_size_and_time, other_size, renamed):
+            with self.subTest(change.__name__):
+                s = Scratch(self, first)
+                ini = os.path.join(s.app, "pindrel.ini")
+                before = os.stat(ini)
+
+                def rewrite():
+                    time.sleep(1)
+                    change(ini, before)
+                writer = threading.Thread(target=rewrite)
+                writer.start()
+                # A second opening of the settings file by the run waits three seconds.
+                result = subprocess.run(
+                    ["strace", "-o", "/dev/null", "-P", ini, "-e", "trace=openat",
+                     "-e", "inject=openat:delay_enter=3000000:when=2", s.exe, "S"],
+                    cwd=s.elsewhere, env=s.env(ASAN_OPTIONS="detect_leaks=0"), capture_output=True,
+                    timeout=120)
+                writer.join()
+                self.assertEqual((result.returncode, lines(result)), (0, []))
+                made = [f for f in s.files() if f.endswith(".desktop")]
+                self.assertIn(made, ([".local/share/applications/pindrel-GA-AAAA.desktop"],
+                                     [".local/share/applications/pindrel-GB-BBBB.desktop"]))
+                with open(os.path.join(s.home, made[0]), "rb") as f:
+                    exec_line = re.search(rb"^Exec=(.*)$", f.read(), re.M).group(1)
+                self.assertIn(b"/bin/true" if b"GA" in made[0].encode() else b"/bin/echo",
+                              exec_line)
 
     def test_temporary_files_of_a_killed_run_are_removed_by_the_next(self):
         s = Scratch(self, SECTION)
@@ -260,6 +283,22 @@ class Charsets(unittest.TestCase):
         result = s.run("S", LOCPATH=locales, LC_ALL="ja_JP.SJIS")
         self.assertEqual((result.returncode, lines(result)), (0, []))
         self.assertEqual([(p, t) for p, t, _ in s.entries()], [(("\u8868", "Text", "Sub"), "T")])
+
+    def test_the_separators_the_program_adds_are_bytes_in_every_charset(self):
+        # In JOHAB the byte 0x5C is the won sign and U+005C has no byte of its own: the link
+        # folder's prefix still leads into the Programs folder, making no stray group.
+        locales = tempfile.mkdtemp(prefix="pindrel-locale-")
+        self.addCleanup(shutil.rmtree, locales, True)
+        subprocess.run(["localedef", "-c", "--no-warnings=ascii", "-i", "ko_KR", "-f", "JOHAB",
+                        os.path.join(locales, "ko_KR.JOHAB")], capture_output=True)
+        if not os.path.isdir(os.path.join(locales, "ko_KR.JOHAB")):
+            self.fail("localedef cannot make a JOHAB locale here")
+        s = Scratch(self, b"[S]\ntitel=T\nlocatie=/bin/true\nfolder=Tools\\Text\n")
+        result = s.run("S", LOCPATH=locales, LC_ALL="ko_KR.JOHAB")
+        self.assertEqual((result.returncode, lines(result)), (0, []))
+        self.assertEqual([(p, t) for p, t, _ in s.entries()], [(("Tools", "Text"), "T")])
+        self.assertEqual(sorted(os.listdir(s.directories)),
+                         ["pindrel-Tools-Text.directory", "pindrel-Tools.directory"])
 
 
 if __name__ == "__main__":
