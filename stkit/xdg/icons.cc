@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <map>
@@ -197,19 +198,10 @@ std::uint32_t BigEndian(std::string_view bytes, std::size_t at, int size) {
   return value;
 }
 
-// Whether the icon theme at `theme` holds an icon named `name`, by its icon cache (the format of
-// gtk-update-icon-cache: big-endian offsets, a hash of names, chains of icons); nothing when there
-// is no cache, or one older than the theme, or one that does not hold together.
-std::optional<bool> CacheHolds(const std::string& theme, const std::string& name) {
-  struct stat cache_st, theme_st;
-  const std::string path = theme + "/icon-theme.cache";
-  if (stat(path.c_str(), &cache_st) != 0 || stat(theme.c_str(), &theme_st) != 0 ||
-      cache_st.st_mtime < theme_st.st_mtime) {
-    return std::nullopt;
-  }
-  const auto cache = ReadFile(path);
-  if (!cache || cache->size() < 12 || BigEndian(*cache, 0, 2) != 1) return std::nullopt;
-  const std::string_view bytes = *cache;
+}  // namespace
+
+std::optional<bool> IconCacheHolds(std::string_view bytes, std::string_view name) {
+  if (bytes.size() < 12 || BigEndian(bytes, 0, 2) != 1 || name.empty()) return std::nullopt;
   const auto fits = [&](std::size_t at, std::size_t n) {
     return n <= bytes.size() && at <= bytes.size() - n;
   };
@@ -231,6 +223,22 @@ std::optional<bool> CacheHolds(const std::string& theme, const std::string& name
     icon = BigEndian(bytes, icon, 4);
   }
   return false;
+}
+
+namespace {
+
+// Whether the icon theme at `theme` holds an icon named `name`, by its icon cache; nothing when
+// there is no cache, or one older than the theme, or one that does not hold together.
+std::optional<bool> CacheHolds(const std::string& theme, const std::string& name) {
+  struct stat cache_st, theme_st;
+  const std::string path = theme + "/icon-theme.cache";
+  if (stat(path.c_str(), &cache_st) != 0 || stat(theme.c_str(), &theme_st) != 0 ||
+      cache_st.st_mtime < theme_st.st_mtime) {
+    return std::nullopt;
+  }
+  const auto cache = ReadFile(path);
+  if (!cache) return std::nullopt;
+  return IconCacheHolds(*cache, name);
 }
 
 // True when the hicolor theme (any size) or the pixmaps hold an icon named `name`.
@@ -297,40 +305,45 @@ bool GlobMatches(std::string_view pattern, const std::string& name, bool case_se
          0;
 }
 
-// The content type of a file named `name`, by the MIME database's glob rules: the highest weight,
-// then the longest pattern; case matters only for patterns marked "cs".
+}  // namespace
+
+void MatchGlobs(std::string_view globs, const std::string& name, GlobMatch* best) {
+  while (!globs.empty()) {
+    const std::size_t end = globs.find('\n');
+    const std::string_view line = globs.substr(0, end);
+    globs.remove_prefix(end == std::string_view::npos ? globs.size() : end + 1);
+    if (line.empty() || line[0] == '#') continue;
+    const std::size_t first = line.find(':'), second = line.find(':', first + 1);
+    if (second == std::string_view::npos) continue;
+    const std::size_t third = line.find(':', second + 1);
+    const std::string_view pattern = line.substr(second + 1, third - second - 1);
+    const int weight = std::atoi(std::string(line.substr(0, first)).c_str());
+    if (weight < best->weight || (weight == best->weight && pattern.size() <= best->length)) {
+      continue;
+    }
+    const bool case_sensitive = third != std::string_view::npos &&
+                                line.substr(third + 1).find("cs") != std::string_view::npos;
+    if (GlobMatches(pattern, name, case_sensitive)) {
+      best->type = line.substr(first + 1, second - first - 1);
+      best->weight = weight;
+      best->length = pattern.size();
+    }
+  }
+}
+
+namespace {
+
+// The content type of a file named `name`, by the MIME database's glob rules: the user's
+// database before the system's.
 std::string ContentType(const std::string& name) {
-  std::string type;
-  int best_weight = -1;
-  std::size_t best_length = 0;
   for (const std::string& data : SearchDirectories(Base::kData)) {
     const auto globs = ReadFile(data + "/mime/globs2");
     if (!globs) continue;
-    std::string_view rest = *globs;
-    while (!rest.empty()) {
-      const std::size_t end = rest.find('\n');
-      const std::string_view line = rest.substr(0, end);
-      rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
-      if (line.empty() || line[0] == '#') continue;
-      const std::size_t first = line.find(':'), second = line.find(':', first + 1);
-      if (second == std::string_view::npos) continue;
-      const std::size_t third = line.find(':', second + 1);
-      const std::string_view pattern = line.substr(second + 1, third - second - 1);
-      const int weight = std::atoi(std::string(line.substr(0, first)).c_str());
-      if (weight < best_weight || (weight == best_weight && pattern.size() <= best_length)) {
-        continue;
-      }
-      const bool case_sensitive = third != std::string_view::npos &&
-                                  line.substr(third + 1).find("cs") != std::string_view::npos;
-      if (GlobMatches(pattern, name, case_sensitive)) {
-        type = line.substr(first + 1, second - first - 1);
-        best_weight = weight;
-        best_length = pattern.size();
-      }
-    }
-    if (!type.empty()) break;  // the user's database before the system's
+    GlobMatch best;
+    MatchGlobs(*globs, name, &best);
+    if (!best.type.empty()) return best.type;
   }
-  return type;
+  return "";
 }
 
 // The value for `type` in the MIME database's file `name` ("type:value" lines).
@@ -362,12 +375,20 @@ std::string DocumentIcon(const std::string& location) {
 
 // The desktop entry file of the desktop-file id `id`: "a-b.desktop" may be a/b.desktop.
 std::optional<std::string> DesktopEntryText(const std::string& id) {
+  // No file has a longer path: the rest of such an id is not looked at.
+  if (id.size() > PATH_MAX || !id.ends_with(".desktop")) return std::nullopt;
   for (const std::string& data : SearchDirectories(Base::kData)) {
+    const std::string applications = data + "/applications/";
     std::string relative = id;
-    while (true) {
-      if (auto text = ReadFile(data + "/applications/" + relative)) return text;
-      const std::size_t dash = relative.find('-');
-      if (dash == std::string::npos) break;
+    for (std::size_t dash = 0;;) {
+      if (auto text = ReadFile(applications + relative)) return text;
+      // The next '-' as a folder: only while the folder before it exists.
+      if ((dash = relative.find('-', dash)) == std::string::npos) break;
+      struct stat st;
+      if (stat((applications + relative.substr(0, dash)).c_str(), &st) != 0 ||
+          !S_ISDIR(st.st_mode)) {
+        break;
+      }
       relative[dash] = '/';
     }
   }

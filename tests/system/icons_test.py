@@ -82,6 +82,25 @@ class Icons(unittest.TestCase):
             result = s.run("S")
             self.assertEqual(result.returncode, 0, (hex(buckets), result.stderr))
 
+    def test_a_long_handler_id_costs_no_more_than_a_short_one(self):
+        # Each '-' of a desktop file id may stand for a folder, but only where the folder before
+        # it exists: an id of ten thousand dashes is not looked for ten thousand times.
+        s, _, _ = self.scratch()
+        write(os.path.join(s.home, ".config", "mimeapps.list"),
+              "[Default Applications]\nx-scheme-handler/https=%s.desktop;browser.desktop\n" %
+              "-".join(["a"] * 10000))
+        with open(os.path.join(s.app, "pindrel.ini"), "w") as f:
+            f.write("[S]\ntitel=Web\nlocatie=https://example.org/\n")
+        trace = os.path.join(s.root, "trace")
+        result = subprocess.run(["strace", "-f", "-o", trace, "-e", "trace=openat,stat,newfstatat",
+                                 s.exe, "S"], cwd=s.elsewhere, capture_output=True, timeout=120,
+                                env=s.env(ASAN_OPTIONS="detect_leaks=0"))
+        self.assertEqual(result.returncode, 0, result.stderr)
+        with open(trace) as f:
+            self.assertLess(sum(1 for _ in f), 300)
+        self.assertEqual(s.icon(os.path.join(s.applications, "pindrel-Web.desktop")),
+                         "fixture-browser")
+
     def test_each_kind_of_location_gets_the_icon_the_system_gives_it(self):
         s, editor, docs = self.scratch()
         cases = [  # section: location, the icon
