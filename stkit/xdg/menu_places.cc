@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -81,6 +82,25 @@ std::optional<MenuPlaces> FindMenuPlaces() {
         "cannot tell where the menus go: HOME is not set and the user has no home directory; "
         "set HOME to it");
     return std::nullopt;
+  }
+  // Run as root for another user's home, it would leave folders there that the user cannot write:
+  // the user's own menu is the user's to make.
+  if (geteuid() == 0) {
+    for (const std::string& place : {places.data, places.config}) {
+      std::string existing = place;  // its nearest folder that is there
+      struct stat st;
+      while (stat(existing.c_str(), &st) != 0) {
+        const std::size_t slash = existing.rfind('/');
+        existing = slash == 0 || slash == std::string::npos ? "/" : existing.substr(0, slash);
+      }
+      if (st.st_uid != 0) {
+        Report("refused: " + Quoted(existing) + " belongs to another user (uid " +
+               std::to_string(st.st_uid) +
+               "), whose menu is not root's to make; run pindrel as that user, or give --system "
+               "for every user's menu");
+        return std::nullopt;
+      }
+    }
   }
   return places;
 }

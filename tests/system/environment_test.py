@@ -64,6 +64,22 @@ class NoHome(unittest.TestCase):
                     "no home directory; set HOME to it"])
                 self.assertEqual(s.files(), [])
 
+    @unittest.skipUnless(os.geteuid() == 0, "needs root")
+    def test_root_makes_no_menu_in_another_users_home(self):
+        # The menu folders root would make there would be root's, and the user could no longer
+        # make the ones beside them.
+        s = Scratch(self, SECTION)
+        os.chown(s.home, 4242, 4242)
+        for home, data in ((s.home, None), ("/root", os.path.join(s.home, "data"))):
+            env = {"HOME": home} if data is None else {"HOME": home, "XDG_DATA_HOME": data}
+            result = s.run("S", **env)
+            self.assertEqual(result.returncode, 1, result.stderr)
+            self.assertEqual(lines(result), [
+                'pindrel: refused: "%s" belongs to another user (uid 4242), whose menu is not '
+                "root's to make; run pindrel as that user, or give --system for every user's "
+                "menu" % s.home])
+            self.assertEqual(s.files(), [])
+
 
 class OwnDirectory(unittest.TestCase):
     def test_without_proc_the_program_still_finds_its_directory(self):
