@@ -137,7 +137,33 @@ class FilesThatAreNotWhatTheySeem(unittest.TestCase):
                 self.assertEqual(lines(result)[:3], [
                     'pindrel: not found: "titel" in [S] of %s: it is not a plain file' % ini,
                     'pindrel: not found: "locatie"', 'pindrel: not found: "folder"'])
+                # Every command that reads the settings: none waits.
+                for args, status in ((["--list"], 2), (["--sections"], 2), (["--check", "S"], 2),
+                                     (["--remove", "S"], 1), (["--file", ini, "--list"], 2)):
+                    self.assertEqual(s.run(*args).returncode, status, args)
                 self.assertEqual(s.files(), [])
+
+    def test_a_fifo_put_in_place_as_the_settings_are_opened_is_not_waited_for(self):
+        # What was opened is judged, not what the name was a moment before.
+        s = Scratch(self, SECTION)
+        ini = os.path.join(s.app, "pindrel.ini")
+        fifo = os.path.join(s.root, "fifo")
+        os.mkfifo(fifo)
+
+        def replace():
+            time.sleep(1)
+            os.rename(fifo, ini)
+        writer = threading.Thread(target=replace)
+        writer.start()
+        result = subprocess.run(
+            ["strace", "-o", "/dev/null", "-P", ini, "-e", "trace=openat",
+             "-e", "inject=openat:delay_enter=2500000:when=1", s.exe, "--list"],
+            cwd=s.elsewhere, env=s.env(ASAN_OPTIONS="detect_leaks=0"), capture_output=True,
+            timeout=30)
+        writer.join()
+        self.assertEqual(result.returncode, 2)
+        self.assertEqual(lines(result), [
+            "pindrel: cannot list the sections of %s: it is not a plain file" % ini])
 
     def test_a_toolkit_that_cannot_be_loaded_is_said_so(self):
         for kind in ("fifo", "text", "cut 1000", "cut 3000", "cut 100000"):
