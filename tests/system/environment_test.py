@@ -312,13 +312,18 @@ class ChangesDuringARun(unittest.TestCase):
 
 
 class Charsets(unittest.TestCase):
-    def test_folder_names_split_at_the_separator_byte_in_shift_jis(self):
+    def make_locale(self, language, charset, name):
+        """A folder for LOCPATH that holds the locale `name` of `language` in `charset`."""
         locales = tempfile.mkdtemp(prefix="pindrel-locale-")
         self.addCleanup(shutil.rmtree, locales, True)
-        subprocess.run(["localedef", "-c", "--no-warnings=ascii", "-i", "ja_JP", "-f",
-                        "SHIFT_JIS", os.path.join(locales, "ja_JP.SJIS")], capture_output=True)
-        if not os.path.isdir(os.path.join(locales, "ja_JP.SJIS")):
-            self.fail("localedef cannot make a Shift_JIS locale here")
+        subprocess.run(["localedef", "-c", "--no-warnings=ascii", "-i", language, "-f", charset,
+                        os.path.join(locales, name)], capture_output=True)
+        if not os.path.isdir(os.path.join(locales, name)):
+            self.fail("localedef cannot make a %s locale here" % charset)
+        return locales
+
+    def test_folder_names_split_at_the_separator_byte_in_shift_jis(self):
+        locales = self.make_locale("ja_JP", "SHIFT_JIS", "ja_JP.SJIS")
         # "\x95\x5c" is one character (U+8868), whose second byte is the separator's byte.
         ini = b"[S]\ntitel=T\nlocatie=/bin/true\nfolder=\x95\x5c\\Text\\Sub\n"
         s = Scratch(self, ini)
@@ -329,12 +334,7 @@ class Charsets(unittest.TestCase):
     def test_the_separators_the_program_adds_are_bytes_in_every_charset(self):
         # In JOHAB the byte 0x5C is the won sign and U+005C has no byte of its own: the link
         # folder's prefix still leads into the Programs folder, making no stray group.
-        locales = tempfile.mkdtemp(prefix="pindrel-locale-")
-        self.addCleanup(shutil.rmtree, locales, True)
-        subprocess.run(["localedef", "-c", "--no-warnings=ascii", "-i", "ko_KR", "-f", "JOHAB",
-                        os.path.join(locales, "ko_KR.JOHAB")], capture_output=True)
-        if not os.path.isdir(os.path.join(locales, "ko_KR.JOHAB")):
-            self.fail("localedef cannot make a JOHAB locale here")
+        locales = self.make_locale("ko_KR", "JOHAB", "ko_KR.JOHAB")
         s = Scratch(self, b"[S]\ntitel=T\nlocatie=/bin/true\nfolder=Tools\\Text\n")
         result = s.run("S", LOCPATH=locales, LC_ALL="ko_KR.JOHAB")
         self.assertEqual((result.returncode, lines(result)), (0, []))
