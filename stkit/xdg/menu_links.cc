@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <optional>
 #include <set>
@@ -25,17 +26,9 @@ constexpr std::size_t kLongestEntry = 1 << 20;
 // The names in `dir` that start with "pindrel-" and end with `extension`, in order.
 std::vector<std::string> OwnNames(int dir, std::string_view extension) {
   std::vector<std::string> names;
-  const int listing = fcntl(dir, F_DUPFD_CLOEXEC, 0);
-  DIR* entries = listing < 0 ? nullptr : fdopendir(listing);
-  if (!entries) {
-    if (listing >= 0) close(listing);
-    return names;
+  for (std::string& name : NamesIn(dir)) {
+    if (name.starts_with("pindrel-") && name.ends_with(extension)) names.push_back(std::move(name));
   }
-  while (const dirent* entry = readdir(entries)) {
-    const std::string_view name = entry->d_name;
-    if (name.starts_with("pindrel-") && name.ends_with(extension)) names.emplace_back(name);
-  }
-  closedir(entries);
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -68,12 +61,26 @@ bool RemoveOwnFile(int dir, const std::string& directory, const std::string& nam
     return false;
   }
   if (text) *text = *held;
-  if (!IsFile(dir, name.c_str(), file) || unlinkat(dir, name.c_str(), 0) != 0) {
+  // Moved aside, then checked: a file that took the name since it was looked at goes back.
+  const std::string aside = TemporaryName();
+  if (renameat2(dir, name.c_str(), dir, aside.c_str(), RENAME_NOREPLACE) != 0) {
     if (errno == ENOENT) return true;
+    if (errno == EINVAL || errno == ENOSYS) {  // a file system that cannot: checked, then removed
+      if (IsFile(dir, name.c_str(), file) && unlinkat(dir, name.c_str(), 0) == 0) return true;
+      if (errno == ENOENT) return true;
+    }
     Report("cannot remove " + Quoted(path) + ": " + Why());
     *ok = false;
     return false;
   }
+  if (!IsFile(dir, aside.c_str(), file)) {
+    renameat2(dir, aside.c_str(), dir, name.c_str(), RENAME_NOREPLACE);
+    Report("left alone: " + Quoted(path) +
+           " was put there by another program while it was removed");
+    *ok = false;
+    return false;
+  }
+  unlinkat(dir, aside.c_str(), 0);
   return true;
 }
 
@@ -118,6 +125,8 @@ bool RemoveLinkFiles(const FoundLink& link, const MenuPlaces& places) {
   const std::string directories = places.DirectoryOf(Kind::kDirectoryEntry);
   const Fd applications_dir = OpenMenuDirectory(applications, places, false, &made);
   if (applications_dir.get() < 0) return false;
+  // What a killed run or removal left goes with the next removal too, which may write nothing.
+  RemoveStaleTemporaries(applications_dir.get());
   // Hidden first: without its menu it would otherwise show among the programs of no category.
   Fd file;
   const std::string entry_name = link.base + ".desktop";
@@ -132,6 +141,7 @@ bool RemoveLinkFiles(const FoundLink& link, const MenuPlaces& places) {
   }
   const Fd merged_dir = OpenMenuDirectory(merged, places, false, &made);
   if (merged_dir.get() >= 0) {
+    RemoveStaleTemporaries(merged_dir.get());
     std::string menu;
     if (!RemoveOwnFile(merged_dir.get(), merged, link.base + ".menu", &menu, &ok)) return false;
     for (const std::string& base : MenuDirectories(menu)) folders.insert(base);
@@ -150,6 +160,7 @@ bool RemoveLinkFiles(const FoundLink& link, const MenuPlaces& places) {
   }
   const Fd directories_dir = OpenMenuDirectory(directories, places, false, &made);
   if (directories_dir.get() < 0) return ok && errno == ENOENT;
+  RemoveStaleTemporaries(directories_dir.get());
   for (const std::string& base : folders) {
     RemoveOwnFile(directories_dir.get(), directories, base + ".directory", nullptr, &ok);
   }

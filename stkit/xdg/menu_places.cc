@@ -1,6 +1,7 @@
 // The menu's directories under the XDG base directories.
 #include "stkit/xdg/menu_places.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -120,6 +121,24 @@ Fd OpenMenuDirectory(const std::string& path, const MenuPlaces& places, bool mak
     errno = error;
   }
   return Fd(fd);
+}
+
+std::vector<std::string> NamesIn(int dir) {
+  std::vector<std::string> names;
+  const int listing = fcntl(dir, F_DUPFD_CLOEXEC, 0);
+  DIR* entries = listing < 0 ? nullptr : fdopendir(listing);
+  if (!entries) {
+    if (listing >= 0) close(listing);
+    return names;
+  }
+  rewinddir(entries);
+  while (const dirent* entry = readdir(entries)) {
+    const std::string_view name = entry->d_name;
+    if (name != "." && name != "..") names.emplace_back(name);
+  }
+  rewinddir(entries);
+  closedir(entries);
+  return names;
 }
 
 bool IsFile(int dir, const char* name, const Fd& file) {

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "stkit/xdg/fd.h"
 #include "stkit/xdg/menu_store.h"
@@ -29,6 +30,11 @@ Fd OpenMenuDirectory(const std::string& path, const MenuPlaces& places, bool mak
 
 /// True when `name` in `dir` is the very file open as `file`.
 bool IsFile(int dir, const char* name, const Fd& file);
+
+/// The names in the open directory `dir`, "." and ".." left out, whatever was listed of it before.
+/// A listing shares the descriptor's place with every other: each starts at the beginning and
+/// leaves it there.
+std::vector<std::string> NamesIn(int dir);
 
 /// The first `limit` bytes of the plain file `name` in `dir`, never following a symbolic link,
 /// with the file left open in `*file`; nothing, with errno set (ELOOP: a symbolic link, EISDIR:

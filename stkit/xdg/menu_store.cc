@@ -76,20 +76,6 @@ Existing Inspect(int dir, const std::string& path, const std::string& name, cons
 constexpr char kTemporaryPrefix[] = ".pindrel-";
 constexpr char kTemporarySuffix[] = ".tmp";
 
-// ".pindrel-<pid>-<16 hex digits>.tmp": the writer's process and a random part.
-std::string TemporaryName() {
-  unsigned char random[8];
-  if (getrandom(random, sizeof random, GRND_NONBLOCK) != sizeof random) {
-    const auto seed = static_cast<unsigned long>(getpid()) * 2654435761UL ^
-                      static_cast<unsigned long>(time(nullptr));
-    std::memcpy(random, &seed, sizeof random);
-  }
-  std::string name = kTemporaryPrefix + std::to_string(getpid()) + "-";
-  for (const unsigned char byte : random)
-    name += {charset::kHexDigits[byte >> 4], charset::kHexDigits[byte & 15]};
-  return name + kTemporarySuffix;
-}
-
 // The writer's process of a temporary file named as TemporaryName() names them (0 for the names
 // of earlier versions, which had none); -1 for any other name.
 long TemporaryWriter(std::string_view name) {
@@ -113,31 +99,6 @@ long TemporaryWriter(std::string_view name) {
     if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return -1;
   }
   return name.size() == 16 ? pid : -1;
-}
-
-// Removes the temporary files that runs killed while writing left in `dir`: plain files of this
-// user with pindrel's temporary names whose writer no longer runs or that are over a minute old.
-void RemoveStaleTemporaries(int dir) {
-  const int listing = fcntl(dir, F_DUPFD_CLOEXEC, 0);
-  if (listing < 0) return;
-  DIR* entries = fdopendir(listing);
-  if (!entries) {
-    close(listing);
-    return;
-  }
-  const time_t now = time(nullptr);
-  while (const dirent* entry = readdir(entries)) {
-    const long writer = TemporaryWriter(entry->d_name);
-    struct stat st;
-    if (writer < 0 || writer == getpid() ||
-        fstatat(dir, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
-        st.st_uid != geteuid()) {
-      continue;
-    }
-    const bool gone = writer > 0 && kill(static_cast<pid_t>(writer), 0) != 0 && errno == ESRCH;
-    if (gone || now - st.st_mtime > 60) unlinkat(dir, entry->d_name, 0);
-  }
-  closedir(entries);
 }
 
 bool WriteAll(int fd, const std::string& text) {
@@ -235,6 +196,34 @@ bool Write(Target& target) {
 }
 
 }  // namespace
+
+void RemoveStaleTemporaries(int dir) {
+  const time_t now = time(nullptr);
+  for (const std::string& name : NamesIn(dir)) {
+    const long writer = TemporaryWriter(name);
+    struct stat st;
+    if (writer < 0 || writer == getpid() ||
+        fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
+        st.st_uid != geteuid()) {
+      continue;
+    }
+    const bool gone = writer > 0 && kill(static_cast<pid_t>(writer), 0) != 0 && errno == ESRCH;
+    if (gone || now - st.st_mtime > 60) unlinkat(dir, name.c_str(), 0);
+  }
+}
+
+std::string TemporaryName() {
+  unsigned char random[8];
+  if (getrandom(random, sizeof random, GRND_NONBLOCK) != sizeof random) {
+    const auto seed = static_cast<unsigned long>(getpid()) * 2654435761UL ^
+                      static_cast<unsigned long>(time(nullptr));
+    std::memcpy(random, &seed, sizeof random);
+  }
+  std::string name = kTemporaryPrefix + std::to_string(getpid()) + "-";
+  for (const unsigned char byte : random)
+    name += {charset::kHexDigits[byte >> 4], charset::kHexDigits[byte & 15]};
+  return name + kTemporarySuffix;
+}
 
 bool WriteEntryFiles(const std::vector<EntryFile>& files) {
   const auto places = FindMenuPlaces();

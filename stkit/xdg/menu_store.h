@@ -31,6 +31,14 @@ struct EntryFile {
 /// replaced or left as it is.
 bool WriteEntryFiles(const std::vector<EntryFile>& files);
 
+/// A name for a file of this process's in a menu directory, beside one it writes or removes:
+/// ".pindrel-<pid>-<16 hex digits>.tmp". A later write removes those that a killed run left.
+std::string TemporaryName();
+
+/// Removes the temporary files that runs killed while writing or removing left in `dir`: plain
+/// files of this user with such names whose writer no longer runs or that are over a minute old.
+void RemoveStaleTemporaries(int dir);
+
 struct MenuPlaces;
 
 /// What lies at the name of `file`, quietly.

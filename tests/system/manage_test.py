@@ -10,6 +10,8 @@ import os
 import re
 import subprocess
 import sys
+import threading
+import time
 import unittest
 
 from scratch import Scratch, ini_text, use_build, validate
@@ -111,10 +113,19 @@ class RemoveAndList(unittest.TestCase):
                         s.exe, "--remove", "S"], cwd=s.elsewhere,
                        env=s.env(ASAN_OPTIONS="detect_leaks=0"), check=True, timeout=60,
                        capture_output=True)
+        # A name is put in place by a rename onto it, and taken away by an unlink or by a rename
+        # of it to a temporary name (which is then unlinked).
+        ours = r'"([^"]*\.(?:desktop|menu|directory))"'
+        calls = []
         with open(trace) as f:
-            calls = [(m.group(1), m.group(2)) for m in
-                     re.finditer(r'(rename|unlink)at2?\(.*?"([^"]*\.(?:desktop|menu|directory))"',
-                                 f.read())]
+            for line in f:
+                onto = re.search(r'renameat2?\(\d+, "[^"]*", \d+, ' + ours, line)
+                away = re.search(r'renameat2?\(\d+, ' + ours + r', \d+, "[^"]*\.tmp"', line)
+                unlinked = re.search(r'unlinkat\(\d+, ' + ours, line)
+                if onto:
+                    calls.append(("rename", onto.group(1)))
+                elif away or unlinked:
+                    calls.append(("unlink", (away or unlinked).group(1)))
         self.assertEqual([(c, os.path.splitext(n)[1]) for c, n in calls],
                          [("rename", ".desktop"), ("unlink", ".menu"), ("unlink", ".desktop"),
                           ("unlink", ".directory")])
@@ -175,6 +186,50 @@ class RemoveAndList(unittest.TestCase):
         result = s.run("--remove", "S")
         self.assertEqual(result.returncode, 0, result.stderr)
         self.assertEqual(os.listdir(outside), ["pindrel-V.directory"])
+        self.assertEqual(s.entries(), [])
+
+    def test_a_file_put_in_place_while_it_is_removed_stays(self):
+        # Between the look at an entry and its removal another program puts its own file there:
+        # that file stays, and the removal says so.
+        s = Scratch(self, {"S": {"titel": "T", "locatie": "/bin/true", "folder": "G"}})
+        self.assertEqual(s.run("S").returncode, 0)
+        (entry,) = [os.path.join(s.applications, n) for n in os.listdir(s.applications)]
+        (menu,) = [os.path.join(s.merged, n) for n in os.listdir(s.merged)]
+        theirs = b"[Desktop Entry]\nType=Application\nName=Theirs\nExec=true\n"
+
+        def replace():  # once the menu file is gone, the entry is looked at next
+            while os.path.exists(menu):
+                time.sleep(0.005)
+            with open(entry + ".theirs", "wb") as f:
+                f.write(theirs)
+            os.rename(entry + ".theirs", entry)
+        writer = threading.Thread(target=replace)
+        writer.start()
+        result = subprocess.run(
+            ["strace", "-f", "-o", "/dev/null", "-e", "trace=unlinkat,renameat2",
+             "-e", "inject=unlinkat,renameat2:delay_enter=700000", s.exe, "--remove", "S"],
+            cwd=s.elsewhere, env=s.env(ASAN_OPTIONS="detect_leaks=0"), capture_output=True,
+            timeout=60)
+        writer.join()
+        with open(entry, "rb") as f:
+            self.assertEqual(f.read(), theirs)
+        self.assertEqual(result.returncode, 1)
+        self.assertIn("left alone: ", result.stderr.decode())
+
+    def test_a_removal_killed_after_hiding_is_finished_by_the_next(self):
+        s = Scratch(self, {"S": {"titel": "T", "locatie": "/bin/true", "folder": "G"}})
+        self.assertEqual(s.run("S").returncode, 0)
+        (entry,) = [os.path.join(s.applications, n) for n in os.listdir(s.applications)]
+        with open(entry, "a") as f:  # hidden, as a removal hides it first
+            f.write("NoDisplay=true\n")
+        gone = subprocess.Popen(["true"])
+        gone.wait()  # a process that no longer runs
+        left = os.path.join(s.applications, ".pindrel-%d-0123456789abcdef.tmp" % gone.pid)
+        with open(left, "w") as f:
+            f.write("# Made by pindrel\n")
+        result = s.run("--remove", "S")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(os.listdir(s.applications), [])
         self.assertEqual(s.entries(), [])
 
     def test_sections_named_like_options_still_run_and_remove(self):
