@@ -15,6 +15,7 @@
 #include "stkit/xdg/icons.h"
 #include "stkit/xdg/launch.h"
 #include "stkit/xdg/menu_links.h"
+#include "stkit/xdg/menu_places.h"
 #include "stkit/xdg/menu_store.h"
 #include "text/ansi.h"
 #include "text/utf8.h"
@@ -215,12 +216,14 @@ static_assert(LinkStore<MenuLinks>);
 extern "C" {
 
 __attribute__((visibility("default"))) int fCreateShellFolder(const char* group) {
+  const stkit::MenuLock lock;
   return stkit::CreateShellFolder(group);
 }
 
 __attribute__((visibility("default"))) int fCreateShellLink(const char* folder, const char* title,
                                                             const char* location,
                                                             const char* arguments) {
+  const stkit::MenuLock lock;
   stkit::MenuLinks store;
   return stkit::CreateLink(store, folder, title, location, arguments);
 }
@@ -241,6 +244,7 @@ __attribute__((visibility("default"))) int stkitLinkState(const char* folder, co
 }
 
 __attribute__((visibility("default"))) int stkitRemoveLink(const char* folder, const char* title) {
+  const stkit::MenuLock lock;
   stkit::MenuLinks store;
   return stkit::RemoveLink(store, folder, title);
 }

@@ -4,6 +4,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,6 +20,14 @@
 
 namespace stkit {
 namespace {
+
+// The first of the system's directories of `base`: the one that the menus read first, after the
+// user's own.
+std::string FirstSystemDirectory(Base base) {
+  const std::vector<std::string> directories = SystemDirectories(base);
+  if (!directories.empty()) return directories.front();
+  return base == Base::kData ? "/usr/local/share" : "/etc/xdg";
+}
 
 // Makes the directory `path` and its missing parents with `mode`, from the deepest one that
 // exists down. False (reported) on failure.
@@ -66,14 +75,8 @@ std::optional<MenuPlaces> FindMenuPlaces() {
   MenuPlaces places;
   places.all_users = CurrentOptions().all_users;
   if (places.all_users) {
-    // The first of the system's directories: the one that the menus read first, after the
-    // user's own.
-    const auto first = [](Base base, const char* fallback) {
-      const std::vector<std::string> directories = SystemDirectories(base);
-      return directories.empty() ? std::string(fallback) : directories.front();
-    };
-    places.data = first(Base::kData, "/usr/local/share");
-    places.config = first(Base::kConfig, "/etc/xdg");
+    places.data = FirstSystemDirectory(Base::kData);
+    places.config = FirstSystemDirectory(Base::kConfig);
     return places;
   }
   places.data = UserDirectory(Base::kData);
@@ -121,6 +124,20 @@ Fd OpenMenuDirectory(const std::string& path, const MenuPlaces& places, bool mak
     errno = error;
   }
   return Fd(fd);
+}
+
+MenuLock::MenuLock() {
+  const std::string data =
+      CurrentOptions().all_users ? FirstSystemDirectory(Base::kData) : UserDirectory(Base::kData);
+  if (data.empty()) return;
+  fd_ = open(data.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd_ < 0) return;  // nothing there yet to be removed meanwhile
+  while (flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+  }
+}
+
+MenuLock::~MenuLock() {
+  if (fd_ >= 0) close(fd_);
 }
 
 std::vector<std::string> NamesIn(int dir) {

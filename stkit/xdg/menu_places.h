@@ -31,6 +31,20 @@ Fd OpenMenuDirectory(const std::string& path, const MenuPlaces& places, bool mak
 /// True when `name` in `dir` is the very file open as `file`.
 bool IsFile(int dir, const char* name, const Fd& file);
 
+/// While one lives, the runs and removals of the options' menu (the user's, or every user's) that
+/// write wait for each other: what one looks at, it writes or removes before another looks. Held
+/// on the menu's data directory, when there is one.
+class MenuLock {
+ public:
+  MenuLock();
+  ~MenuLock();
+  MenuLock(const MenuLock&) = delete;
+  MenuLock& operator=(const MenuLock&) = delete;
+
+ private:
+  int fd_ = -1;
+};
+
 /// The names in the open directory `dir`, "." and ".." left out, whatever was listed of it before.
 /// A listing shares the descriptor's place with every other: each starts at the beginning and
 /// leaves it there.

@@ -232,6 +232,23 @@ class RemoveAndList(unittest.TestCase):
         self.assertEqual(os.listdir(s.applications), [])
         self.assertEqual(s.entries(), [])
 
+    def test_a_removal_during_a_run_of_the_same_group_leaves_the_run_whole(self):
+        s = Scratch(self, {"A": {"titel": "A", "locatie": "/bin/true", "folder": "G"},
+                           "B": {"titel": "B", "locatie": "/bin/true", "folder": "G"}})
+        self.assertEqual(s.run("A").returncode, 0)
+        # The run of B puts each of its files in place a second late; A goes meanwhile.
+        run = subprocess.Popen(
+            ["strace", "-f", "-o", "/dev/null", "-e", "trace=renameat2",
+             "-e", "inject=renameat2:delay_enter=1000000", s.exe, "B"],
+            cwd=s.elsewhere, env=s.env(ASAN_OPTIONS="detect_leaks=0"),
+            stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        time.sleep(0.4)
+        removal = s.run("--remove", "A")
+        run.communicate(timeout=60)
+        self.assertEqual((run.returncode, removal.returncode), (0, 0), removal.stderr)
+        self.assertEqual([(p, t) for p, t, _ in s.entries()], [(("G",), "B")])
+        self.assertEqual(os.listdir(s.directories), ["pindrel-G.directory"])
+
     def test_sections_named_like_options_still_run_and_remove(self):
         s = Scratch(self, {"--list": {"titel": "L", "locatie": "/bin/true"},
                            "-x": {"titel": "X", "locatie": "/bin/true"}})
