@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -87,6 +88,8 @@ bool RemoveOwnFile(int dir, const std::string& directory, const std::string& nam
 // The base names of the directory entries of the submenus along `folder` (names joined by '\').
 std::vector<std::string> FolderBases(const std::string& folder) {
   std::vector<std::string> path, bases;
+  // Longer than any folder a link is made in (a path's length): no record of the toolkit's.
+  if (folder.size() > PATH_MAX) return bases;
   for (std::size_t at = 0; !folder.empty() && at <= folder.size();) {
     const std::size_t end = std::min(folder.find('\\', at), folder.size());
     path.push_back(folder.substr(at, end - at));

@@ -249,6 +249,19 @@ class RemoveAndList(unittest.TestCase):
         self.assertEqual([(p, t) for p, t, _ in s.entries()], [(("G",), "B")])
         self.assertEqual(os.listdir(s.directories), ["pindrel-G.directory"])
 
+    def test_a_record_of_two_hundred_thousand_nested_groups_is_removed_at_once(self):
+        s = Scratch(self, {"S": {"titel": "T", "locatie": "/bin/true", "folder": "G"}})
+        self.assertEqual(s.run("S").returncode, 0)
+        (entry,) = [os.path.join(s.applications, n) for n in os.listdir(s.applications)]
+        with open(entry) as f:
+            text = f.read()
+        with open(entry, "w") as f:
+            nested = "X-Pindrel-Folder=" + "\\\\".join(["g"] * 200000)  # escaped: g\\g\\...
+            f.write(re.sub(r"(?m)^X-Pindrel-Folder=.*$", lambda _: nested, text))
+        result = s.run("--remove", "S")  # times out where the cost grows with the square
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(os.listdir(s.applications), [])
+
     def test_sections_named_like_options_still_run_and_remove(self):
         s = Scratch(self, {"--list": {"titel": "L", "locatie": "/bin/true"},
                            "-x": {"titel": "X", "locatie": "/bin/true"}})
