@@ -36,6 +36,8 @@ void stkitSetIcon(const char* icon);
 /// Where the link for the options' section stands, against the link that
 /// fCreateShellLink(folder, title, location, arguments) would make now: 0 none of the section's
 /// is there, 1 it is there as it would be made, 2 one is there that a run would change.
+/// The links of the menu are found once and kept until a call of this process writes or
+/// removes: the calls of one listing see one version of the menu, and read it once.
 int stkitLinkState(const char* folder, const char* title, const char* location,
                    const char* arguments);
 
