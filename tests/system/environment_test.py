@@ -24,6 +24,22 @@ from scratch import Scratch, use_build
 SECTION = {"S": {"titel": "T", "locatie": "/bin/true", "folder": "G"}}
 
 
+def run_while_changed(s, change, when, delay, *args):
+    """Runs pindrel with `args`, its `when`-th opening of the settings file held back `delay`
+    seconds by strace, while `change()` runs a second after the start."""
+    ini = os.path.join(s.app, "pindrel.ini")
+    writer = threading.Timer(1, change)
+    writer.start()
+    try:
+        return subprocess.run(
+            ["strace", "-o", "/dev/null", "-P", ini, "-e", "trace=openat",
+             "-e", "inject=openat:delay_enter=%d:when=%d" % (delay * 1000000, when), s.exe, *args],
+            cwd=s.elsewhere, env=s.env(ASAN_OPTIONS="detect_leaks=0"), capture_output=True,
+            timeout=120)
+    finally:
+        writer.join()
+
+
 def lines(result):
     return result.stderr.decode("utf-8", "replace").splitlines()
 
@@ -150,17 +166,7 @@ class FilesThatAreNotWhatTheySeem(unittest.TestCase):
         fifo = os.path.join(s.root, "fifo")
         os.mkfifo(fifo)
 
-        def replace():
-            time.sleep(1)
-            os.rename(fifo, ini)
-        writer = threading.Thread(target=replace)
-        writer.start()
-        result = subprocess.run(
-            ["strace", "-o", "/dev/null", "-P", ini, "-e", "trace=openat",
-             "-e", "inject=openat:delay_enter=2500000:when=1", s.exe, "--list"],
-            cwd=s.elsewhere, env=s.env(ASAN_OPTIONS="detect_leaks=0"), capture_output=True,
-            timeout=30)
-        writer.join()
+        result = run_while_changed(s, lambda: os.rename(fifo, ini), 1, 2.5, "--list")
         self.assertEqual(result.returncode, 2)
         self.assertEqual(lines(result), [
             "pindrel: cannot list the sections of %s: it is not a plain file" % ini])
@@ -269,19 +275,8 @@ class ChangesDuringARun(unittest.TestCase):
                 s = Scratch(self, first)
                 ini = os.path.join(s.app, "pindrel.ini")
                 before = os.stat(ini)
-
-                def rewrite():
-                    time.sleep(1)
-                    change(ini, before)
-                writer = threading.Thread(target=rewrite)
-                writer.start()
                 # A second opening of the settings file by the run waits three seconds.
-                result = subprocess.run(
-                    ["strace", "-o", "/dev/null", "-P", ini, "-e", "trace=openat",
-                     "-e", "inject=openat:delay_enter=3000000:when=2", s.exe, "S"],
-                    cwd=s.elsewhere, env=s.env(ASAN_OPTIONS="detect_leaks=0"), capture_output=True,
-                    timeout=120)
-                writer.join()
+                result = run_while_changed(s, lambda: change(ini, before), 2, 3, "S")
                 self.assertEqual((result.returncode, lines(result)), (0, []))
                 made = [f for f in s.files() if f.endswith(".desktop")]
                 self.assertIn(made, ([".local/share/applications/pindrel-GA-AAAA.desktop"],
