@@ -23,12 +23,6 @@ std::string_view HeaderName(std::string_view text) {
   return text;
 }
 
-std::string Folded(std::string_view name) {
-  std::string folded(name);
-  for (char& c : folded) c = charset::AsciiLower(c);
-  return folded;
-}
-
 }  // namespace
 
 void Outline::Feed(std::string_view piece) {
@@ -68,7 +62,7 @@ void Outline::EndLine() {
     std::string_view name = std::string_view(line_).substr(bracket + 1, close - bracket - 1);
     name = HeaderName(name);
     name_.assign(name);
-    found_ = !name.empty() && seen_.insert(Folded(name)).second;
+    found_ = !name.empty() && seen_.insert(charset::AsciiLowered(name)).second;
     in_section_ = true;
     body_.clear();
   } else if (in_section_) {

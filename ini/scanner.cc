@@ -54,7 +54,7 @@ void Scanner::NameMatcher::Feed(char c) {
 Scanner::Scanner(std::string_view section, std::string_view key, std::size_t keep, bool resume,
                  bool whole_section)
     : section_(section), key_(key), keep_(keep), whole_section_(whole_section) {
-  for (const char c : section_) folded_.push_back(AsciiLower(c));
+  folded_ = charset::AsciiLowered(section_);
   if (resume) in_section_ = true;
 }
 

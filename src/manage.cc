@@ -50,12 +50,6 @@ std::vector<std::wstring> RemovalCommand(Run& platform, const std::wstring& sect
   return words;
 }
 
-// `name` as section names are compared: ASCII capitals made small.
-std::string Folded(std::string name) {
-  for (char& c : name) c = charset::AsciiLower(c);
-  return name;
-}
-
 std::wstring Quoted(const std::wstring& text) { return L"\"" + charset::Escaped(text) + L"\""; }
 std::wstring Bracketed(const std::wstring& text) { return L"[" + charset::Escaped(text) + L"]"; }
 
@@ -85,12 +79,13 @@ int ListEntries(Run& platform) {
   if (listed < 0) return platform.ToolkitFor(L"").unusable() ? 3 : 1;
   // Entries made before sections were recorded name no section: a run of their section records it.
   std::unordered_set<std::string> in_file;  // the sections' names, ASCII capitals made small
-  for (const SectionValues& values : outline.sections) in_file.insert(Folded(values.section));
+  for (const SectionValues& values : outline.sections)
+    in_file.insert(charset::AsciiLowered(values.section));
   std::vector<Toolkit::Link> orphans, unrecorded;
   for (const Toolkit::Link& link : links) {
     if (link.section.empty()) {
       unrecorded.push_back(link);
-    } else if (!in_file.contains(Folded(charset::ToAnsi(link.section)))) {
+    } else if (!in_file.contains(charset::AsciiLowered(charset::ToAnsi(link.section)))) {
       orphans.push_back(link);
     }
   }

@@ -53,13 +53,6 @@ concept LinkStore = requires(S store, const char* text, const typename S::Plan& 
   { S::kAnyLocation } -> std::convertible_to<const char*>;
 };
 
-/// A section's name as lookups compare it: ASCII capitals made small.
-inline std::string FoldedSection(std::string_view section) {
-  std::string folded(section);
-  for (char& c : folded) c = charset::AsciiLower(c);
-  return folded;
-}
-
 /// The links of a store's menu, with their places by the section each records: what a store of
 /// type S found last, for the calls of one process that only look (a listing asks for the state
 /// of every section's link in turn), kept while the toolkit writes nothing and the menu is the
@@ -98,7 +91,7 @@ const KnownLinks<S>& AllLinks(S& store, bool* ok) {
   known.links = store.Links(ok);
   for (std::size_t i = 0; i < known.links.size(); ++i) {
     if (const auto recorded = store.RecordedSection(known.links[i])) {
-      known.by_section[FoldedSection(*recorded)].push_back(i);
+      known.by_section[charset::AsciiLowered(*recorded)].push_back(i);
     } else {
       known.unrecorded.push_back(i);
     }
@@ -117,7 +110,7 @@ std::vector<typename S::Found> SectionLinks(S& store, const std::optional<std::s
   const KnownLinks<S>& known = AllLinks(store, ok);
   std::vector<std::size_t> at;
   if (section) {
-    if (const auto recorded = known.by_section.find(FoldedSection(*section));
+    if (const auto recorded = known.by_section.find(charset::AsciiLowered(*section));
         recorded != known.by_section.end()) {
       at = recorded->second;
     }

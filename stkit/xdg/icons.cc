@@ -396,8 +396,7 @@ std::optional<std::string> DesktopEntryText(const std::string& id) {
 }
 
 std::string AddressIcon(const std::string& location) {
-  std::string scheme = location.substr(0, location.find(':'));
-  for (char& c : scheme) c = charset::AsciiLower(c);
+  const std::string scheme = charset::AsciiLowered(location.substr(0, location.find(':')));
   const std::string key = "x-scheme-handler/" + scheme;
   std::vector<std::string> lists;
   for (const std::string& config : SearchDirectories(Base::kConfig)) {
