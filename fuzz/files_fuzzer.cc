@@ -6,12 +6,15 @@
 //   1: an icon theme's cache, asked for the name
 //   2: the MIME database's globs2, matched with the name
 //   3: a shell link with pindrel's record block, added and read back
+//   4: an Internet shortcut's text and a shell link's record text, read, and made from the name
+//      and read back
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 
+#include "stkit/windows/record_texts.h"
 #include "stkit/windows/shell_link_record.h"
 #include "stkit/xdg/desktop_entry.h"
 #include "stkit/xdg/entry_names.h"
@@ -46,6 +49,24 @@ void KeyFile(std::string_view text) {
   }
 }
 
+// Any text is read without harm; one made of a URL and a section (the name split at its first
+// blank, neither holding a line end) reads back as both.
+void InternetShortcut(std::string_view text, std::string_view name) {
+  stkit::ReadInternetShortcutText(text);
+  stkit::ReadShellLinkRecordText(text);
+  if (name.find_first_of("\r\n") != std::string_view::npos) return;
+  const std::size_t blank = name.find(' ');
+  const std::string url(name.substr(0, blank));
+  const std::optional<std::string> section =
+      blank == std::string_view::npos ? std::nullopt
+                                      : std::optional<std::string>(name.substr(blank + 1));
+  const auto read = stkit::ReadInternetShortcutText(
+      stkit::InternetShortcutText(url, "IconFile=C:\\x.ico\r\nIconIndex=0\r\n", section));
+  if (!read || read->url != url || read->section != section) Fail("a shortcut does not read back");
+  const auto record = stkit::ReadShellLinkRecordText(stkit::ShellLinkRecordText(section));
+  if (!record || record->section != section) Fail("a record does not read back");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
@@ -54,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const std::size_t nul = input.find('\0');
   const std::string name(input.substr(0, nul == std::string_view::npos ? 0 : nul));
   const std::string_view file = nul == std::string_view::npos ? input : input.substr(nul + 1);
-  switch (data[0] % 4) {
+  switch (data[0] % 5) {
     case 0:
       KeyFile(input);
       break;
@@ -73,6 +94,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         if (stkit::WithRecord(*link, name) != link) Fail("a second record is no replacement");
       }
       stkit::RecordOf(file);
+      break;
+    case 4:
+      InternetShortcut(file, name);
       break;
   }
   return 0;

@@ -148,11 +148,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   // The outline, which lists, completes and diagnoses, finds the section a lookup finds, and
   // reads the same value from the section's text.
   bool outlined = false;
-  ini::Outline outline([&](const ini::Section& s) {
+  ini::Outline outline(ini::SectionsWith({std::string(key)}, 1 << 20, [&](const ini::Section& s) {
     if (!s.found || !charset::EqualsIgnoringAsciiCase(s.name, section)) return;
-    if (outlined || ini::Lookup(s.body, key) != expected) std::abort();
+    if (outlined || s.values.front() != expected) std::abort();
     outlined = true;
-  });
+  }));
   std::size_t at = 0;
   for (const std::size_t cut : cuts) {
     if (cut <= at || cut >= file.size()) continue;

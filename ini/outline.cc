@@ -3,8 +3,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
 
-#include "ini/scanner.h"
 #include "ini/settings_text.h"
 #include "text/ascii.h"
 
@@ -25,83 +25,122 @@ std::string_view HeaderName(std::string_view text) {
 
 }  // namespace
 
+void Outline::Body(std::string_view piece) {
+  if (in_section_ && !piece.empty()) events_.body(piece);
+}
+
 void Outline::Feed(std::string_view piece) {
   while (!piece.empty()) {
     const std::size_t end = piece.find_first_of("\r\n");
     std::string_view part = piece.substr(0, end);
-    // What part of the line is known, by its first byte past blanks: a '[' may start a header,
-    // anything else does not.
-    while (line_state_ == Line::kStart && !part.empty()) {
-      if (IsBlank(part.front())) {
-        line_.push_back(part.front());
-        part.remove_prefix(1);
-      } else {
-        line_state_ = part.front() == '[' ? Line::kBracket : Line::kPlain;
-        if (line_state_ == Line::kPlain && in_section_) body_ += line_;
-        if (line_state_ == Line::kPlain) line_.clear();
-      }
+    // What the line is, by its first byte past blanks: a '[' may start a header, anything else
+    // does not. The blanks before a '[' belong to the text before it in either case.
+    if (line_state_ == Line::kStart) {
+      const std::size_t first = part.find_first_not_of(" \t");
+      Body(part.substr(0, first));
+      part.remove_prefix(std::min(first, part.size()));
+      if (!part.empty()) line_state_ = part.front() == '[' ? Line::kBracket : Line::kPlain;
     }
-    if (line_state_ == Line::kPlain) {
-      if (in_section_) body_ += part;
-    } else {
-      line_ += part;
+    if (line_state_ == Line::kPlain || line_spilled_) {
+      Body(part);
+      if (line_spilled_ && part.find(']') != std::string_view::npos) line_closed_ = true;
+    } else if (line_state_ == Line::kBracket) {
+      if (line_.size() + part.size() <= kMaxHeaderLine) {
+        line_ += part;
+      } else {
+        // Too long to keep: handed on as text for the section before it, which a header line
+        // would have ended, so that only a key of its length and first bytes could be misread.
+        line_spilled_ = true;
+        line_closed_ =
+            line_.find(']') != std::string::npos || part.find(']') != std::string_view::npos;
+        Body(line_);
+        Body(part);
+        line_.clear();
+      }
     }
     if (end == std::string_view::npos) return;
     EndLine();
-    if (in_section_) body_.push_back(piece[end]);
+    Body(piece.substr(end, 1));
     piece.remove_prefix(end + 1);
   }
 }
 
 void Outline::EndLine() {
-  const std::size_t bracket = line_.find('[');
-  const std::size_t close = line_state_ == Line::kBracket ? line_.rfind(']') : std::string::npos;
-  if (close != std::string::npos && close > bracket) {
-    EndSection();
-    // The blanks before the '[' belong to the text before the header.
-    std::string_view name = std::string_view(line_).substr(bracket + 1, close - bracket - 1);
-    name = HeaderName(name);
-    name_.assign(name);
-    found_ = !name.empty() && seen_.insert(charset::AsciiLowered(name)).second;
+  const bool header = line_spilled_ ? line_closed_ : line_.rfind(']') != std::string::npos;
+  if (line_state_ == Line::kBracket && header) {
+    if (in_section_) events_.end();
+    const std::string_view name =
+        line_spilled_ ? std::string_view()
+                      : HeaderName(std::string_view(line_).substr(1, line_.rfind(']') - 1));
+    const bool found = !name.empty() && seen_.insert(charset::AsciiLowered(name)).second;
     in_section_ = true;
-    body_.clear();
-  } else if (in_section_) {
-    body_ += line_;
+    events_.header(name, found && !line_spilled_);
+  } else {
+    Body(line_);
   }
   line_.clear();
   line_state_ = Line::kStart;
-}
-
-void Outline::EndSection() {
-  if (!in_section_) return;
-  // The blanks before the next header's '[' are part of this section's text.
-  const std::size_t bracket = line_.find('[');
-  if (bracket != std::string::npos) body_.append(line_, 0, bracket);
-  visit_(Section{name_, body_, found_});
+  line_spilled_ = line_closed_ = false;
 }
 
 void Outline::Finish() {
   EndLine();  // the last line, without a line end
-  if (in_section_) visit_(Section{name_, body_, found_});
+  if (in_section_) events_.end();
   in_section_ = false;
 }
 
-std::optional<std::string> Lookup(std::string_view body, std::string_view key, std::size_t keep) {
-  Scanner scanner("", key, keep, /*resume=*/true);
-  scanner.Feed(body);
-  std::string_view value;
-  if (!scanner.Finish(&value)) return std::nullopt;
-  return std::string(value);
+KeyValues::KeyValues(const std::vector<std::string>& keys, std::size_t keep)
+    : keys_(keys), keep_(keep) {
+  Finish();
 }
 
-Access ReadOutline(const std::string& path, const std::function<void(const Section&)>& visit,
-                   std::string* why) {
+void KeyValues::Feed(std::string_view piece) {
+  for (Scanner& scanner : scanners_) scanner.Feed(piece);
+}
+
+std::vector<std::optional<std::string>> KeyValues::Finish() {
+  std::vector<std::optional<std::string>> values;
+  for (Scanner& scanner : scanners_) {
+    std::string_view value;
+    values.push_back(scanner.Finish(&value) ? std::optional<std::string>(value) : std::nullopt);
+  }
+  scanners_.clear();
+  scanners_.reserve(keys_.size());
+  for (const std::string& key : keys_) scanners_.emplace_back("", key, keep_, /*resume=*/true);
+  return values;
+}
+
+Outline::Events SectionsWith(const std::vector<std::string>& keys, std::size_t keep,
+                             std::function<void(const Section&)> visit) {
+  struct State {
+    KeyValues values;
+    Section section;
+    std::function<void(const Section&)> visit;
+  };
+  const auto state = std::make_shared<State>(State{KeyValues(keys, keep), {}, std::move(visit)});
+  return {[state](std::string_view name, bool found) {
+            state->section = {std::string(name), found, {}};
+          },
+          [state](std::string_view piece) { state->values.Feed(piece); },
+          [state] {
+            state->section.values = state->values.Finish();
+            state->visit(state->section);
+          }};
+}
+
+std::optional<std::string> Lookup(std::string_view body, std::string_view key, std::size_t keep) {
+  KeyValues values({std::string(key)}, keep);
+  values.Feed(body);
+  return values.Finish().front();
+}
+
+Access ReadOutline(const std::string& path, Outline::Events events, std::string* why) {
   SettingsFile file(path);
   if (file.access() != Access::kOk) {
     if (why) *why = file.why();
     return file.access();
   }
-  Outline outline(visit);
+  Outline outline(std::move(events));
   const bool read = ReadSettingsText(file, [&](std::string_view piece) {
     outline.Feed(piece);
     return true;

@@ -1,5 +1,6 @@
 // A settings file's sections in one pass: for listing them, completing their names and telling
-// why a lookup found nothing, by the rules every lookup follows.
+// why a lookup found nothing, by the rules every lookup follows. Memory stays bounded whatever the
+// file holds: section texts are handed on as they are read, never kept.
 #pragma once
 
 #include <cstddef>
@@ -8,30 +9,35 @@
 #include <string>
 #include <string_view>
 #include <unordered_set>
+#include <vector>
 
+#include "ini/scanner.h"
 #include "ini/settings_file.h"
 
 namespace ini {
 
-/// One header of the file and the text it heads.
-struct Section {
-  std::string name;  // as a lookup compares it: blanks around it dropped, or ended by a NUL
-  /// The text from the header line's end to the next header's '[' (or the file's end): what a
-  /// lookup in the section reads.
-  std::string_view body;
-  /// The first header of this name (ignoring ASCII case), the only one a lookup reads, and not
-  /// empty: a name that a lookup finds.
-  bool found;
-};
-
 /// Finds the sections of a file's text handed over piece by piece, as Scanner judges headers: a
 /// line whose first byte past blanks is '[' and on which a ']' follows; the name ends at the last
-/// ']', or at a NUL before it (blanks before the NUL are part of the name). Keeps the section being
-/// read and the current header line, nothing more.
+/// ']', or at a NUL before it (blanks before the NUL are part of the name). Keeps at most the first
+/// kMaxHeaderLine bytes of a line that starts with '[', nothing else.
 class Outline {
  public:
-  /// `visit` is called for each header in file order, once the text it heads is complete.
-  explicit Outline(std::function<void(const Section&)> visit) : visit_(std::move(visit)) {}
+  /// A header line longer than this still ends the section before it, but its name is not kept:
+  /// it heads a section that no name given to the outline's readers finds.
+  static constexpr std::size_t kMaxHeaderLine = 64 * 1024;
+
+  struct Events {
+    /// A header, in file order. `found`: the first header of this name (ignoring ASCII case),
+    /// the only one a lookup reads, and not empty.
+    std::function<void(std::string_view name, bool found)> header;
+    /// The next piece of the text the last header heads (from its line's end to the next
+    /// header's '[', or the file's end): what a lookup in the section reads.
+    std::function<void(std::string_view piece)> body;
+    /// The text the last header heads is complete.
+    std::function<void()> end;
+  };
+
+  explicit Outline(Events events) : events_(std::move(events)) {}
 
   void Feed(std::string_view piece);
   /// Called after the last piece.
@@ -39,27 +45,54 @@ class Outline {
 
  private:
   enum class Line { kStart, kBracket, kPlain };
+  void Body(std::string_view piece);
   void EndLine();
-  void EndSection();
 
-  std::function<void(const Section&)> visit_;
+  Events events_;
   Line line_state_ = Line::kStart;
-  std::string line_;  // the current line while it may be a header
+  std::string line_;           // the current line, from its '[', while it may be a header
+  bool line_spilled_ = false;  // it grew past kMaxHeaderLine and was handed on as text
+  bool line_closed_ = false;   // a ']' came after what was kept
   bool in_section_ = false;
-  std::string name_;
-  bool found_ = false;
-  std::string body_;
   std::unordered_set<std::string> seen_;  // the names found, ASCII capitals made small
 };
 
-/// The value of `key` in a section's `body`, as a lookup reads it: its first `keep` bytes, quotes
-/// removed; nothing when the section has no such key. A key without a value has the empty value.
+/// The values of some keys in one section's text handed over piece by piece, as a lookup reads
+/// them: each value's first `keep` bytes, quotes removed; nothing for a key the section lacks (a
+/// key without a value has the empty value).
+class KeyValues {
+ public:
+  KeyValues(const std::vector<std::string>& keys, std::size_t keep);
+  KeyValues(const KeyValues&) = delete;  // its scanners see its keys
+  KeyValues(KeyValues&&) = default;
+  void Feed(std::string_view piece);
+  /// Called after the section's last piece; starts over for the next section.
+  std::vector<std::optional<std::string>> Finish();
+
+ private:
+  std::vector<std::string> keys_;
+  std::size_t keep_;
+  std::vector<Scanner> scanners_;
+};
+
+/// One header of a file and the values of the keys asked for in the text it heads.
+struct Section {
+  std::string name;  // as a lookup compares it: blanks around it dropped, or ended by a NUL
+  bool found;        // as Outline::Events::header tells
+  std::vector<std::optional<std::string>> values;  // in the order of the keys
+};
+
+/// Events for an Outline that call `visit` for each header once the text it heads is read.
+Outline::Events SectionsWith(const std::vector<std::string>& keys, std::size_t keep,
+                             std::function<void(const Section&)> visit);
+
+/// The value of `key` in a section's whole `body`, as KeyValues reads it.
 std::optional<std::string> Lookup(std::string_view body, std::string_view key,
                                   std::size_t keep = 1 << 20);
 
-/// Reads the file at `path` through an Outline. Returns how it could be opened; `why` (when not
-/// null) receives the system's reason for kUnreadable, also when a read failed on the way.
-Access ReadOutline(const std::string& path, const std::function<void(const Section&)>& visit,
-                   std::string* why = nullptr);
+/// Reads the file at `path` through an Outline with `events`. Returns how it could be opened;
+/// `why` (when not null) receives the system's reason for kUnreadable, also when a read failed on
+/// the way.
+Access ReadOutline(const std::string& path, Outline::Events events, std::string* why = nullptr);
 
 }  // namespace ini

@@ -2,7 +2,9 @@
 #include "ini/profile.h"
 
 #include <cstring>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "ini/scanner.h"
 #include "ini/settings_file.h"
@@ -12,15 +14,27 @@
 namespace ini {
 namespace {
 
-// The section sought last in the file read last, kept whole, so that the run's lookups in one
-// section read the file once and all see the same version of it, even when the file is rewritten
-// in place between them. Used while the file keeps its identity, size and time; a file that has
-// visibly changed is read anew.
+// A section's text is kept whole up to this size; of a longer one, only the values of the keys
+// declared with KeepFirstVersion, so that memory stays bounded whatever the file holds.
+constexpr std::size_t kKeptSectionBytes = 64 * 1024;
+
+struct KeptValue {
+  std::string key;
+  std::size_t keep;                  // how many of its bytes were kept
+  std::optional<std::string> value;  // none: the section has no such key
+};
+
+// The section sought last in the file read last, so that the run's lookups in one section read the
+// file once and all see the same version of it, even when the file is rewritten in place between
+// them. Used while the file keeps its identity, size and time; a file that has visibly changed is
+// read anew.
 struct SectionCache {
   std::string path, section;
   FileIdentity identity;
-  bool found = false;  // the file has such a section
-  std::string bytes;   // what follows its header, from the header's line end to the next header
+  bool found = false;      // the file has such a section
+  bool has_bytes = false;  // its whole text is kept
+  std::string bytes;       // what follows its header, from the header's line end to the next header
+  std::vector<KeptValue> values;
   bool valid = false;
 
   bool Holds(const std::string& file, std::string_view name, const FileIdentity& id) const {
@@ -30,6 +44,8 @@ struct SectionCache {
 
 SectionCache cache;
 bool keep_first = false;
+std::vector<std::string> declared_keys;
+std::size_t declared_keep = 0;
 
 bool TakeValue(Scanner& scanner, std::string* value) {
   std::string_view found;
@@ -38,46 +54,78 @@ bool TakeValue(Scanner& scanner, std::string* value) {
   return true;
 }
 
+// The answer kept for `key`, needing `keep` bytes of it; none when it was not kept.
+std::optional<bool> FromCache(std::string_view section, std::string_view key, std::size_t keep,
+                              std::string* value) {
+  if (!cache.found) return false;
+  for (const KeptValue& kept : cache.values) {
+    if (kept.key != key || kept.keep < keep) continue;
+    if (kept.value) value->assign(kept.value->substr(0, keep));
+    return kept.value.has_value();
+  }
+  if (!cache.has_bytes) return std::nullopt;
+  Scanner scanner(section, key, keep, /*resume=*/true);
+  scanner.Feed(cache.bytes);
+  return TakeValue(scanner, value);
+}
+
 // Scans `file` for the value; `keep` as for Scanner. False when there is none.
 bool ReadValue(const char* section, const char* key, std::size_t keep, const char* file,
                std::string* value) {
-  const auto from_cache = [&] {
-    if (!cache.found) return false;
-    Scanner scanner(section, key, keep, /*resume=*/true);
-    scanner.Feed(cache.bytes);
-    return TakeValue(scanner, value);
-  };
   if (keep_first && cache.valid && cache.path == file && cache.section == section) {
-    return from_cache();
+    if (const auto answer = FromCache(section, key, keep, value)) return *answer;
   }
   SettingsFile in(file);
   if (in.access() != Access::kOk) {
-    if (keep_first) cache = {file, section, {}, false, {}, true};
+    if (keep_first) cache = {file, section, {}, false, false, {}, {}, true};
     return false;
   }
-  if (cache.Holds(file, section, in.identity())) return from_cache();
-  // The whole section is scanned, to keep it for the lookups that follow.
+  if (cache.Holds(file, section, in.identity())) {
+    if (const auto answer = FromCache(section, key, keep, value)) return *answer;
+  }
+  // The section is scanned to its end, to keep it, or the values of the declared keys, for the
+  // lookups that follow.
   Scanner scanner(section, key, keep, /*resume=*/false, /*whole_section=*/true);
+  std::vector<Scanner> others;
+  others.reserve(declared_keys.size());
+  for (const std::string& other : declared_keys) {
+    if (other != key) others.emplace_back(section, other, declared_keep, /*resume=*/true);
+  }
   std::string section_bytes;
   bool capturing = false;
   long long fed = 0;  // bytes handed to the scanner before this piece
   const bool read = ReadSettingsText(in, [&](std::string_view piece) {
     const bool more = scanner.Feed(piece);
-    if (capturing) {
-      section_bytes.append(piece);
-    } else if (scanner.header_end() >= 0) {
+    if (!capturing && scanner.header_end() >= 0) {
       capturing = true;
-      section_bytes.assign(piece.substr(static_cast<std::size_t>(scanner.header_end() - fed)));
+      piece.remove_prefix(static_cast<std::size_t>(scanner.header_end() - fed));
+    } else if (!capturing) {
+      fed += static_cast<long long>(piece.size());
+      return more;
     }
+    for (Scanner& other : others) other.Feed(piece);
+    if (section_bytes.size() <= kKeptSectionBytes) section_bytes.append(piece);
     fed += static_cast<long long>(piece.size());
     return more;
   });
   const bool has_value = TakeValue(scanner, value);
   if (read) {
-    cache = {file, section, in.identity(), scanner.header_end() >= 0, {}, true};
+    cache = {file, section, in.identity(), scanner.header_end() >= 0, false, {}, {}, true};
     if (cache.found) {
-      section_bytes.resize(static_cast<std::size_t>(scanner.section_end() - scanner.header_end()));
-      cache.bytes = std::move(section_bytes);
+      const auto size = static_cast<std::size_t>(scanner.section_end() - scanner.header_end());
+      cache.has_bytes = size <= kKeptSectionBytes && size <= section_bytes.size();
+      if (cache.has_bytes) {
+        section_bytes.resize(size);
+        cache.bytes = std::move(section_bytes);
+      }
+      cache.values.push_back({key, keep, has_value ? std::optional(*value) : std::nullopt});
+      std::size_t i = 0;
+      for (const std::string& other : declared_keys) {
+        if (other == key) continue;
+        std::string found;
+        const bool has = TakeValue(others[i++], &found);
+        cache.values.push_back({other, declared_keep, has ? std::optional(found) : std::nullopt});
+      }
     }
   }
   return has_value;
@@ -85,7 +133,11 @@ bool ReadValue(const char* section, const char* key, std::size_t keep, const cha
 
 }  // namespace
 
-void KeepFirstVersion() { keep_first = true; }
+void KeepFirstVersion(const std::vector<std::string>& keys, unsigned size) {
+  keep_first = true;
+  declared_keys = keys;
+  declared_keep = size + std::size_t{8};
+}
 
 unsigned GetProfileString(const char* section, const char* key, const char* default_value,
                           char* buffer, unsigned size, const char* file) {

@@ -1,6 +1,9 @@
 // The profile-string service of Windows, as our reader answers it: one value of one section.
 #pragma once
 
+#include <string>
+#include <vector>
+
 namespace ini {
 
 /// Places the value of `key` in the first section named `section` of `file` into `buffer`, or
@@ -13,10 +16,15 @@ namespace ini {
 /// and keeps the section it found last: a following lookup in the same section of the same file,
 /// unchanged in identity, size and time, is answered from what was kept, so that the lookups of
 /// one run read the file once and see one version of it.
+/// Memory stays bounded: a section's text is kept whole only when short; of a longer one, the
+/// values of the keys declared here, read in the same pass.
+///
 /// From now on, a lookup in the section kept last answers from what was kept, whatever happens to
 /// the file meanwhile (rewritten, replaced, removed), and a file that could not be opened stays
-/// unopened for it: for a process whose lookups must all see one version of its settings.
-void KeepFirstVersion();
+/// unopened for it: for a process whose lookups must all see one version of its settings. That
+/// holds for the declared `keys`, looked up with buffers of at most `size` bytes, in a section of
+/// any length; for other keys only in a short section.
+void KeepFirstVersion(const std::vector<std::string>& keys, unsigned size);
 
 unsigned GetProfileString(const char* section, const char* key, const char* default_value,
                           char* buffer, unsigned size, const char* file);

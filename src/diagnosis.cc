@@ -36,20 +36,44 @@ bool MeantFor(std::string_view written, std::string_view key) {
   return written.size() > 2 && NameDistance(written, key) <= 2;
 }
 
-// The first key of a section's text that looks meant for `key`, or empty.
-std::string KeyMeantFor(std::string_view body, std::string_view key) {
-  while (!body.empty()) {
-    const std::size_t end = std::min(body.find_first_of("\r\n"), body.size());
-    const std::string_view line = Trimmed(body.substr(0, end));
-    body.remove_prefix(std::min(end + 1, body.size()));
-    if (line.empty()) continue;
-    const std::string_view name = Trimmed(line.substr(0, line.find('=')));
-    if (!charset::EqualsIgnoringAsciiCase(name, key) && MeantFor(name, key)) {
-      return std::string(name);
+// The first key of a section's text, handed over piece by piece, that looks meant for `key`.
+// Keeps the first bytes of one line: a longer name is meant for no key of ours.
+class KeyMeantFor {
+ public:
+  explicit KeyMeantFor(std::string_view key) : key_(key) {}
+
+  void Feed(std::string_view piece) {
+    while (!piece.empty() && found_.empty()) {
+      const std::size_t end = piece.find_first_of("\r\n");
+      const std::string_view part = piece.substr(0, end);
+      line_.append(part.substr(0, kKept - std::min(kKept, line_.size())));
+      if (end == std::string_view::npos) return;
+      EndLine();
+      piece.remove_prefix(end + 1);
     }
   }
-  return "";
-}
+
+  const std::string& Finish() {
+    if (found_.empty()) EndLine();
+    return found_;
+  }
+
+ private:
+  static constexpr std::size_t kKept = 256;
+
+  void EndLine() {
+    const std::string_view line = Trimmed(line_);
+    const std::string_view name = Trimmed(line.substr(0, line.find('=')));
+    if (!name.empty() && !charset::EqualsIgnoringAsciiCase(name, key_) && MeantFor(name, key_)) {
+      found_ = name;
+    }
+    line_.clear();
+  }
+
+  std::string_view key_;
+  std::string line_;
+  std::string found_;
+};
 
 // The names of `headers` nearest to `section`, nearest first, three at most: close names only, a
 // few edits for a name of this length.
@@ -95,16 +119,26 @@ LookupFailure DiagnoseLookup(std::string_view section, std::string_view key,
   std::optional<std::string> value;
   std::string instead;
   std::string why;
-  const ini::Access access = ini::ReadOutline(
-      file,
-      [&](const ini::Section& s) {
+  KeyMeantFor meant(key);
+  bool in_section = false;
+  ini::Outline::Events events =
+      ini::SectionsWith({std::string(key)}, 1, [&](const ini::Section& s) {
         headers.push_back(s.name);
         if (!s.found || !charset::EqualsIgnoringAsciiCase(s.name, section)) return;
         has_section = true;
-        value = ini::Lookup(s.body, key, 1);
-        if (!value) instead = KeyMeantFor(s.body, key);
-      },
-      &why);
+        value = s.values.front();
+        if (!value) instead = meant.Finish();
+      });
+  // The text of the section sought is also searched for a key meant for the one sought.
+  events.header = [&, header = std::move(events.header)](std::string_view name, bool found) {
+    in_section = found && charset::EqualsIgnoringAsciiCase(name, section);
+    header(name, found);
+  };
+  events.body = [&, body = std::move(events.body)](std::string_view piece) {
+    if (in_section) meant.Feed(piece);
+    body(piece);
+  };
+  const ini::Access access = ini::ReadOutline(file, std::move(events), &why);
   if (access != ini::Access::kOk) return Failure(access, why);
   LookupFailure failure;
   if (!has_section) {
@@ -127,27 +161,25 @@ const SettingsOutline& ReadSettingsOutline(const std::string& file) {
   if (known != read.end()) return known->second;
   SettingsOutline& outline = read[file];
   std::string why;
+  // As a run reads them: at most 254 bytes, cut between characters.
+  std::vector<std::string> keys;
+  for (const wchar_t* key : kSectionKeys) keys.push_back(charset::ToAnsi(key));
   const ini::Access access = ini::ReadOutline(
       file,
-      [&](const ini::Section& s) {
-        if (!s.found) return;
-        SectionValues values{s.name, {}, {}, {}, {}};
-        const struct {
-          const wchar_t* key;
-          std::string* value;
-        } keys[] = {{kTitleKey, &values.title},
-                    {kLocationKey, &values.location},
-                    {kGroupKey, &values.group},
-                    {kIconKey, &values.icon}};
-        for (const auto& [key, value] : keys) {
-          // As a run reads them: at most 254 bytes, cut between characters.
-          if (auto found = ini::Lookup(s.body, charset::ToAnsi(key), kValueBufferSize + 8)) {
-            found->resize(charset::WholeCharacterPrefix(*found, kValueBufferSize - 1));
-            *value = std::move(*found);
-          }
-        }
-        outline.sections.push_back(std::move(values));
-      },
+      ini::SectionsWith(
+          keys, kValueBufferSize + 8,
+          [&](const ini::Section& s) {
+            if (!s.found) return;
+            std::string values[4];
+            for (std::size_t i = 0; i < 4; ++i) {
+              if (const auto& found = s.values[i]) {
+                values[i] =
+                    found->substr(0, charset::WholeCharacterPrefix(*found, kValueBufferSize - 1));
+              }
+            }
+            outline.sections.push_back({s.name, std::move(values[0]), std::move(values[1]),
+                                        std::move(values[2]), std::move(values[3])});
+          }),
       &why);
   if (access != ini::Access::kOk) outline.failure = Failure(access, why);
   return outline;

@@ -1,7 +1,9 @@
 // Starts the program: the command line read, then the real platform, the main window, and its
 // load handler; or what an option asks in place of a run.
 #include <cstdio>
+#include <string>
 #include <variant>
+#include <vector>
 
 #include "diagnosis.h"
 #include "form1.h"
@@ -53,7 +55,10 @@ int main(int argc, char** argv) {
     EndProcess(answered->status != 0 ? answered->status : written);
   }
   Run run(std::get<Invocation>(read), directory);
-  KeepOneVersion();  // the run's lookups all see the settings as they were first read
+  // The run's lookups all see the settings as they were first read.
+  std::vector<std::string> keys;
+  for (const wchar_t* key : kSectionKeys) keys.push_back(charset::ToAnsi(key));
+  KeepOneVersion(keys, kValueBufferSize);
   using Action = Invocation::Action;
   switch (run.invocation().action) {
     // Ended as the load handler ends a run: with the toolkit still loaded.

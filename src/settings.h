@@ -16,4 +16,7 @@ inline constexpr wchar_t kLocationKey[] = L"locatie";
 inline constexpr wchar_t kGroupKey[] = L"folder";
 inline constexpr wchar_t kIconKey[] = L"icoon";
 
+/// Every key a run reads, in that order.
+inline constexpr const wchar_t* kSectionKeys[] = {kTitleKey, kLocationKey, kGroupKey, kIconKey};
+
 }  // namespace pindrel

@@ -9,6 +9,8 @@ unsigned GetPrivateProfileStringA(const char* section, const char* key, const ch
   return ini::GetProfileString(section, key, default_value, buffer, size, file);
 }
 
-void KeepOneVersion() { ini::KeepFirstVersion(); }
+void KeepOneVersion(const std::vector<std::string>& keys, unsigned size) {
+  ini::KeepFirstVersion(keys, size);
+}
 
 }  // namespace pindrel

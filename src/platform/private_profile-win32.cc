@@ -10,6 +10,6 @@ unsigned GetPrivateProfileStringA(const char* section, const char* key, const ch
   return ::GetPrivateProfileStringA(section, key, default_value, buffer, size, file);
 }
 
-void KeepOneVersion() {}
+void KeepOneVersion(const std::vector<std::string>&, unsigned) {}
 
 }  // namespace pindrel

@@ -3,6 +3,9 @@
 // skips a UTF-8 byte order mark and reads a UTF-16 LE file (with its mark) in the locale's charset.
 #pragma once
 
+#include <string>
+#include <vector>
+
 namespace pindrel {
 
 /// Places the value of `key` in the first section named `section` of `file` into `buffer`, or
@@ -14,8 +17,9 @@ namespace pindrel {
 unsigned GetPrivateProfileStringA(const char* section, const char* key, const char* default_value,
                                   char* buffer, unsigned size, const char* file);
 
-/// From now on, the lookups of the section read last answer from one version of the settings file,
-/// whatever happens to it meanwhile. Windows' own service reads the file at every lookup.
-void KeepOneVersion();
+/// From now on, the lookups of `keys` (ANSI texts) with buffers of at most `size` bytes in the
+/// section read last answer from one version of the settings file, whatever happens to it
+/// meanwhile. Windows' own service reads the file at every lookup.
+void KeepOneVersion(const std::vector<std::string>& keys, unsigned size);
 
 }  // namespace pindrel

@@ -7,6 +7,7 @@
 #include "stkit/common/options.h"
 #include "stkit/common/report.h"
 #include "stkit/common/request.h"
+#include "stkit/windows/record_texts.h"
 #include "stkit/windows/shell_link_record.h"
 #include "text/windows_text.h"
 
@@ -23,29 +24,14 @@ bool EndsWithIgnoringCase(const std::wstring& text, const wchar_t* end) {
   return text.size() > n && _wcsicmp(text.c_str() + text.size() - n, end) == 0;
 }
 
-// The value of `key` in the lines of `text` ("KEY=value\r\n"), from `from` on.
-std::optional<std::string> LineValue(const std::string& text, const std::string& key,
-                                     std::size_t from) {
-  std::size_t at = text.find("\n" + key + "=", from);
-  if (at == std::string::npos) return std::nullopt;
-  at += key.size() + 2;
-  const std::size_t end = text.find_first_of("\r\n", at);
-  return text.substr(at, end == std::string::npos ? std::string::npos : end - at);
-}
-
 std::optional<ShellLinkFile> ReadInternetShortcut(ShellLinkFile link) {
   const auto read = ReadSmallFile(link.path, kLongestLinkFile);
   if (!read) return std::nullopt;
-  const std::string& text = *read;
-  const std::size_t own = text.find("\n[pindrel]\r\nMark=" + std::string(kMarker) + "\r\n");
-  if (own == std::string::npos) return std::nullopt;
+  const auto recorded = ReadInternetShortcutText(*read);
+  if (!recorded) return std::nullopt;
   link.internet = true;
-  if (const auto url = LineValue("\n" + text, "URL", 0)) {
-    link.target = charset::Widen(CP_ACP, *url);
-  }
-  if (const auto section = LineValue(text, "Section", own)) {
-    link.section = charset::Widen(CP_ACP, *section);
-  }
+  if (recorded->url) link.target = charset::Widen(CP_ACP, *recorded->url);
+  if (recorded->section) link.section = charset::Widen(CP_ACP, *recorded->section);
   return link;
 }
 
@@ -54,10 +40,9 @@ std::optional<ShellLinkFile> ReadShellLink(ShellLinkFile link) {
   if (!bytes) return std::nullopt;
   const auto record = RecordOf(*bytes);
   if (record) {
-    if (record->rfind(std::string(kMarker) + "\n", 0) != 0) return std::nullopt;
-    if (const auto section = LineValue("\n" + *record, "Section", 0)) {
-      link.section = charset::Widen(CP_UTF8, *section);
-    }
+    const auto recorded = ReadShellLinkRecordText(*record);
+    if (!recorded) return std::nullopt;
+    if (recorded->section) link.section = charset::Widen(CP_UTF8, *recorded->section);
   }
   ComPtr<IShellLinkW> shell_link;
   ComPtr<IPersistFile> file;
@@ -255,9 +240,8 @@ bool SaveLink(const std::wstring& path, const std::wstring& target, const std::w
 }
 
 std::string LinkRecord(const std::optional<std::wstring>& section) {
-  std::string record = std::string(kMarker) + "\n";
-  if (section) record += "Section=" + charset::Narrow(CP_UTF8, *section) + "\n";
-  return record;
+  return ShellLinkRecordText(section ? std::optional(charset::Narrow(CP_UTF8, *section))
+                                     : std::nullopt);
 }
 
 std::optional<std::string> ReadSmallFile(const std::wstring& path, std::size_t limit) {
@@ -274,14 +258,14 @@ std::optional<std::string> ReadSmallFile(const std::wstring& path, std::size_t l
 }
 
 std::string InternetShortcut(const std::wstring& url, const std::optional<std::wstring>& section) {
-  std::string text = "[InternetShortcut]\r\nURL=" + charset::Narrow(CP_ACP, url) + "\r\n";
+  std::string icon_lines;
   if (const auto icon = IconLocation()) {
-    text += "IconFile=" + charset::Narrow(CP_ACP, icon->first) +
-            "\r\nIconIndex=" + std::to_string(icon->second) + "\r\n";
+    icon_lines = "IconFile=" + charset::Narrow(CP_ACP, icon->first) +
+                 "\r\nIconIndex=" + std::to_string(icon->second) + "\r\n";
   }
-  text += "[pindrel]\r\nMark=" + std::string(kMarker) + "\r\n";
-  if (section) text += "Section=" + charset::Narrow(CP_ACP, *section) + "\r\n";
-  return text;
+  return InternetShortcutText(
+      charset::Narrow(CP_ACP, url), icon_lines,
+      section ? std::optional(charset::Narrow(CP_ACP, *section)) : std::nullopt);
 }
 
 std::optional<ShellLinkFile> ReadLinkFile(const std::wstring& path, const std::wstring& folder) {

@@ -9,6 +9,7 @@ race windows are widened with strace's delay injection.
 Usage: environment_test.py BUILD_OUTPUT_DIRECTORY [unittest arguments]
 """
 
+import itertools
 import os
 import re
 import shutil
@@ -270,8 +271,13 @@ class ChangesDuringARun(unittest.TestCase):
                 f.write(second)
             os.rename(ini + ".new", ini)
 
-        for change in (same_size_and_time, other_size, renamed):
-            with self.subTest(change.__name__):
+        # A short section is kept whole, a long one by the values the run reads.
+        pad = b"pad=" + b"p" * 100000 + b"\n"
+        versions = {False: (first, second), True: (first + pad, second + pad)}
+        for change, long in itertools.product((same_size_and_time, other_size, renamed),
+                                              (False, True)):
+            with self.subTest(change.__name__, long=long):
+                first, second = versions[long]
                 s = Scratch(self, first)
                 ini = os.path.join(s.app, "pindrel.ini")
                 before = os.stat(ini)
@@ -304,6 +310,48 @@ class ChangesDuringARun(unittest.TestCase):
         self.assertEqual((result.returncode, lines(result)), (0, []))
         self.assertEqual([f for f in s.files() if "/.pindrel-" in f],
                          [os.path.relpath(unrelated, s.home)])
+
+
+class HugeSettings(unittest.TestCase):
+    JUNK = 80 << 20  # bytes of one section's text, kept on disk as a hole
+
+    def peak_memory(self, s, *args):
+        """Runs pindrel with `args`; its status, stderr lines and peak resident memory in KiB."""
+        child = subprocess.Popen([s.exe, *args], cwd=s.elsewhere, env=s.env(),
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        err = child.stderr.read()
+        _, status, usage = os.wait4(child.pid, 0)
+        child.returncode = os.waitstatus_to_exitcode(status)
+        return child.returncode, err.decode("utf-8", "replace").splitlines(), usage.ru_maxrss
+
+    def test_memory_stays_bounded_whatever_a_section_holds(self):
+        keys = b"titel=T\nlocatie=/bin/true\n"
+        # What fills the section: NUL bytes, one line that starts with '[' and never closes, one
+        # plain line; before the keys and after them.
+        shapes = {"nul bytes": b"", "an open bracket line": b"[", "a plain line": b"x="}
+        for shape, start in shapes.items():
+            for keys_first in (True, False):
+                with self.subTest(shape=shape, keys_first=keys_first):
+                    s = Scratch(self, b"")
+                    ini = os.path.join(s.app, "pindrel.ini")
+                    with open(ini, "wb") as f:
+                        f.write(b"[Other]\ntitel=O\n[S]\n" + (keys if keys_first else b""))
+                        f.write(start)
+                        f.truncate(f.tell() + self.JUNK)
+                        f.seek(0, os.SEEK_END)
+                        f.write(b"\n" + (b"" if keys_first else keys) + b"[Last]\ntitel=L\n")
+                    small = Scratch(self, b"[S]\n" + keys)
+                    # No group in the section: the run also tells why, from a second reading.
+                    for args in (["S"], ["--check", "S"], ["--list"], ["--sections"]):
+                        status, err, peak = self.peak_memory(s, *args)
+                        _, _, small_peak = self.peak_memory(small, *args)
+                        self.assertLess(peak - small_peak, 24 << 10, (args, err))
+                        self.assertIn(status, (0, 1), (args, err))
+                        if args == ["S"]:
+                            self.assertEqual(len(err), 1, err)
+                            self.assertRegex(err[0], r'"folder" in \[S\] of .*: no such key$')
+                        if args == ["--sections"]:
+                            self.assertEqual(status, 0, err)
 
 
 class Charsets(unittest.TestCase):

@@ -29,11 +29,11 @@ struct Read {
 
 Read Outline(std::string_view file, std::string_view key, std::size_t piece) {
   Read read;
-  ini::Outline outline([&](const ini::Section& s) {
+  ini::Outline outline(ini::SectionsWith({std::string(key)}, 1 << 20, [&](const ini::Section& s) {
     if (!s.found) return;
     read.found.push_back(s.name);
-    read.values.emplace_back(s.name, ini::Lookup(s.body, key));
-  });
+    read.values.emplace_back(s.name, s.values.front());
+  }));
   for (std::size_t at = 0; at < file.size(); at += piece) outline.Feed(file.substr(at, piece));
   outline.Finish();
   return read;
@@ -106,6 +106,22 @@ TEST(IniOutline, NamesTheFirstSectionOfANameOnce) {
   EXPECT_EQ(read.values[0].second, "1");
   EXPECT_EQ(read.values[1].second, std::nullopt);
   EXPECT_EQ(read.values[2].second, "3");
+}
+
+TEST(IniOutline, KeepsNoLongLineAndStillEndsTheSectionAtALongHeader) {
+  const std::string long_name(ini::Outline::kMaxHeaderLine + 10, 'x');
+  // A line too long to keep that never closes is a key line like any other.
+  std::string file = "[A]\n[" + long_name + "\nk=1\n";
+  for (std::size_t piece : {std::size_t{7}, file.size()}) {
+    const Read read = Outline(file, "k", piece);
+    EXPECT_EQ(read.values, (decltype(read.values){{"A", "1"}}));
+  }
+  // One that closes still heads a section, one that no name finds.
+  file = "[A]\n[" + long_name + "]\nk=2\n[B]\nk=3\n";
+  for (std::size_t piece : {std::size_t{7}, file.size()}) {
+    const Read read = Outline(file, "k", piece);
+    EXPECT_EQ(read.values, (decltype(read.values){{"A", std::nullopt}, {"B", "3"}}));
+  }
 }
 
 }  // namespace

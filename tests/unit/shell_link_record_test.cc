@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "stkit/windows/record_texts.h"
+
 namespace stkit {
 namespace {
 
@@ -69,6 +71,39 @@ TEST(ShellLinkRecord, NoWholeLinkIsNeverChanged) {
   std::string lying = SampleLink();
   lying[lying.size() - 20] = '\x7f';
   EXPECT_EQ(WithRecord(lying, "x"), std::nullopt);
+}
+
+// The texts earlier versions wrote are read as they were meant.
+TEST(RecordTexts, ReadWhatTheToolkitWrites) {
+  using Read = std::optional<RecordedLink>;
+  const struct {
+    std::string_view text;
+    Read shortcut, record;
+  } cases[] = {
+      {"[InternetShortcut]\r\nURL=https://x/\r\nIconFile=C:\\i.ico\r\nIconIndex=0\r\n"
+       "[pindrel]\r\nMark=Made by pindrel\r\nSection=My App\r\n",
+       RecordedLink{"My App", "https://x/"}, std::nullopt},
+      {"[InternetShortcut]\r\nURL=https://x/\r\n[pindrel]\r\nMark=Made by pindrel\r\n",
+       RecordedLink{std::nullopt, "https://x/"}, std::nullopt},
+      // Another program's shortcut, and keys that only end in the names sought.
+      {"[InternetShortcut]\r\nURL=https://x/\r\n", std::nullopt, std::nullopt},
+      {"[InternetShortcut]\r\nBaseURL=b\r\n[pindrel]\r\nMark=Made by pindrel\r\nxSection=s",
+       RecordedLink{std::nullopt, std::nullopt}, std::nullopt},
+      {"Made by pindrel\nSection=S\n", std::nullopt, RecordedLink{"S", std::nullopt}},
+      {"Made by pindrel\n", std::nullopt, RecordedLink{std::nullopt, std::nullopt}},
+      {"Made by someone\nSection=S\n", std::nullopt, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    const auto fields = [](const Read& r) {
+      return r ? std::pair(r->section, r->url)
+               : std::pair(std::optional<std::string>("none"), std::optional<std::string>());
+    };
+    EXPECT_EQ(fields(ReadInternetShortcutText(c.text)), fields(c.shortcut)) << c.text;
+    EXPECT_EQ(fields(ReadShellLinkRecordText(c.text)), fields(c.record)) << c.text;
+  }
+  EXPECT_EQ(InternetShortcutText("https://x/", "", "S"),
+            "[InternetShortcut]\r\nURL=https://x/\r\n[pindrel]\r\nMark=Made by pindrel\r\n"
+            "Section=S\r\n");
 }
 
 }  // namespace
