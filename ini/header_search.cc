@@ -16,6 +16,7 @@
 #if defined(__x86_64__) && !defined(_WIN32) && (defined(__GNUC__) || defined(__clang__))
 // (Windows is left out: its 64-bit compilers do not keep 32-byte values aligned on the stack.)
 #define PINDREL_WIDE_SEARCH 1
+#include <cpuid.h>
 #include <immintrin.h>
 #endif
 
@@ -186,10 +187,25 @@ PINDREL_AVX2 const char* FindPossibleHeaderWide(const char* from, const Piece& p
   return FindPossibleHeaderPortable(p, piece, folded);
 }
 
-const bool have_wide = [] {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2") != 0;
-}();
+// Whether the processor and the system have AVX2: asked the first time a long search needs it,
+// by three instructions, not by the compiler's CPU detection, which runs before main in every
+// process that links it.
+bool AskWide() {
+  unsigned a, b, c, d;
+  if (!__get_cpuid(1, &a, &b, &c, &d) || !(c & bit_OSXSAVE) || !(c & bit_AVX)) return false;
+  unsigned low, high;
+  __asm__("xgetbv" : "=a"(low), "=d"(high) : "c"(0));
+  if ((low & 0x6) != 0x6) return false;  // the system saves the vector registers
+  return __get_cpuid_count(7, 0, &a, &b, &c, &d) && (b & bit_AVX2);
+}
+
+bool HaveWide() {
+  static const bool have = AskWide();
+  return have;
+}
+
+// A search shorter than one block of the wide one gains nothing from it.
+constexpr std::ptrdiff_t kWideFrom = 128;
 
 #endif  // PINDREL_WIDE_SEARCH
 
@@ -222,7 +238,7 @@ const char* FindPossibleHeaderPortable(const char* from, const Piece& piece,
 
 bool HaveWideSearch() {
 #ifdef PINDREL_WIDE_SEARCH
-  return have_wide;
+  return HaveWide();
 #else
   return false;
 #endif
@@ -230,7 +246,9 @@ bool HaveWideSearch() {
 
 const char* FindPossibleHeader(const char* from, const Piece& piece, std::string_view folded) {
 #ifdef PINDREL_WIDE_SEARCH
-  if (have_wide) return FindPossibleHeaderWide(from, piece, folded);
+  if (piece.end - from >= kWideFrom && HaveWide()) {
+    return FindPossibleHeaderWide(from, piece, folded);
+  }
 #endif
   return FindPossibleHeaderPortable(from, piece, folded);
 }

@@ -29,7 +29,8 @@ const char* FindPossibleHeader(const char* from, const Piece& piece, std::string
 const char* FindPossibleHeaderPortable(const char* from, const Piece& piece,
                                        std::string_view folded);
 
-/// True when FindPossibleHeader uses 256-bit vectors on this processor.
+/// True when FindPossibleHeader uses 256-bit vectors on this processor (for a search of at least
+/// 128 bytes). Asked once, when first needed.
 bool HaveWideSearch();
 
 }  // namespace ini

@@ -104,10 +104,22 @@ const KnownLinks<S>& AllLinks(S& store, bool* ok) {
 /// The links of `section` in `store`: those recorded for it (its name compared as lookups compare
 /// section names, ignoring ASCII case), and when one records no section, the link at `place`'s
 /// place; in the order the menu lists them.
+///
+/// A store that keeps an index of its links by section answers from it (IndexedLinks: nothing
+/// when the index does not hold), unless the whole menu has been read already; a store that can
+/// rebuild its index (Reindex) is handed each whole reading of a call that writes.
 template <LinkStore S>
 std::vector<typename S::Found> SectionLinks(S& store, const std::optional<std::string>& section,
                                             const typename S::Plan* place, bool* ok) {
+  if constexpr (requires { store.IndexedLinks(section, place); }) {
+    if (!Known<S>().valid || Known<S>().where != store.Where()) {
+      if (auto indexed = store.IndexedLinks(section, place)) return std::move(*indexed);
+    }
+  }
   const KnownLinks<S>& known = AllLinks(store, ok);
+  if constexpr (requires { store.Reindex(known.links); }) {
+    if (*ok) store.Reindex(known.links);
+  }
   std::vector<std::size_t> at;
   if (section) {
     if (const auto recorded = known.by_section.find(charset::AsciiLowered(*section));

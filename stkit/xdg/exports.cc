@@ -14,10 +14,12 @@
 #include "stkit/xdg/entry_names.h"
 #include "stkit/xdg/icons.h"
 #include "stkit/xdg/launch.h"
+#include "stkit/xdg/link_index.h"
 #include "stkit/xdg/menu_links.h"
 #include "stkit/xdg/menu_places.h"
 #include "stkit/xdg/menu_store.h"
 #include "text/ansi.h"
+#include "text/ascii.h"
 #include "text/utf8.h"
 
 namespace stkit {
@@ -85,7 +87,8 @@ struct LinkFiles {
 
 // The files of the link `title` in `folder`; nothing (reported) when the link cannot be made.
 std::optional<LinkFiles> BuildLink(const char* folder_text, const char* title_text,
-                                   const char* location_text, const char* arguments_text) {
+                                   const char* location_text, const char* arguments_text,
+                                   IconMemory* memory) {
   std::string folder, title, location, arguments, refusal;
   if (!FolderToUtf8(folder_text, &folder) || !ToUtf8(title_text, "link title", &title) ||
       !ToUtf8(location_text, "link location", &location) ||
@@ -126,7 +129,7 @@ std::optional<LinkFiles> BuildLink(const char* folder_text, const char* title_te
     Report(*icon_refusal);
     return std::nullopt;
   }
-  std::string icon = chosen ? *chosen : LinkIcon(link->location);
+  std::string icon = chosen ? *chosen : LinkIcon(link->location, memory);
   if (!charset::IsValidUtf8(icon) || IconRefusal(icon)) icon = "application-x-executable";
   made.files.push_back(
       {Kind::kApplication, made.base,
@@ -148,6 +151,9 @@ std::string ShellLine(const std::vector<std::string>& argv) {
 
 std::string AnsiText(const std::string& utf8) { return charset::ToAnsi(charset::DecodeUtf8(utf8)); }
 
+// The icon lookup's memory, beside the index.
+constexpr char kIconMemory[] = "icons";
+
 // The user's (or every user's) applications menu, as the life of links sees it.
 class MenuLinks {
  public:
@@ -157,13 +163,27 @@ class MenuLinks {
 
   std::optional<Plan> PlanLink(const char* folder, const char* title, const char* location,
                                const char* arguments) {
-    return BuildLink(folder, title, location, arguments);
+    if (!Places()) return BuildLink(folder, title, location, arguments, nullptr);
+    LinkIndex& index = LinkIndex::Current(*places_);
+    IconMemory memory{index.ReadState(kIconMemory), places_->DirectoryOf(Kind::kApplication),
+                      index.Generation(), nullptr};
+    if (writes_ && !CurrentOptions().check_only) {
+      memory.keep = [&index](const std::string& text) { index.WriteState(kIconMemory, text); };
+    }
+    return BuildLink(folder, title, location, arguments, &memory);
+  }
+
+  /// For the calls that write: the index is asked anew, and a whole reading of the menu rebuilds
+  /// it.
+  explicit MenuLinks(bool writes = false) : writes_(writes) {
+    if (writes_ && Places()) LinkIndex::Current(*places_).BeginCall();
   }
 
   bool Write(const Plan& link) {
     const Options& options = CurrentOptions();
     if (options.check_only) Tell("would run: " + ShellLine(link.command));
     if (!WriteEntryFiles(link.files)) return false;
+    if (Places()) LinkIndex::Current(*places_).Added(options.section, link.base);
     // A link without a group has no menu file; an earlier toolkit's, which put it at the menu's
     // top, goes now that the entry lists it where the programs of no category are.
     if (Places() && !link.has_menu) RemoveTopLevelMenu(link.base, *places_, options.check_only);
@@ -175,7 +195,35 @@ class MenuLinks {
       *ok = false;
       return {};
     }
+    LinkIndex::Current(*places_).BeginScan();
     return FindLinks(*places_, ok);
+  }
+
+  std::optional<std::vector<Found>> IndexedLinks(const std::optional<std::string>& section,
+                                                 const Plan* place) {
+    if (!Places()) return std::nullopt;
+    const auto bases = LinkIndex::Current(*places_).Candidates(section, place != nullptr);
+    if (!bases) return std::nullopt;
+    std::vector<Found> found;
+    for (const std::string& base : *bases) {
+      auto link = ReadLink(base, *places_);
+      if (!link) continue;
+      const auto recorded = RecordedSection(*link);
+      if (recorded ? section && charset::EqualsIgnoringAsciiCase(*recorded, *section)
+                   : place && AtPlace(*link, *place)) {
+        found.push_back(std::move(*link));
+      }
+    }
+    return found;
+  }
+
+  void Reindex(const std::vector<Found>& links) {
+    if (writes_ && Places()) LinkIndex::Current(*places_).Rebuild(links);
+  }
+
+  /// At the end of a call that wrote and did not fail.
+  void Seal() {
+    if (Places()) LinkIndex::Current(*places_).Seal();
   }
 
   std::optional<std::string> RecordedSection(const Found& link) const {
@@ -190,7 +238,11 @@ class MenuLinks {
     }
     return true;
   }
-  bool Remove(const Found& link) { return Places() && RemoveLinkFiles(link, *places_); }
+  bool Remove(const Found& link) {
+    if (!Places() || !RemoveLinkFiles(link, *places_)) return false;
+    LinkIndex::Current(*places_).Removed(RecordedSection(link), link.base);
+    return true;
+  }
   std::string PathOf(const Found& link) const { return link.path; }
   ListedLink Describe(const Found& link) const {
     const LinkRecord record = link.keys.record.value_or(LinkRecord{});
@@ -206,6 +258,7 @@ class MenuLinks {
     return places_.has_value();
   }
   std::optional<MenuPlaces> places_;
+  bool writes_;
 };
 
 static_assert(LinkStore<MenuLinks>);
@@ -217,15 +270,20 @@ extern "C" {
 
 __attribute__((visibility("default"))) int fCreateShellFolder(const char* group) {
   const stkit::MenuLock lock;
-  return stkit::CreateShellFolder(group);
+  stkit::MenuLinks store(true);
+  const int made = stkit::CreateShellFolder(group);
+  if (made) store.Seal();
+  return made;
 }
 
 __attribute__((visibility("default"))) int fCreateShellLink(const char* folder, const char* title,
                                                             const char* location,
                                                             const char* arguments) {
   const stkit::MenuLock lock;
-  stkit::MenuLinks store;
-  return stkit::CreateLink(store, folder, title, location, arguments);
+  stkit::MenuLinks store(true);
+  const int made = stkit::CreateLink(store, folder, title, location, arguments);
+  if (made) store.Seal();
+  return made;
 }
 
 __attribute__((visibility("default"))) void stkitSetOptions(int options, const char* section) {
@@ -245,8 +303,10 @@ __attribute__((visibility("default"))) int stkitLinkState(const char* folder, co
 
 __attribute__((visibility("default"))) int stkitRemoveLink(const char* folder, const char* title) {
   const stkit::MenuLock lock;
-  stkit::MenuLinks store;
-  return stkit::RemoveLink(store, folder, title);
+  stkit::MenuLinks store(true);
+  const int removed = stkit::RemoveLink(store, folder, title);
+  if (removed >= 0) store.Seal();
+  return removed;
 }
 
 __attribute__((visibility("default"))) int stkitListLinks(StkitLinkVisitor visit, void* context) {

@@ -34,8 +34,8 @@ class Fd {
   int fd_;
 };
 
-/// What remains to be read from `fd`, up to `limit` bytes: into a buffer of the `expected` size
-/// and one byte more, to see the end, grown only when the file grew.
+/// What remains to be read from the plain file `fd`, up to `limit` bytes: into a buffer of the
+/// `expected` size and one byte more, to see the end, grown only when the file grew.
 inline std::string ReadUpTo(int fd, std::size_t expected, std::size_t limit) {
   std::string text(std::min(limit, expected + 1), '\0');
   std::size_t got = 0;
@@ -44,9 +44,12 @@ inline std::string ReadUpTo(int fd, std::size_t expected, std::size_t limit) {
       if (text.size() >= limit) break;
       text.resize(std::min(limit, text.size() * 2));
     }
-    const ssize_t n = read(fd, text.data() + got, text.size() - got);
+    const std::size_t asked = text.size() - got;
+    const ssize_t n = read(fd, text.data() + got, asked);
     if (n <= 0) break;
     got += static_cast<std::size_t>(n);
+    // A plain file reads short only at its end: no read is needed to see it.
+    if (static_cast<std::size_t>(n) < asked) break;
   }
   text.resize(got);
   return text;

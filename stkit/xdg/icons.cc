@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
@@ -20,6 +21,7 @@
 #include "stkit/common/request.h"
 #include "stkit/xdg/base_directories.h"
 #include "stkit/xdg/fd.h"
+#include "stkit/xdg/folder_stamp.h"
 #include "stkit/xdg/key_file.h"
 #include "text/ascii.h"
 #include "text/utf8.h"
@@ -173,9 +175,10 @@ const EntryFolder& ReadEntryFolder(const std::string& dir) {
 // The Icon of the first desktop entry below `dir` (to `depth` folders down) that runs `program`:
 // a program of one of its names that is the same file. Only those are looked up, so that an
 // entry of another name costs no search of PATH.
-std::optional<std::string> IconOfEntryFor(const std::string& dir, const Program& program,
-                                          int depth) {
+std::optional<std::string> IconOfEntryFor(const std::string& dir, const Program& program, int depth,
+                                          std::vector<std::string>* read) {
   const EntryFolder& folder = ReadEntryFolder(dir);
+  read->push_back(dir);
   for (const EntryIcon& entry : folder.entries) {
     if ((entry.runs_name == program.name || entry.runs_name == program.real_name) &&
         ProgramFile(entry.runs) == program.file) {
@@ -184,7 +187,7 @@ std::optional<std::string> IconOfEntryFor(const std::string& dir, const Program&
   }
   if (depth > 0) {
     for (const std::string& inner : folder.folders) {
-      if (auto icon = IconOfEntryFor(inner, program, depth - 1)) return icon;
+      if (auto icon = IconOfEntryFor(inner, program, depth - 1, read)) return icon;
     }
   }
   return std::nullopt;
@@ -269,18 +272,126 @@ bool ThemeHasIcon(const std::string& name) {
   return false;
 }
 
-std::string ProgramIcon(const std::string& location) {
+// What an IconMemory's text says: lines "path P", "data D" (one a data directory), "folder STAMP
+// P" ("folder - P": none there), "indexed GENERATION P", "answer DEVICE INODE LOCATION<TAB>ICON"
+// (an empty icon: no entry gives one).
+struct Remembered {
+  std::string path;
+  std::vector<std::string> data, lines;  // lines: of folders and the indexed folder
+  std::vector<std::string> answers;      // newest last
+};
+
+constexpr std::size_t kRememberedAnswers = 64;
+
+std::string CurrentPath() {
+  const char* path = std::getenv("PATH");
+  return path ? path : "\x01";  // unset
+}
+
+Remembered ReadMemory(const std::string& text) {
+  Remembered memory;
+  for (const std::string& line : Split(text, '\n')) {
+    if (line.starts_with("path ")) memory.path = line.substr(5);
+    if (line.starts_with("data ")) memory.data.push_back(line.substr(5));
+    if (line.starts_with("folder ") || line.starts_with("indexed ")) memory.lines.push_back(line);
+    if (line.starts_with("answer ")) memory.answers.push_back(line.substr(7));
+  }
+  return memory;
+}
+
+std::string FolderLine(const std::string& dir, const IconMemory& memory, bool* vouched) {
+  *vouched = true;
+  if (dir == memory.indexed_folder) {
+    *vouched = memory.generation.has_value();
+    return "indexed " + std::to_string(memory.generation.value_or(0)) + " " + dir;
+  }
+  const auto stamp = StampOf(dir);
+  if (stamp && IsRecent(*stamp)) *vouched = false;
+  return "folder " + (stamp ? stamp->Text() : "-") + " " + dir;
+}
+
+// Whether what `memory` was read from is as it was.
+bool MemoryHolds(const Remembered& memory, const IconMemory& now) {
+  if (memory.path != CurrentPath() || memory.data != SearchDirectories(Base::kData)) return false;
+  for (const std::string& line : memory.lines) {
+    const std::size_t dir = line.find(" /");  // no stamp holds a '/'
+    bool vouched = false;
+    if (dir == std::string::npos || FolderLine(line.substr(dir + 1), now, &vouched) != line ||
+        !vouched) {
+      return false;
+    }
+  }
+  return true;
+}
+
+std::string AnswerKey(const std::string& location, const FileId& file) {
+  return std::to_string(file.device) + " " + std::to_string(file.inode) + " " + location + "\t";
+}
+
+// The icon of an installed entry for the program at `location` as the memory has it: nothing
+// when it does not know; an empty text when no entry gives one.
+std::optional<std::string> RememberedIcon(const IconMemory& memory, const std::string& location,
+                                          const FileId& file) {
+  const Remembered remembered = ReadMemory(memory.text);
+  if (!MemoryHolds(remembered, memory)) return std::nullopt;
+  const std::string key = AnswerKey(location, file);
+  for (const std::string& answer : remembered.answers) {
+    if (answer.starts_with(key)) return answer.substr(key.size());
+  }
+  return std::nullopt;
+}
+
+void Remember(IconMemory& memory, const std::string& location, const FileId& file,
+              const std::string& icon, const std::vector<std::string>& read) {
+  if (!memory.keep || location.find_first_of("\t\n") != std::string::npos) return;
+  Remembered remembered = ReadMemory(memory.text);
+  if (!MemoryHolds(remembered, memory))
+    remembered = {CurrentPath(), SearchDirectories(Base::kData), {}, {}};
+  for (const std::string& dir : remembered.data) {
+    if (dir.find('\n') != std::string::npos || !dir.starts_with('/')) return;
+  }
+  for (const std::string& dir : read) {
+    bool vouched = false;
+    const std::string line = FolderLine(dir, memory, &vouched);
+    if (!vouched) return;
+    if (std::find(remembered.lines.begin(), remembered.lines.end(), line) ==
+        remembered.lines.end()) {
+      remembered.lines.push_back(line);
+    }
+  }
+  const std::string key = AnswerKey(location, file);
+  std::erase_if(remembered.answers, [&](const std::string& a) { return a.starts_with(key); });
+  remembered.answers.push_back(key + icon);
+  if (remembered.answers.size() > kRememberedAnswers)
+    remembered.answers.erase(remembered.answers.begin());
+  std::string text = "path " + remembered.path + "\n";
+  for (const std::string& dir : remembered.data) text += "data " + dir + "\n";
+  for (const std::string& line : remembered.lines) text += line + "\n";
+  for (const std::string& answer : remembered.answers) text += "answer " + answer + "\n";
+  if (text == memory.text) return;
+  memory.text = text;
+  memory.keep(text);
+}
+
+std::string ProgramIcon(const std::string& location, IconMemory* memory) {
   const std::string name = BaseName(location);
   if (const auto file = ProgramFile(location)) {
-    std::string real_name = name;
-    if (char* real = realpath(ProgramPath(location).c_str(), nullptr)) {
-      real_name = BaseName(real);
-      std::free(real);
+    std::optional<std::string> icon =
+        memory ? RememberedIcon(*memory, location, *file) : std::nullopt;
+    if (!icon) {
+      std::string real_name = name;
+      if (char* real = realpath(ProgramPath(location).c_str(), nullptr)) {
+        real_name = BaseName(real);
+        std::free(real);
+      }
+      const Program program{*file, name, real_name};
+      std::vector<std::string> read;
+      for (const std::string& data : SearchDirectories(Base::kData)) {
+        if ((icon = IconOfEntryFor(data + "/applications", program, 3, &read))) break;
+      }
+      if (memory) Remember(*memory, location, *file, icon.value_or(""), read);
     }
-    const Program program{*file, name, real_name};
-    for (const std::string& data : SearchDirectories(Base::kData)) {
-      if (auto icon = IconOfEntryFor(data + "/applications", program, 3)) return *icon;
-    }
+    if (icon && !icon->empty()) return *icon;
   }
   if (!name.empty() && name.find_first_of(" \t") == std::string::npos && ThemeHasIcon(name)) {
     return name;
@@ -428,13 +539,15 @@ std::string AddressIcon(const std::string& location) {
 
 }  // namespace
 
-std::string LinkIcon(const std::string& location) {
+std::string LinkIcon(const std::string& location, IconMemory* memory) {
   if (IsAddress(location)) return AddressIcon(location);
-  if (location.find('/') == std::string::npos) return ProgramIcon(location);
+  if (location.find('/') == std::string::npos) return ProgramIcon(location, memory);
   struct stat st;
-  if (stat(location.c_str(), &st) != 0) return ProgramIcon(location);  // a program to come
+  if (stat(location.c_str(), &st) != 0) return ProgramIcon(location, memory);  // a program to come
   if (S_ISDIR(st.st_mode)) return "folder";
-  if (S_ISREG(st.st_mode) && access(location.c_str(), X_OK) == 0) return ProgramIcon(location);
+  if (S_ISREG(st.st_mode) && access(location.c_str(), X_OK) == 0) {
+    return ProgramIcon(location, memory);
+  }
   return DocumentIcon(location);
 }
 

@@ -15,6 +15,7 @@
 
 #include "stkit/common/report.h"
 #include "stkit/xdg/entry_names.h"
+#include "stkit/xdg/link_index.h"
 #include "stkit/xdg/menu_store.h"
 #include "text/ascii.h"
 
@@ -121,6 +122,17 @@ std::vector<FoundLink> FindLinks(const MenuPlaces& places, bool* ok) {
   return links;
 }
 
+std::optional<FoundLink> ReadLink(const std::string& base, const MenuPlaces& places) {
+  const std::string directory = places.DirectoryOf(Kind::kApplication);
+  const Fd dir(open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  Fd file;
+  const std::string name = base + ".desktop";
+  const auto text =
+      dir.get() < 0 ? std::nullopt : ReadMenuFile(dir.get(), name, kLongestEntry, &file);
+  if (!text || !CarriesMark(*text)) return std::nullopt;
+  return FoundLink{base, directory + "/" + name, ReadEntryKeys(*text)};
+}
+
 bool RemoveLinkFiles(const FoundLink& link, const MenuPlaces& places) {
   bool ok = true, made = false;
   const std::string applications = places.DirectoryOf(Kind::kApplication);
@@ -128,8 +140,8 @@ bool RemoveLinkFiles(const FoundLink& link, const MenuPlaces& places) {
   const std::string directories = places.DirectoryOf(Kind::kDirectoryEntry);
   const Fd applications_dir = OpenMenuDirectory(applications, places, false, &made);
   if (applications_dir.get() < 0) return false;
-  // What a killed run or removal left goes with the next removal too, which may write nothing.
-  RemoveStaleTemporaries(applications_dir.get());
+  // A removal that ends half-done leaves the index unstamped, so that the next one cleans after it.
+  LinkIndex::Current(places).Unseal();
   // Hidden first: without its menu it would otherwise show among the programs of no category.
   Fd file;
   const std::string entry_name = link.base + ".desktop";
@@ -144,7 +156,6 @@ bool RemoveLinkFiles(const FoundLink& link, const MenuPlaces& places) {
   }
   const Fd merged_dir = OpenMenuDirectory(merged, places, false, &made);
   if (merged_dir.get() >= 0) {
-    RemoveStaleTemporaries(merged_dir.get());
     std::string menu;
     if (!RemoveOwnFile(merged_dir.get(), merged, link.base + ".menu", &menu, &ok)) return false;
     for (const std::string& base : MenuDirectories(menu)) folders.insert(base);
@@ -163,7 +174,6 @@ bool RemoveLinkFiles(const FoundLink& link, const MenuPlaces& places) {
   }
   const Fd directories_dir = OpenMenuDirectory(directories, places, false, &made);
   if (directories_dir.get() < 0) return ok && errno == ENOENT;
-  RemoveStaleTemporaries(directories_dir.get());
   for (const std::string& base : folders) {
     RemoveOwnFile(directories_dir.get(), directories, base + ".directory", nullptr, &ok);
   }

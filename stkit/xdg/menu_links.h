@@ -2,6 +2,7 @@
 // removing one with the folders that only it used.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,9 @@ struct FoundLink {
 /// Every desktop entry that carries the toolkit's mark, in name order; false (reported) in `*ok`
 /// when the applications directory cannot be read.
 std::vector<FoundLink> FindLinks(const MenuPlaces& places, bool* ok);
+
+/// The link of the toolkit's whose files are named `base`; nothing when there is none.
+std::optional<FoundLink> ReadLink(const std::string& base, const MenuPlaces& places);
 
 /// Removes `link`'s files, each only when it carries the toolkit's mark: first the desktop entry
 /// is hidden, so that no menu shows it while its menu goes; then its menu file, so that no menu

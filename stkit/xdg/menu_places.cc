@@ -71,7 +71,9 @@ const char* MenuPlaces::ExtensionOf(Kind kind) {
   return ".desktop";
 }
 
-std::optional<MenuPlaces> FindMenuPlaces() {
+namespace {
+
+std::optional<MenuPlaces> ReadMenuPlaces() {
   MenuPlaces places;
   places.all_users = CurrentOptions().all_users;
   if (places.all_users) {
@@ -107,6 +109,20 @@ std::optional<MenuPlaces> FindMenuPlaces() {
     }
   }
   return places;
+}
+
+}  // namespace
+
+std::optional<MenuPlaces> FindMenuPlaces() {
+  // Found once a process for each kind of menu, reported once.
+  static std::optional<MenuPlaces> found[2];
+  static bool looked[2] = {false, false};
+  const int all_users = CurrentOptions().all_users ? 1 : 0;
+  if (!looked[all_users]) {
+    found[all_users] = ReadMenuPlaces();
+    looked[all_users] = true;
+  }
+  return found[all_users];
 }
 
 Fd OpenMenuDirectory(const std::string& path, const MenuPlaces& places, bool make, bool* made) {

@@ -23,6 +23,7 @@
 #include "stkit/common/report.h"
 #include "stkit/common/request.h"
 #include "stkit/xdg/desktop_entry.h"
+#include "stkit/xdg/link_index.h"
 #include "stkit/xdg/menu_places.h"
 #include "text/hex.h"
 
@@ -231,7 +232,6 @@ bool WriteEntryFiles(const std::vector<EntryFile>& files) {
   const bool check_only = CurrentOptions().check_only;
   // Every name is looked at before anything is written, so that a refusal writes nothing.
   std::map<std::string, Fd> directories;
-  std::set<int> cleaned;  // the directories without stale temporary files: cleaned, or new
   std::vector<Target> targets;
   for (const EntryFile& file : files) {
     const std::string directory = places->DirectoryOf(file.kind);
@@ -241,7 +241,6 @@ bool WriteEntryFiles(const std::vector<EntryFile>& files) {
       dir = OpenMenuDirectory(directory, *places, !check_only, &made);
       if (dir.get() < 0 && !(check_only && errno == ENOENT)) return false;
     }
-    if (made) cleaned.insert(dir.get());
     Target& target = targets.emplace_back();
     target.file = &file;
     target.directory = directory;
@@ -262,7 +261,8 @@ bool WriteEntryFiles(const std::vector<EntryFile>& files) {
     }
     if (target.file->kind == Kind::kMenu) LinkMergeDirectories(target.directory);
     if (target.existing == Existing::kSame) continue;
-    if (cleaned.insert(target.dir).second) RemoveStaleTemporaries(target.dir);
+    // A call that ends half-done leaves the index unstamped, so that the next one cleans after it.
+    LinkIndex::Current(*places).Unseal();
     if (!Write(target)) return false;
   }
   return true;

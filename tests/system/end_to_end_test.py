@@ -15,7 +15,7 @@ import sys
 import tempfile
 import unittest
 
-from scratch import BUILT, Scratch, ini_text, use_build, validate
+from scratch import BUILT, Scratch, ini_text, menu_names, use_build, validate
 
 
 class WholeRun(unittest.TestCase):
@@ -30,7 +30,7 @@ class WholeRun(unittest.TestCase):
         entries = s.entries()
         self.assertEqual([(p, t) for p, t, _ in entries], [(("Tools", "Text"), "My Editor")])
         validate(self, [os.path.join(d, n) for d in (s.applications, s.directories)
-                        for n in os.listdir(d)])
+                        for n in menu_names(d)])
         self.assertEqual(s.launch(entries[0][2]), [target])
 
     def test_settings_are_found_beside_the_real_executable(self):
@@ -140,7 +140,7 @@ class Values(unittest.TestCase):
             self.assertEqual(path, tuple(keys["folder"].split("\\")))  # '\\' nests groups
             self.assertEqual(s.launch(entry), [keys["locatie"]], keys["titel"])
         validate(self, [os.path.join(d, n) for d in (s.applications, s.directories)
-                        for n in os.listdir(d)])
+                        for n in menu_names(d)])
 
     def test_addresses_and_files_are_opened(self):
         s = Scratch(self, {})
@@ -189,7 +189,7 @@ class Values(unittest.TestCase):
         result = s.run("S")
         self.assertEqual(result.returncode, 0)
         self.assertIn("does not exist yet", result.stderr.decode())
-        self.assertEqual(len(os.listdir(s.applications)), 1)
+        self.assertEqual(len(menu_names(s.applications)), 1)
 
     def test_path_entries_that_name_the_current_folder_are_not_searched(self):
         # Empty and relative PATH entries name pindrel's current folder, not the one a menu
@@ -206,7 +206,7 @@ class Values(unittest.TestCase):
             result = s.run("S", PATH=path)
             self.assertEqual(result.returncode, 0, path)
             self.assertIn("does not exist yet", result.stderr.decode(), path)
-            (entry,) = [os.path.join(s.applications, n) for n in os.listdir(s.applications)]
+            (entry,) = [os.path.join(s.applications, n) for n in menu_names(s.applications)]
             with open(entry) as f:
                 self.assertIn("\nIcon=application-x-executable\n", f.read(), path)
 
@@ -271,7 +271,7 @@ class Files(unittest.TestCase):
                 for name in cases:
                     s.run(*name.split()).check_returncode()
                 titles = {}  # desktop-file id -> Name, for KDE's tree, which shows ids only
-                for entry in os.listdir(s.applications):
+                for entry in menu_names(s.applications):
                     with open(os.path.join(s.applications, entry), encoding="utf-8") as f:
                         titles[entry] = re.search(r"^Name=(.*)$", f.read(), re.M).group(1)
                 # The name as the menu shows it; KDE's tree names none: the entry's own then.
@@ -303,7 +303,7 @@ class Files(unittest.TestCase):
         self.assertEqual(s.run("S", XDG_DATA_HOME="rel", XDG_CONFIG_HOME="rel").returncode, 0)
         self.assertTrue(os.path.exists(os.path.join(s.applications, "pindrel-G-T.desktop")))
         self.assertFalse(os.path.exists(os.path.join(s.elsewhere, "rel")))
-        self.assertEqual([f for f in os.listdir(s.applications) if f.startswith(".")], [])
+        self.assertEqual([f for f in menu_names(s.applications) if f.startswith(".")], [])
 
 
 if __name__ == "__main__":

@@ -20,7 +20,7 @@ import threading
 import time
 import unittest
 
-from scratch import Scratch, use_build
+from scratch import Scratch, menu_names, use_build
 
 SECTION = {"S": {"titel": "T", "locatie": "/bin/true", "folder": "G"}}
 
@@ -235,7 +235,7 @@ class RefusedLinks(unittest.TestCase):
             stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         deadline = time.monotonic() + 30
         while not (os.path.isdir(directories) and
-                   any(n.startswith(".pindrel-") for n in os.listdir(directories))):
+                   any(n.startswith(".pindrel-") for n in menu_names(directories))):
             self.assertLess(time.monotonic(), deadline, "no temporary file was written")
             time.sleep(0.005)
         with open(target, "w") as f:
@@ -245,7 +245,7 @@ class RefusedLinks(unittest.TestCase):
         self.assertIn('left alone: "%s" was not written by pindrel' % target, err.decode())
         with open(target) as f:
             self.assertIn("Someone Else", f.read())
-        self.assertEqual([n for n in os.listdir(directories) if n.startswith(".pindrel-")], [])
+        self.assertEqual([n for n in menu_names(directories) if n.startswith(".pindrel-")], [])
 
 
 class ChangesDuringARun(unittest.TestCase):
@@ -382,7 +382,7 @@ class Charsets(unittest.TestCase):
         result = s.run("S", LOCPATH=locales, LC_ALL="ko_KR.JOHAB")
         self.assertEqual((result.returncode, lines(result)), (0, []))
         self.assertEqual([(p, t) for p, t, _ in s.entries()], [(("Tools", "Text"), "T")])
-        self.assertEqual(sorted(os.listdir(s.directories)),
+        self.assertEqual(sorted(menu_names(s.directories)),
                          ["pindrel-Tools-Text.directory", "pindrel-Tools.directory"])
 
 

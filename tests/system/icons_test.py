@@ -12,7 +12,7 @@ import subprocess
 import sys
 import unittest
 
-from scratch import Scratch, use_build, validate
+from scratch import Scratch, menu_names, use_build, validate
 
 BROWSER = "[Desktop Entry]\nType=Application\nName=Browser\nExec=browser %u\nIcon=fixture-browser\n"
 
@@ -126,7 +126,7 @@ class Icons(unittest.TestCase):
         with open(os.path.join(s.directories, "pindrel-Icons.directory")) as f:
             self.assertIn("\nIcon=folder\n", f.read())
         validate(self, [os.path.join(d, n) for d in (s.applications, s.directories)
-                        for n in os.listdir(d)])
+                        for n in menu_names(d)])
 
     def test_an_icon_taken_from_another_entry_is_unescaped_once_and_escaped_once(self):
         # Another application's entry for the program names its icon with the string escapes of

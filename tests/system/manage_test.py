@@ -14,7 +14,7 @@ import threading
 import time
 import unittest
 
-from scratch import Scratch, ini_text, use_build, validate
+from scratch import Scratch, ini_text, menu_names, use_build, validate
 
 TWO = {"Editor": {"titel": "Editor", "locatie": "/bin/true", "folder": "Tools\\Text"},
        "Viewer": {"titel": "Viewer", "locatie": "/bin/false", "folder": "Tools"}}
@@ -42,7 +42,7 @@ class RemoveAndList(unittest.TestCase):
         for section in TWO:
             self.assertEqual(s.run(section).returncode, 0)
         self.assertEqual(states(), {"Editor": "installed", "Viewer": "installed"})
-        validate(self, [os.path.join(s.applications, n) for n in os.listdir(s.applications)])
+        validate(self, [os.path.join(s.applications, n) for n in menu_names(s.applications)])
 
         changed = dict(TWO, Editor=dict(TWO["Editor"], titel="Text Editor"))
         write_ini(s, changed)
@@ -57,7 +57,7 @@ class RemoveAndList(unittest.TestCase):
         result = s.run("--remove", "Editor")
         self.assertEqual((result.returncode, result.stderr), (0, b""), result.stderr)
         self.assertEqual([(p, t) for p, t, _ in s.entries()], [(("Tools",), "Viewer")])
-        self.assertEqual(sorted(os.listdir(s.directories)), ["pindrel-Tools.directory"])
+        self.assertEqual(sorted(menu_names(s.directories)), ["pindrel-Tools.directory"])
         self.assertEqual(s.run("--remove", "Viewer").returncode, 0)
         self.assertEqual(s.entries(), [])
         self.assertEqual([f for f in s.files() if f not in MERGE_LINKS], [])
@@ -133,7 +133,7 @@ class RemoveAndList(unittest.TestCase):
     def test_files_pindrel_did_not_make_are_left_alone(self):
         s = Scratch(self, {"S": {"titel": "T", "locatie": "/bin/true", "folder": "G"}})
         s.run("S")
-        entry = os.path.join(s.applications, os.listdir(s.applications)[0])
+        entry = os.path.join(s.applications, menu_names(s.applications)[0])
         directory = os.path.join(s.directories, "pindrel-G.directory")
         with open(entry, "rb") as f:
             mine = f.read()
@@ -151,7 +151,7 @@ class RemoveAndList(unittest.TestCase):
         # An entry of the same name that someone else wrote is not pindrel's to remove.
         s2 = Scratch(self, {"S": {"titel": "T", "locatie": "/bin/true"}})
         s2.run("S")
-        entry = os.path.join(s2.applications, os.listdir(s2.applications)[0])
+        entry = os.path.join(s2.applications, menu_names(s2.applications)[0])
         with open(entry, "rb") as f:
             text = f.read()
         with open(entry, "wb") as f:
@@ -175,7 +175,7 @@ class RemoveAndList(unittest.TestCase):
         with open(os.path.join(outside, "pindrel-V.directory"), "w") as f:
             f.write(marked)
         os.symlink(outside, os.path.join(s.directories, "pindrel-link"))
-        (menu,) = [os.path.join(s.merged, n) for n in os.listdir(s.merged)]
+        (menu,) = [os.path.join(s.merged, n) for n in menu_names(s.merged)]
         with open(menu) as f:
             text = f.read()
         hostile = ("<Directory>%s/pindrel-V.directory</Directory>" %
@@ -185,7 +185,7 @@ class RemoveAndList(unittest.TestCase):
             f.write(text.replace("<Directory>", hostile + "<Directory>", 1))
         result = s.run("--remove", "S")
         self.assertEqual(result.returncode, 0, result.stderr)
-        self.assertEqual(os.listdir(outside), ["pindrel-V.directory"])
+        self.assertEqual(menu_names(outside), ["pindrel-V.directory"])
         self.assertEqual(s.entries(), [])
 
     def test_a_file_put_in_place_while_it_is_removed_stays(self):
@@ -193,8 +193,8 @@ class RemoveAndList(unittest.TestCase):
         # that file stays, and the removal says so.
         s = Scratch(self, {"S": {"titel": "T", "locatie": "/bin/true", "folder": "G"}})
         self.assertEqual(s.run("S").returncode, 0)
-        (entry,) = [os.path.join(s.applications, n) for n in os.listdir(s.applications)]
-        (menu,) = [os.path.join(s.merged, n) for n in os.listdir(s.merged)]
+        (entry,) = [os.path.join(s.applications, n) for n in menu_names(s.applications)]
+        (menu,) = [os.path.join(s.merged, n) for n in menu_names(s.merged)]
         theirs = b"[Desktop Entry]\nType=Application\nName=Theirs\nExec=true\n"
 
         def replace():  # once the menu file is gone, the entry is looked at next
@@ -219,7 +219,7 @@ class RemoveAndList(unittest.TestCase):
     def test_a_removal_killed_after_hiding_is_finished_by_the_next(self):
         s = Scratch(self, {"S": {"titel": "T", "locatie": "/bin/true", "folder": "G"}})
         self.assertEqual(s.run("S").returncode, 0)
-        (entry,) = [os.path.join(s.applications, n) for n in os.listdir(s.applications)]
+        (entry,) = [os.path.join(s.applications, n) for n in menu_names(s.applications)]
         with open(entry, "a") as f:  # hidden, as a removal hides it first
             f.write("NoDisplay=true\n")
         gone = subprocess.Popen(["true"])
@@ -247,12 +247,12 @@ class RemoveAndList(unittest.TestCase):
         run.communicate(timeout=60)
         self.assertEqual((run.returncode, removal.returncode), (0, 0), removal.stderr)
         self.assertEqual([(p, t) for p, t, _ in s.entries()], [(("G",), "B")])
-        self.assertEqual(os.listdir(s.directories), ["pindrel-G.directory"])
+        self.assertEqual(menu_names(s.directories), ["pindrel-G.directory"])
 
     def test_a_record_of_two_hundred_thousand_nested_groups_is_removed_at_once(self):
         s = Scratch(self, {"S": {"titel": "T", "locatie": "/bin/true", "folder": "G"}})
         self.assertEqual(s.run("S").returncode, 0)
-        (entry,) = [os.path.join(s.applications, n) for n in os.listdir(s.applications)]
+        (entry,) = [os.path.join(s.applications, n) for n in menu_names(s.applications)]
         with open(entry) as f:
             text = f.read()
         with open(entry, "w") as f:
@@ -394,8 +394,8 @@ class AllUsers(unittest.TestCase):
         result = s.run("--system", "S")
         self.assertEqual((result.returncode, result.stderr), (0, b""))
         self.assertEqual([f for f in s.files() if f not in MERGE_LINKS], [])  # not the user's
-        self.assertTrue(os.listdir(os.path.join(data, "applications")))
-        self.assertTrue(os.listdir(os.path.join(config, "menus", "applications-merged")))
+        self.assertTrue(menu_names(os.path.join(data, "applications")))
+        self.assertTrue(menu_names(os.path.join(config, "menus", "applications-merged")))
         self.assertEqual([(p, t) for p, t, _ in s.entries()], [(("Shared",), "For Everyone")])
         self.assertEqual([e["state"] for e in listed(s, "--system")["sections"]], ["installed"])
         self.assertEqual([e["state"] for e in listed(s)["sections"]], ["not installed"])

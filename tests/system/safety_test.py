@@ -18,7 +18,7 @@ import subprocess
 import sys
 import unittest
 
-from scratch import Scratch, ini_text, use_build, validate
+from scratch import Scratch, ini_text, menu_names, use_build, validate
 
 import gi
 gi.require_version("GLib", "2.0")
@@ -52,7 +52,7 @@ def snapshot(root, skip=()):
 
 def menu_files(s):
     return [os.path.join(d, n) for d in (s.applications, s.directories, s.merged)
-            if os.path.isdir(d) for n in os.listdir(d)]
+            if os.path.isdir(d) for n in menu_names(d)]
 
 
 def check_visible_state(test, s):
@@ -60,7 +60,7 @@ def check_visible_state(test, s):
     (its name holds a group's name and the title) has its menu file."""
     if not os.path.isdir(s.applications):
         return
-    for name in os.listdir(s.applications):
+    for name in menu_names(s.applications):
         if not name.endswith(".desktop"):
             continue
         key_file = GLib.KeyFile()
@@ -204,7 +204,7 @@ class HostileValues(unittest.TestCase):
                 self.assertIn("left alone", result.stderr.decode())
                 self.assertEqual(snapshot(s.root, MENU_DIRS), before)
                 self.assertFalse(os.path.lexists(outside))
-                self.assertEqual(os.listdir(s.directories), ["pindrel-G.directory"])
+                self.assertEqual(menu_names(s.directories), ["pindrel-G.directory"])
                 self.assertFalse(os.path.exists(s.applications))
 
 

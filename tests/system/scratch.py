@@ -193,10 +193,14 @@ class Scratch:
         return subprocess.Popen([self.exe, *args], cwd=self.elsewhere, env=self.env(**extra),
                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE)
 
-    def files(self):
-        """Every file and symbolic link under HOME, relative to it."""
+    def files(self, index=False):
+        """Every file and symbolic link under HOME, relative to it; with `index`, also the files of
+        the index pindrel keeps of its links (applications/.pindrel), which only its own tests
+        look at."""
         found = []
         for top, dirs, names in os.walk(self.home):
+            if not index and top == self.applications and ".pindrel" in dirs:
+                dirs.remove(".pindrel")
             links = [d for d in dirs if os.path.islink(os.path.join(top, d))]
             found += [os.path.relpath(os.path.join(top, n), self.home) for n in names + links]
         return sorted(found)
@@ -336,6 +340,11 @@ class Scratch:
             f.write(TARGET_SCRIPT)
         os.chmod(path, 0o755)
         return path
+
+
+def menu_names(directory):
+    """The names in a menu directory, but for the index pindrel keeps of its links there."""
+    return [n for n in os.listdir(directory) if n != ".pindrel"]
 
 
 def validate(test, paths):

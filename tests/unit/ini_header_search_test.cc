@@ -57,7 +57,7 @@ const char* FirstHeader(const char* from, const Piece& piece, const std::string&
 std::string RandomPiece(std::mt19937& rng, const std::string& name, bool with_nul) {
   static const char kBytes[] = "[]= \t\r\naAbZ0~\x10\x80";
   std::string piece;
-  while (piece.size() < 700) {
+  while (piece.size() < 1400) {
     switch (rng() % 5) {
       case 0: {  // a header of the name, perhaps one byte off
         piece += rng() % 2 ? "\n[" : "\r\n \t[";

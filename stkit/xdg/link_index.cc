@@ -1,0 +1,241 @@
+// The index of the toolkit's links by section.
+#include "stkit/xdg/link_index.h"
+
+#include <fcntl.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+
+#include "stkit/common/options.h"
+#include "stkit/common/report.h"
+#include "stkit/xdg/menu_store.h"
+#include "text/ascii.h"
+#include "text/hex.h"
+
+namespace stkit {
+namespace {
+
+constexpr char kStamp[] = "stamp";
+constexpr char kUnrecorded[] = "unrecorded";
+constexpr char kIcons[] = "icons";  // the icon lookup's (icons.h)
+constexpr std::size_t kLongestIndexFile = 1 << 24;
+
+// The key of a section's name: FNV-1a over its bytes, ASCII capitals made small, in hex.
+std::string SectionKey(const std::string& section) {
+  std::uint64_t hash = 0xcbf29ce484222325ULL;
+  for (const char c : charset::AsciiLowered(section)) {
+    hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3ULL;
+  }
+  std::string hex;
+  for (int shift = 60; shift >= 0; shift -= 4)
+    hex.push_back(charset::kHexDigits[hash >> shift & 15]);
+  return hex;
+}
+
+std::string BucketOf(const std::string& key) { return "links-" + key.substr(0, 2); }
+
+}  // namespace
+
+LinkIndex& LinkIndex::Current(const MenuPlaces& places) {
+  static std::map<std::string, std::unique_ptr<LinkIndex>> indexes;
+  auto& index = indexes[places.DirectoryOf(Kind::kApplication)];
+  if (!index) index.reset(new LinkIndex(places));
+  return *index;
+}
+
+LinkIndex::LinkIndex(const MenuPlaces& places)
+    : places_(places),
+      applications_(places.DirectoryOf(Kind::kApplication)),
+      folder_(applications_ + "/.pindrel") {}
+
+std::vector<std::string> LinkIndex::ReadLines(const std::string& name) const {
+  std::vector<std::string> lines;
+  const std::string text = ReadState(name);
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t end = std::min(text.find('\n', at), text.size());
+    if (end > at) lines.push_back(text.substr(at, end - at));
+    at = end + 1;
+  }
+  return lines;
+}
+
+bool LinkIndex::WriteState(const std::string& name, const std::string& text) const {
+  bool made = false;
+  const MutedReports muted;  // an index that cannot be written is read whole the next time
+  const Fd folder = OpenMenuDirectory(folder_, places_, true, &made);
+  if (folder.get() < 0) return false;
+  if (text.empty()) return unlinkat(folder.get(), name.c_str(), 0) == 0 || errno == ENOENT;
+  const std::string temporary = TemporaryName();
+  const Fd out(openat(folder.get(), temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                      places_.all_users ? 0644 : 0600));
+  if (out.get() < 0) return false;
+  const bool written =
+      write(out.get(), text.data(), text.size()) == static_cast<ssize_t>(text.size()) &&
+      renameat(folder.get(), temporary.c_str(), folder.get(), name.c_str()) == 0;
+  if (!written) unlinkat(folder.get(), temporary.c_str(), 0);
+  return written;
+}
+
+std::string LinkIndex::ReadState(const std::string& name) const {
+  const Fd folder(open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  Fd file;
+  const auto text =
+      folder.get() < 0 ? std::nullopt : ReadMenuFile(folder.get(), name, kLongestIndexFile, &file);
+  return text.value_or("");
+}
+
+void LinkIndex::BeginCall() {
+  holds_.reset();
+  unsealed_ = false;
+  scanned_.reset();
+}
+
+bool LinkIndex::Holds() {
+  if (!holds_) {
+    // The stamp file: the directory's stamp, then the generation.
+    const std::vector<std::string> lines = ReadLines(kStamp);
+    const auto kept = lines.size() == 2 ? FolderStamp::FromText(lines[0]) : std::nullopt;
+    held_at_start_ = kept && kept == StampOf(applications_);
+    if (held_at_start_) generation_ = std::strtoull(lines[1].c_str(), nullptr, 10);
+    holds_ = held_at_start_;
+  }
+  return *holds_;
+}
+
+std::optional<unsigned long long> LinkIndex::Generation() {
+  if (!Holds()) return std::nullopt;
+  return generation_;
+}
+
+std::optional<std::vector<std::string>> LinkIndex::Candidates(
+    const std::optional<std::string>& section, bool unrecorded) {
+  if (!Holds()) return std::nullopt;
+  std::vector<std::string> bases;
+  if (section) {
+    const std::string key = SectionKey(*section);
+    for (const std::string& line : ReadLines(BucketOf(key))) {
+      const std::size_t tab = line.find('\t');
+      if (tab != std::string::npos && line.compare(tab + 1, std::string::npos, key) == 0) {
+        bases.push_back(line.substr(0, tab));
+      }
+    }
+  }
+  if (!section || unrecorded) {
+    for (std::string& base : ReadLines(kUnrecorded)) bases.push_back(std::move(base));
+  }
+  std::sort(bases.begin(), bases.end());
+  bases.erase(std::unique(bases.begin(), bases.end()), bases.end());
+  return bases;
+}
+
+void LinkIndex::BeginScan() { scanned_ = StampOf(applications_); }
+
+void LinkIndex::Rebuild(const std::vector<FoundLink>& links) {
+  if (CurrentOptions().check_only || !scanned_ || scanned_ != StampOf(applications_)) return;
+  Unseal();
+  // What was read of the directory's other files before may no longer hold.
+  if (getrandom(&generation_, sizeof generation_, GRND_NONBLOCK) != sizeof generation_) {
+    generation_ = static_cast<unsigned long long>(scanned_->nanoseconds) ^ scanned_->inode << 20;
+  }
+  std::map<std::string, std::string> files;  // name: text
+  for (const FoundLink& link : links) {
+    if (link.keys.record) {
+      const std::string key = SectionKey(link.keys.record->section);
+      files[BucketOf(key)] += link.base + "\t" + key + "\n";
+    } else {
+      files[kUnrecorded] += link.base + "\n";
+    }
+  }
+  // The files of the index that hold no link now go.
+  const Fd folder(open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (folder.get() >= 0) {
+    for (const std::string& name : NamesIn(folder.get())) {
+      if ((name.starts_with("links-") || name == kUnrecorded) && !files.contains(name)) {
+        files[name];
+      }
+    }
+  }
+  for (const auto& [name, text] : files) {
+    if (!WriteState(name, text)) return;
+  }
+  if (links.empty()) {
+    DropWhenEmpty();
+    return;
+  }
+  holds_ = true;
+}
+
+void LinkIndex::Change(const std::optional<std::string>& section, const std::string& base,
+                       bool add) {
+  if (!holds_ || !*holds_ || CurrentOptions().check_only) return;
+  const std::string key = section ? SectionKey(*section) : "";
+  const std::string name = section ? BucketOf(key) : kUnrecorded;
+  const std::string line = section ? base + "\t" + key : base;
+  std::vector<std::string> lines = ReadLines(name);
+  const bool there = std::find(lines.begin(), lines.end(), line) != lines.end();
+  if (there == add) return;
+  std::erase(lines, line);
+  if (add) lines.push_back(line);
+  std::string text;
+  for (const std::string& kept : lines) text += kept + "\n";
+  // What cannot be kept true is not kept: the next writer reads the directory whole.
+  if (!WriteState(name, text)) holds_ = false;
+  if (text.empty()) DropWhenEmpty();
+}
+
+void LinkIndex::DropWhenEmpty() {
+  // An index of no link is none: the folder goes with the last link, leaving the directory as it
+  // was before the first.
+  const Fd folder(open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (folder.get() < 0) return;
+  for (const std::string& name : NamesIn(folder.get())) {
+    if (name.starts_with("links-") || name == kUnrecorded) return;
+  }
+  for (const char* name : {kStamp, kIcons}) unlinkat(folder.get(), name, 0);
+  RemoveStaleTemporaries(folder.get());
+  if (unlinkat(AT_FDCWD, folder_.c_str(), AT_REMOVEDIR) == 0) holds_ = false;
+}
+
+void LinkIndex::Added(const std::optional<std::string>& section, const std::string& base) {
+  Change(section, base, true);
+}
+
+void LinkIndex::Removed(const std::optional<std::string>& section, const std::string& base) {
+  Change(section, base, false);
+}
+
+void LinkIndex::Unseal() {
+  if (unsealed_ || CurrentOptions().check_only) return;
+  Holds();
+  unsealed_ = true;
+  const MutedReports muted;
+  bool made = false;
+  const Fd folder = OpenMenuDirectory(folder_, places_, false, &made);
+  if (folder.get() >= 0) unlinkat(folder.get(), kStamp, 0);
+  // A run that ended while it wrote left no stamp: what it left half-made goes now.
+  if (!held_at_start_) {
+    for (const Kind kind : {Kind::kApplication, Kind::kMenu, Kind::kDirectoryEntry}) {
+      const Fd dir = OpenMenuDirectory(places_.DirectoryOf(kind), places_, false, &made);
+      if (dir.get() >= 0) RemoveStaleTemporaries(dir.get());
+    }
+    if (folder.get() >= 0) RemoveStaleTemporaries(folder.get());
+  }
+}
+
+void LinkIndex::Seal() {
+  if (!unsealed_ || !holds_ || !*holds_) return;
+  unsealed_ = false;
+  const auto now = StampOf(applications_);
+  if (!now) return;
+  if (!WriteState(kStamp, now->Text() + "\n" + std::to_string(generation_) + "\n")) holds_ = false;
+}
+
+}  // namespace stkit
