@@ -16,6 +16,8 @@ import subprocess
 import sys
 import tempfile
 
+import growth
+
 SECTION_TEMPLATE = ("[Section %08d]\ntitel=Link number %d of the catalog\n"
                     "locatie=/opt/catalog/bin/program-%08d\nfolder=Catalog\\Group %04d\n"
                     "description=A catalog entry with a longer value, as catalogs carry them, "
@@ -376,6 +378,8 @@ def main():
     parser.add_argument("build")
     parser.add_argument("--quick", action="store_true", help="small sizes, few rounds")
     parser.add_argument("--out", help="directory for the table, data and plot")
+    parser.add_argument("--growth-only", action="store_true",
+                        help="only the growth with what is installed, and the floors; no files")
     args = parser.parse_args()
     build = os.path.abspath(args.build)
     tmp = tempfile.mkdtemp(prefix="pindrel-bench-")
@@ -383,12 +387,23 @@ def main():
     env = {"LC_ALL": "C.UTF-8", "XDG_DATA_HOME": "", "XDG_CONFIG_HOME": "",
            "DISPLAY": "", "WAYLAND_DISPLAY": ""}
     try:
+        if args.growth_only:
+            report, targets = growth.floors(bench, args.quick, env)
+            more, met, _ = growth.growth(bench, args.quick, env)
+            print("\n".join(report + more))
+            for name, ok, figure in targets + met:
+                print("%s: %s (%s)" % (name, "met" if ok else "MISSED", figure))
+            return 0
         report, targets, pindrel = whole_run(bench, args.quick, env)
         more, met = against_xdg_desktop_menu(bench, args.quick, env, pindrel)
         report, targets = report + more, targets + met
         more, met, plot, catalogs = reading(bench, args.quick, env)
         report, targets = report + more, targets + met
         more, met, shape_plot, shaped = shapes(bench, args.quick, env)
+        report, targets = report + more, targets + met
+        more, met = growth.floors(bench, args.quick, env)
+        report, targets = report + more, targets + met
+        more, met, growth_plot = growth.growth(bench, args.quick, env)
         report, targets = report + more, targets + met
         report.append("### Targets\n\n| target | met | figure |\n|---|---|---|")
         for name, ok, figure in targets:
@@ -397,6 +412,7 @@ def main():
         print(text)
         if args.out:
             write_outputs(args.out, text, plot, shape_plot, tmp)
+            print("wrote %s" % growth.write_plot(args.out, growth_plot, tmp))
         in_process(build, args.quick, catalogs, shaped)
         return 0 if all(ok for _, ok, _ in targets) or args.quick else 1
     finally:

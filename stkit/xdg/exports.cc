@@ -82,7 +82,8 @@ struct LinkFiles {
   std::vector<EntryFile> files;
   std::string base;  // of the link's own files
   std::vector<std::string> command;
-  bool has_menu = false;  // a link without a group has none
+  std::vector<std::string> folders;  // the base names of its folders' directory entries
+  bool has_menu = false;             // a link without a group has none
 };
 
 // The files of the link `title` in `folder`; nothing (reported) when the link cannot be made.
@@ -103,6 +104,7 @@ std::optional<LinkFiles> BuildLink(const char* folder_text, const char* title_te
   LinkFiles made;
   made.command = LaunchCommand(link->location, link->arguments);
   const std::vector<std::string> submenus = Submenus(link->submenus, &made.files);
+  made.folders = submenus;
   std::vector<std::string> path = link->submenus;
   path.push_back(link->title);
   made.base = EntryBaseName(path);
@@ -183,7 +185,7 @@ class MenuLinks {
     const Options& options = CurrentOptions();
     if (options.check_only) Tell("would run: " + ShellLine(link.command));
     if (!WriteEntryFiles(link.files)) return false;
-    if (Places()) LinkIndex::Current(*places_).Added(options.section, link.base);
+    if (Places()) LinkIndex::Current(*places_).Added(options.section, link.base, link.folders);
     // A link without a group has no menu file; an earlier toolkit's, which put it at the menu's
     // top, goes now that the entry lists it where the programs of no category are.
     if (Places() && !link.has_menu) RemoveTopLevelMenu(link.base, *places_, options.check_only);
@@ -240,7 +242,9 @@ class MenuLinks {
   }
   bool Remove(const Found& link) {
     if (!Places() || !RemoveLinkFiles(link, *places_)) return false;
-    LinkIndex::Current(*places_).Removed(RecordedSection(link), link.base);
+    LinkIndex::Current(*places_).Removed(
+        RecordedSection(link), link.base,
+        link.keys.record ? FolderBases(link.keys.record->folder) : std::vector<std::string>{});
     return true;
   }
   std::string PathOf(const Found& link) const { return link.path; }

@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -41,6 +43,11 @@ std::string SectionKey(const std::string& section) {
 }
 
 std::string BucketOf(const std::string& key) { return "links-" + key.substr(0, 2); }
+
+// The bucket of the links in the folder whose directory entry is named `base`.
+std::string GroupBucketOf(const std::string& base) {
+  return "groups-" + SectionKey(base).substr(0, 2);
+}
 
 }  // namespace
 
@@ -102,8 +109,7 @@ bool LinkIndex::Holds() {
   if (!holds_) {
     // The stamp file: the directory's stamp, then the generation.
     const std::vector<std::string> lines = ReadLines(kStamp);
-    const auto kept = lines.size() == 2 ? FolderStamp::FromText(lines[0]) : std::nullopt;
-    held_at_start_ = kept && kept == StampOf(applications_);
+    held_at_start_ = lines.size() == 2 && lines[0] == Stamps();
     if (held_at_start_) generation_ = std::strtoull(lines[1].c_str(), nullptr, 10);
     holds_ = held_at_start_;
   }
@@ -136,20 +142,33 @@ std::optional<std::vector<std::string>> LinkIndex::Candidates(
   return bases;
 }
 
-void LinkIndex::BeginScan() { scanned_ = StampOf(applications_); }
+std::string LinkIndex::Stamps() const {
+  std::string text;
+  for (const std::string& folder : {applications_, places_.DirectoryOf(Kind::kMenu)}) {
+    const auto stamp = StampOf(folder);
+    text += (text.empty() ? "" : " | ") + (stamp ? stamp->Text() : "-");
+  }
+  return text;
+}
+
+void LinkIndex::BeginScan() { scanned_ = Stamps(); }
 
 void LinkIndex::Rebuild(const std::vector<FoundLink>& links) {
-  if (CurrentOptions().check_only || !scanned_ || scanned_ != StampOf(applications_)) return;
+  if (CurrentOptions().check_only || !scanned_ || scanned_ != Stamps()) return;
   Unseal();
   // What was read of the directory's other files before may no longer hold.
   if (getrandom(&generation_, sizeof generation_, GRND_NONBLOCK) != sizeof generation_) {
-    generation_ = static_cast<unsigned long long>(scanned_->nanoseconds) ^ scanned_->inode << 20;
+    generation_ =
+        std::hash<std::string>()(*scanned_) ^ static_cast<unsigned long long>(time(nullptr));
   }
   std::map<std::string, std::string> files;  // name: text
   for (const FoundLink& link : links) {
     if (link.keys.record) {
       const std::string key = SectionKey(link.keys.record->section);
       files[BucketOf(key)] += link.base + "\t" + key + "\n";
+      for (const std::string& folder : FolderBases(link.keys.record->folder)) {
+        files[GroupBucketOf(folder)] += folder + "\t" + link.base + "\n";
+      }
     } else {
       files[kUnrecorded] += link.base + "\n";
     }
@@ -158,7 +177,8 @@ void LinkIndex::Rebuild(const std::vector<FoundLink>& links) {
   const Fd folder(open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   if (folder.get() >= 0) {
     for (const std::string& name : NamesIn(folder.get())) {
-      if ((name.starts_with("links-") || name == kUnrecorded) && !files.contains(name)) {
+      if ((name.starts_with("links-") || name.starts_with("groups-") || name == kUnrecorded) &&
+          !files.contains(name)) {
         files[name];
       }
     }
@@ -173,12 +193,8 @@ void LinkIndex::Rebuild(const std::vector<FoundLink>& links) {
   holds_ = true;
 }
 
-void LinkIndex::Change(const std::optional<std::string>& section, const std::string& base,
-                       bool add) {
+void LinkIndex::ChangeLine(const std::string& name, const std::string& line, bool add) {
   if (!holds_ || !*holds_ || CurrentOptions().check_only) return;
-  const std::string key = section ? SectionKey(*section) : "";
-  const std::string name = section ? BucketOf(key) : kUnrecorded;
-  const std::string line = section ? base + "\t" + key : base;
   std::vector<std::string> lines = ReadLines(name);
   const bool there = std::find(lines.begin(), lines.end(), line) != lines.end();
   if (there == add) return;
@@ -191,6 +207,36 @@ void LinkIndex::Change(const std::optional<std::string>& section, const std::str
   if (text.empty()) DropWhenEmpty();
 }
 
+void LinkIndex::Change(const std::optional<std::string>& section, const std::string& base,
+                       const std::vector<std::string>& folders, bool add) {
+  if (section) {
+    const std::string key = SectionKey(*section);
+    ChangeLine(BucketOf(key), base + "\t" + key, add);
+  } else {
+    ChangeLine(kUnrecorded, base, add);
+  }
+  for (const std::string& folder : folders) {
+    ChangeLine(GroupBucketOf(folder), folder + "\t" + base, add);
+  }
+}
+
+std::optional<bool> LinkIndex::NamedByOthers(const std::string& folder, const std::string& except) {
+  // A link of an earlier toolkit records no folder: only its menu file tells.
+  if (!Holds() || !ReadLines(kUnrecorded).empty()) return std::nullopt;
+  for (const std::string& line : ReadLines(GroupBucketOf(folder))) {
+    const std::size_t tab = line.find('\t');
+    if (tab == std::string::npos || line.compare(0, tab, folder) != 0) continue;
+    const std::string base = line.substr(tab + 1);
+    if (base == except) continue;
+    // As the link's entry now records it: one rewritten in place may lie elsewhere.
+    const auto link = ReadLink(base, places_);
+    if (!link || !link->keys.record) continue;
+    const std::vector<std::string> bases = FolderBases(link->keys.record->folder);
+    if (std::find(bases.begin(), bases.end(), folder) != bases.end()) return true;
+  }
+  return false;
+}
+
 void LinkIndex::DropWhenEmpty() {
   // An index of no link is none: the folder goes with the last link, leaving the directory as it
   // was before the first.
@@ -199,17 +245,23 @@ void LinkIndex::DropWhenEmpty() {
   for (const std::string& name : NamesIn(folder.get())) {
     if (name.starts_with("links-") || name == kUnrecorded) return;
   }
-  for (const char* name : {kStamp, kIcons}) unlinkat(folder.get(), name, 0);
+  for (const std::string& name : NamesIn(folder.get())) {
+    if (name.starts_with("groups-") || name == kStamp || name == kIcons) {
+      unlinkat(folder.get(), name.c_str(), 0);
+    }
+  }
   RemoveStaleTemporaries(folder.get());
   if (unlinkat(AT_FDCWD, folder_.c_str(), AT_REMOVEDIR) == 0) holds_ = false;
 }
 
-void LinkIndex::Added(const std::optional<std::string>& section, const std::string& base) {
-  Change(section, base, true);
+void LinkIndex::Added(const std::optional<std::string>& section, const std::string& base,
+                      const std::vector<std::string>& folders) {
+  Change(section, base, folders, true);
 }
 
-void LinkIndex::Removed(const std::optional<std::string>& section, const std::string& base) {
-  Change(section, base, false);
+void LinkIndex::Removed(const std::optional<std::string>& section, const std::string& base,
+                        const std::vector<std::string>& folders) {
+  Change(section, base, folders, false);
 }
 
 void LinkIndex::Unseal() {
@@ -233,9 +285,8 @@ void LinkIndex::Unseal() {
 void LinkIndex::Seal() {
   if (!unsealed_ || !holds_ || !*holds_) return;
   unsealed_ = false;
-  const auto now = StampOf(applications_);
-  if (!now) return;
-  if (!WriteState(kStamp, now->Text() + "\n" + std::to_string(generation_) + "\n")) holds_ = false;
+  if (!StampOf(applications_)) return;
+  if (!WriteState(kStamp, Stamps() + "\n" + std::to_string(generation_) + "\n")) holds_ = false;
 }
 
 }  // namespace stkit

@@ -1,10 +1,11 @@
 // An index of the toolkit's links in one applications directory, by the section each records, so
 // that finding a section's link reads a few small files, however many links the menu holds.
 //
-// It lives in the directory's hidden folder ".pindrel": 256 bucket files of "base<TAB>key" lines
-// (the key a hash of the section's name, ASCII case folded), a file of the links that record no
-// section, and a stamp: the directory's device, inode and modification time as the toolkit left
-// it. The index holds while the directory's stamp is the one kept; anything else that adds,
+// It lives in the directory's hidden folder ".pindrel": up to 256 bucket files of "base<TAB>key"
+// lines (the key a hash of the section's name, ASCII case folded), as many of "folder<TAB>base"
+// lines (the links in each folder), a file of the links that record no section, and a stamp: the
+// applications and menu-file directories' devices, inodes and modification times as the toolkit
+// left them. The index holds while the stamps are the ones kept; anything else that adds,
 // removes or renames a file there changes the time, and the next writer reads the whole directory
 // and writes the index anew. What it names is always read back before it is used, so that a
 // link changed in place or removed behind it is seen.
@@ -42,9 +43,16 @@ class LinkIndex {
   /// After it, for a process that may write: the index of `links`, as of the reading's start.
   void Rebuild(const std::vector<FoundLink>& links);
 
-  /// A link that this process wrote, or removed.
-  void Added(const std::optional<std::string>& section, const std::string& base);
-  void Removed(const std::optional<std::string>& section, const std::string& base);
+  /// A link that this process wrote, or removed, with the base names of its folders' directory
+  /// entries.
+  void Added(const std::optional<std::string>& section, const std::string& base,
+             const std::vector<std::string>& folders);
+  void Removed(const std::optional<std::string>& section, const std::string& base,
+               const std::vector<std::string>& folders);
+
+  /// Whether a link other than `except` lies in the folder whose directory entry is named
+  /// `folder`; nothing when the index cannot tell (it does not hold, or a link records no folder).
+  std::optional<bool> NamedByOthers(const std::string& folder, const std::string& except);
 
   /// Before the first file of a call is written: from now on, until Seal, a process that ends
   /// finds that the index does not hold, and cleans after this one.
@@ -66,7 +74,11 @@ class LinkIndex {
  private:
   explicit LinkIndex(const MenuPlaces& places);
   std::vector<std::string> ReadLines(const std::string& name) const;
-  void Change(const std::optional<std::string>& section, const std::string& base, bool add);
+  // The stamps of the applications directory and the menu files' directory, as one text.
+  std::string Stamps() const;
+  void Change(const std::optional<std::string>& section, const std::string& base,
+              const std::vector<std::string>& folders, bool add);
+  void ChangeLine(const std::string& name, const std::string& line, bool add);
   void DropWhenEmpty();
 
   MenuPlaces places_;
@@ -75,7 +87,7 @@ class LinkIndex {
   bool held_at_start_ = false;
   bool unsealed_ = false;
   unsigned long long generation_ = 0;
-  std::optional<FolderStamp> scanned_;  // the directory's stamp when a whole reading began
+  std::optional<std::string> scanned_;  // the stamps when a whole reading began
 };
 
 }  // namespace stkit

@@ -86,7 +86,8 @@ bool RemoveOwnFile(int dir, const std::string& directory, const std::string& nam
   return true;
 }
 
-// The base names of the directory entries of the submenus along `folder` (names joined by '\').
+}  // namespace
+
 std::vector<std::string> FolderBases(const std::string& folder) {
   std::vector<std::string> path, bases;
   // Longer than any folder a link is made in (a path's length): no record of the toolkit's.
@@ -99,8 +100,6 @@ std::vector<std::string> FolderBases(const std::string& folder) {
   }
   return bases;
 }
-
-}  // namespace
 
 std::vector<FoundLink> FindLinks(const MenuPlaces& places, bool* ok) {
   std::vector<FoundLink> links;
@@ -163,8 +162,16 @@ bool RemoveLinkFiles(const FoundLink& link, const MenuPlaces& places) {
     return false;
   }
   if (!RemoveOwnFile(applications_dir.get(), applications, entry_name, nullptr, &ok)) return false;
-  // The folders that another menu file still names stay.
-  if (merged_dir.get() >= 0) {
+  // The folders that another link lies in, or another menu file names, stay: as the index tells
+  // when it can, else by every menu file.
+  LinkIndex& index = LinkIndex::Current(places);
+  bool told = true;
+  for (auto folder = folders.begin(); told && folder != folders.end();) {
+    const auto named = index.NamedByOthers(*folder, link.base);
+    told = named.has_value();
+    folder = named.value_or(false) ? folders.erase(folder) : std::next(folder);
+  }
+  if (!told && merged_dir.get() >= 0) {
     for (const std::string& name : OwnNames(merged_dir.get(), ".menu")) {
       Fd held;
       const auto text = ReadMenuFile(merged_dir.get(), name, kLongestEntry, &held);

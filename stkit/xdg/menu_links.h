@@ -17,6 +17,10 @@ struct FoundLink {
   EntryKeys keys;
 };
 
+/// The base names of the directory entries of the submenus along `folder` (names joined by '\'),
+/// outermost first; none for a folder longer than any a link is made in.
+std::vector<std::string> FolderBases(const std::string& folder);
+
 /// Every desktop entry that carries the toolkit's mark, in name order; false (reported) in `*ok`
 /// when the applications directory cannot be read.
 std::vector<FoundLink> FindLinks(const MenuPlaces& places, bool* ok);
