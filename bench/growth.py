@@ -67,20 +67,23 @@ def growth(bench, quick, env):
         # The links that the removals of the comparison at size k take away: Rk_0, Rk_1, ...
         prefixes = ["R%d_" % k for k in (sizes[1:] if n == 0 else [n])]
         removed = ["%s%d" % (p, i) for p in prefixes for i in range(rounds)]
-        ini(os.path.join(app, "pindrel.ini"),
-            own + removed + ["P%d" % i for i in range(rounds)] + ["W0"])
+        ini(os.path.join(app, "pindrel.ini"), own + removed)
         home = os.path.join(bench.tmp, "g-home-%d" % n)
         links(bench, pindrel_env, app, home, "L", len(own))
         for prefix in prefixes:
             links(bench, pindrel_env, app, home, prefix, rounds)
-        # Other programs' entries: a new program link each round into a menu already made.
+        # Other programs' entries: a new program link each round into a menu already made, from
+        # settings of their own, which do not grow with the links.
+        entries_app = bench.app("g-entries-app-%d" % n)
+        ini(os.path.join(entries_app, "pindrel.ini"), ["P%d" % i for i in range(rounds)] + ["W0"])
         entries_home = os.path.join(bench.tmp, "g-entries-home-%d" % n)
-        links(bench, dict(pindrel_env, XDG_DATA_DIRS=data), app, entries_home, "W", 1)
+        links(bench, dict(pindrel_env, XDG_DATA_DIRS=data), entries_app, entries_home, "W", 1)
         # xdg-desktop-menu and desktop-file-install into a user folder of n entries.
         tool_home = os.path.join(bench.tmp, "g-tools-%d" % n)
         tool_apps = os.path.join(tool_home, "data", "applications")
         shutil.copytree(os.path.join(data, "applications"), tool_apps)
-        made[n] = dict(app=app, home=home, data=data, entries_home=entries_home,
+        made[n] = dict(app=app, home=home, data=data, entries_app=entries_app,
+                       entries_home=entries_home,
                        tool_home=tool_home, tool_apps=tool_apps)
     source = os.path.join(bench.tmp, "g-source")
     os.makedirs(source)
@@ -95,8 +98,9 @@ def growth(bench, quick, env):
         tools = dict(env, HOME=m["tool_home"], XDG_DATA_HOME=os.path.join(m["tool_home"], "data"),
                      XDG_CONFIG_HOME=os.path.join(m["tool_home"], "config"))
         return {
-            "run, program link (entries)": (dict(pindrel_env, HOME=m["entries_home"],
-                                                 XDG_DATA_DIRS=m["data"]), [exe, "P{i}"]),
+            "run, program link (entries)": (
+                dict(pindrel_env, HOME=m["entries_home"], XDG_DATA_DIRS=m["data"]),
+                [os.path.join(m["entries_app"], "pindrel"), "P{i}"]),
             "run, existing link (links)": (own, [exe, "L0"]),
             "--check (links)": (own, [exe, "--check", "L0"]),
             "--remove (links)": (own, [exe, "--remove", "R%d_{i}" % size]),

@@ -139,6 +139,15 @@ void KeepFirstVersion(const std::vector<std::string>& keys, unsigned size) {
   declared_keep = size + std::size_t{8};
 }
 
+bool HasSection(const std::string& section, const std::string& file) {
+  SettingsFile in(file);
+  if (in.access() != Access::kOk || section.empty()) return false;
+  Scanner scanner(section, "", 0);
+  ReadSettingsText(
+      in, [&](std::string_view piece) { return scanner.Feed(piece) && scanner.header_end() < 0; });
+  return scanner.header_end() >= 0;
+}
+
 unsigned GetProfileString(const char* section, const char* key, const char* default_value,
                           char* buffer, unsigned size, const char* file) {
   if (size == 0) return 0;

@@ -26,6 +26,11 @@ namespace ini {
 /// any length; for other keys only in a short section.
 void KeepFirstVersion(const std::vector<std::string>& keys, unsigned size);
 
+/// True when `file` can be read and has a section named `section` that a lookup finds (the first
+/// of its name, not empty): read only up to its header, with the search for headers that lookups
+/// use.
+bool HasSection(const std::string& section, const std::string& file);
+
 unsigned GetProfileString(const char* section, const char* key, const char* default_value,
                           char* buffer, unsigned size, const char* file);
 

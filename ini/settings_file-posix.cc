@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 #include "ini/settings_file.h"
 
@@ -17,10 +18,42 @@ int Descriptor(void* handle) {
 }
 void* Handle(int fd) { return reinterpret_cast<void*>(static_cast<std::intptr_t>(fd) + 1); }
 
+// The settings file opened last stays open for the next reader of the same name, which reads it
+// again from its start: a run that looks up, diagnoses and lists opens its settings once.
+struct KeptFile {
+  std::string path;
+  int fd = -1;
+  bool in_use = false;  // by a reader still open: another opens the name anew
+};
+KeptFile kept;
+
+int Open(const std::string& path) {
+  if (kept.fd >= 0 && !kept.in_use && kept.path == path && lseek(kept.fd, 0, SEEK_SET) == 0) {
+    return kept.fd;
+  }
+  return open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+}
+
+// Keeps `fd`, open for a reader now; false when another reader has the kept file.
+bool Keep(const std::string& path, int fd) {
+  if (fd != kept.fd) {
+    if (kept.in_use) return false;
+    if (kept.fd >= 0) close(kept.fd);
+    kept = {path, fd};
+  }
+  kept.in_use = true;
+  return true;
+}
+
+void Drop(int fd) {
+  if (fd == kept.fd) kept = {};
+  close(fd);
+}
+
 }  // namespace
 
 SettingsFile::SettingsFile(const std::string& path) {
-  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  const int fd = Open(path);
   if (fd < 0) {
     access_ = errno == ENOENT || errno == ENOTDIR ? Access::kNoFile : Access::kUnreadable;
     why_ = std::strerror(errno);
@@ -30,14 +63,15 @@ SettingsFile::SettingsFile(const std::string& path) {
   if (fstat(fd, &st) != 0) {
     access_ = Access::kUnreadable;
     why_ = std::strerror(errno);
-    close(fd);
+    Drop(fd);
     return;
   }
   if (!S_ISREG(st.st_mode)) {
     access_ = Access::kNotPlainFile;
-    close(fd);
+    Drop(fd);
     return;
   }
+  kept_ = Keep(path, fd);
   access_ = Access::kOk;
   handle_ = Handle(fd);
   identity_ = {st.st_dev, st.st_ino, st.st_size, st.st_mtim.tv_sec, st.st_mtim.tv_nsec};
@@ -45,7 +79,12 @@ SettingsFile::SettingsFile(const std::string& path) {
 }
 
 SettingsFile::~SettingsFile() {
-  if (handle_) close(Descriptor(handle_));
+  if (!handle_) return;
+  if (kept_) {
+    kept.in_use = false;  // open for the next reader
+  } else {
+    close(Descriptor(handle_));
+  }
 }
 
 std::string_view SettingsFile::Read(char* buffer, std::size_t size) {

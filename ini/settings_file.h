@@ -20,7 +20,8 @@ struct FileIdentity {
 
 /// A settings file opened once: never blocks (a FIFO, a device or a folder opened by the name is
 /// refused as no plain file, judged on what was opened, not on the name), and reads only up to the
-/// size the file had when it was opened.
+/// size the file had when it was opened. The file opened last stays open: the next reader of the
+/// same name reads it again from its start, without opening the name again.
 class SettingsFile {
  public:
   explicit SettingsFile(const std::string& path);
@@ -45,6 +46,7 @@ class SettingsFile {
   long long left_ = 0;  // of the size seen at opening
   bool failed_ = false;
   void* handle_ = nullptr;  // the system's handle, or null when not open
+  bool kept_ = false;       // left open for the next reader of the name
 };
 
 }  // namespace ini

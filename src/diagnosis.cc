@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "ini/outline.h"
+#include "ini/profile.h"
 #include "settings.h"
 #include "text/ansi.h"
 #include "text/ascii.h"
@@ -193,7 +194,7 @@ const SectionValues* FindSection(const SettingsOutline& outline, std::string_vie
 }
 
 bool HasSection(std::string_view section, const std::string& file) {
-  return FindSection(ReadSettingsOutline(file), section) != nullptr;
+  return ini::HasSection(std::string(section), file);
 }
 
 std::size_t NameDistance(std::string_view a, std::string_view b) {

@@ -13,7 +13,9 @@
 #include "form1.h"
 #include "not_found.h"
 #include "platform/command_line.h"
+#include "platform/profile.h"
 #include "platform/report.h"
+#include "settings.h"
 #include "text/ansi.h"
 #include "text/ascii.h"
 #include "text/escape.h"
@@ -65,6 +67,10 @@ int ListEntries(Run& platform) {
                            Reason(*outline.failure, "")));
     return 2;
   }
+  // The links first: the toolkit then tells each section's state from what it read of them.
+  std::vector<Toolkit::Link> links;
+  const int listed = platform.ToolkitFor(L"").ListLinks(&links);
+  if (listed < 0) return platform.ToolkitFor(L"").unusable() ? 3 : 1;
   std::vector<std::pair<Values, int>> sections;
   for (const SectionValues& read : outline.sections) {
     Values values = Widened(read);
@@ -74,9 +80,6 @@ int ListEntries(Run& platform) {
     if (state < 0) return 3;
     sections.emplace_back(std::move(values), state);
   }
-  std::vector<Toolkit::Link> links;
-  const int listed = platform.ToolkitFor(L"").ListLinks(&links);
-  if (listed < 0) return platform.ToolkitFor(L"").unusable() ? 3 : 1;
   // Entries made before sections were recorded name no section: a run of their section records it.
   std::unordered_set<std::string> in_file;  // the sections' names, ASCII capitals made small
   for (const SectionValues& values : outline.sections)
@@ -163,16 +166,17 @@ int RemoveEntry(Run& platform, const std::wstring& section) {
   const std::wstring file = platform.SettingsFile();
   Toolkit& toolkit = platform.ToolkitFor(section);
   int removed = 0;
-  const SettingsOutline outline = ReadSettingsOutline(charset::ToAnsi(file));
-  const std::string sought = charset::ToAnsi(section);
-  const auto read = std::find_if(outline.sections.begin(), outline.sections.end(),
-                                 [&](const SectionValues& values) {
-                                   return charset::EqualsIgnoringAsciiCase(values.section, sought);
-                                 });
-  if (read != outline.sections.end()) {
-    const Values values = Widened(*read);
-    const std::wstring folder = kLinkFolderPrefix + values.group;
-    removed = toolkit.RemoveLink(&folder, &values.title);
+  // The section's own values, as a run reads them, when the file has the section: read up to it,
+  // not the whole file.
+  if (HasSection(charset::ToAnsi(section), charset::ToAnsi(file))) {
+    std::wstring title, group;
+    for (const auto& [key, value] : {std::pair(kTitleKey, &title), std::pair(kGroupKey, &group)}) {
+      std::wstring buffer(kValueBufferSize, L'\0');
+      ReadProfileString(section, key, L"", buffer, kValueBufferSize, file);
+      *value = buffer.substr(0, buffer.find(L'\0'));
+    }
+    const std::wstring folder = kLinkFolderPrefix + group;
+    removed = toolkit.RemoveLink(&folder, &title);
   } else {
     removed = toolkit.RemoveLink(nullptr, nullptr);
   }

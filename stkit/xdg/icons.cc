@@ -333,7 +333,15 @@ std::string AnswerKey(const std::string& location, const FileId& file) {
 std::optional<std::string> RememberedIcon(const IconMemory& memory, const std::string& location,
                                           const FileId& file) {
   const Remembered remembered = ReadMemory(memory.text);
-  if (!MemoryHolds(remembered, memory)) return std::nullopt;
+  // A memory found to hold is not asked about again in this process (a listing asks for every
+  // section's icon).
+  static std::string vouched;
+  const std::string asked =
+      memory.text + '\n' + (memory.generation ? std::to_string(*memory.generation) : "-");
+  if (asked != vouched) {
+    if (!MemoryHolds(remembered, memory)) return std::nullopt;
+    vouched = asked;
+  }
   const std::string key = AnswerKey(location, file);
   for (const std::string& answer : remembered.answers) {
     if (answer.starts_with(key)) return answer.substr(key.size());

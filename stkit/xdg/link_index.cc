@@ -29,6 +29,7 @@ constexpr char kStamp[] = "stamp";
 constexpr char kUnrecorded[] = "unrecorded";
 constexpr char kIcons[] = "icons";  // the icon lookup's (icons.h)
 constexpr std::size_t kLongestIndexFile = 1 << 24;
+constexpr std::size_t kKeptMembers = 8;  // of a folder
 
 // The key of a section's name: FNV-1a over its bytes, ASCII capitals made small, in hex.
 std::string SectionKey(const std::string& section) {
@@ -161,13 +162,20 @@ void LinkIndex::Rebuild(const std::vector<FoundLink>& links) {
     generation_ =
         std::hash<std::string>()(*scanned_) ^ static_cast<unsigned long long>(time(nullptr));
   }
-  std::map<std::string, std::string> files;  // name: text
+  std::map<std::string, std::string> files;    // name: text
+  std::map<std::string, std::size_t> members;  // of each folder
   for (const FoundLink& link : links) {
     if (link.keys.record) {
       const std::string key = SectionKey(link.keys.record->section);
       files[BucketOf(key)] += link.base + "\t" + key + "\n";
       for (const std::string& folder : FolderBases(link.keys.record->folder)) {
-        files[GroupBucketOf(folder)] += folder + "\t" + link.base + "\n";
+        std::size_t& kept = members[folder];
+        if (kept < kKeptMembers) {
+          files[GroupBucketOf(folder)] += folder + "\t" + link.base + "\n";
+        } else if (kept == kKeptMembers) {
+          files[GroupBucketOf(folder)] += folder + "\t\n";
+        }
+        ++kept;
       }
     } else {
       files[kUnrecorded] += link.base + "\n";
@@ -215,25 +223,43 @@ void LinkIndex::Change(const std::optional<std::string>& section, const std::str
   } else {
     ChangeLine(kUnrecorded, base, add);
   }
-  for (const std::string& folder : folders) {
-    ChangeLine(GroupBucketOf(folder), folder + "\t" + base, add);
+  for (const std::string& folder : folders) ChangeMember(folder, base, add);
+}
+
+void LinkIndex::ChangeMember(const std::string& folder, const std::string& base, bool add) {
+  // A folder keeps a few of its links, and a mark when it has had more than it keeps: another
+  // link in it is one of those kept, or else only every menu file tells.
+  const std::string name = GroupBucketOf(folder), line = folder + "\t" + base;
+  const std::string more = folder + "\t";
+  std::vector<std::string> lines = ReadLines(name);
+  const std::size_t members = std::count_if(lines.begin(), lines.end(), [&](const auto& l) {
+    return l.starts_with(more) && l.size() > more.size();
+  });
+  if (add && members >= kKeptMembers &&
+      std::find(lines.begin(), lines.end(), line) == lines.end()) {
+    ChangeLine(name, more, true);  // the mark: a line of the folder alone
+    return;
   }
+  ChangeLine(name, line, add);
 }
 
 std::optional<bool> LinkIndex::NamedByOthers(const std::string& folder, const std::string& except) {
   // A link of an earlier toolkit records no folder: only its menu file tells.
   if (!Holds() || !ReadLines(kUnrecorded).empty()) return std::nullopt;
+  bool more = false;
   for (const std::string& line : ReadLines(GroupBucketOf(folder))) {
     const std::size_t tab = line.find('\t');
     if (tab == std::string::npos || line.compare(0, tab, folder) != 0) continue;
     const std::string base = line.substr(tab + 1);
-    if (base == except) continue;
+    more |= base.empty();
+    if (base.empty() || base == except) continue;
     // As the link's entry now records it: one rewritten in place may lie elsewhere.
     const auto link = ReadLink(base, places_);
     if (!link || !link->keys.record) continue;
     const std::vector<std::string> bases = FolderBases(link->keys.record->folder);
     if (std::find(bases.begin(), bases.end(), folder) != bases.end()) return true;
   }
+  if (more) return std::nullopt;
   return false;
 }
 
@@ -256,7 +282,8 @@ void LinkIndex::DropWhenEmpty() {
 
 void LinkIndex::Added(const std::optional<std::string>& section, const std::string& base,
                       const std::vector<std::string>& folders) {
-  Change(section, base, folders, true);
+  // A link that this call wrote nothing of is in the index already, when it holds.
+  if (unsealed_) Change(section, base, folders, true);
 }
 
 void LinkIndex::Removed(const std::optional<std::string>& section, const std::string& base,

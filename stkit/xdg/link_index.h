@@ -3,12 +3,12 @@
 //
 // It lives in the directory's hidden folder ".pindrel": up to 256 bucket files of "base<TAB>key"
 // lines (the key a hash of the section's name, ASCII case folded), as many of "folder<TAB>base"
-// lines (the links in each folder), a file of the links that record no section, and a stamp: the
-// applications and menu-file directories' devices, inodes and modification times as the toolkit
-// left them. The index holds while the stamps are the ones kept; anything else that adds,
-// removes or renames a file there changes the time, and the next writer reads the whole directory
-// and writes the index anew. What it names is always read back before it is used, so that a
-// link changed in place or removed behind it is seen.
+// lines (a few links of each folder, and "folder<TAB>" when it has had more), a file of the links
+// that record no section, and a stamp: the applications and menu-file directories' devices, inodes
+// and modification times as the toolkit left them. The index holds while the stamps are the ones
+// kept; anything else that adds, removes or renames a file there changes the time, and the next
+// writer reads the whole directory and writes the index anew. What it names is always read back
+// before it is used, so that a link changed in place or removed behind it is seen.
 #pragma once
 
 #include <optional>
@@ -79,6 +79,7 @@ class LinkIndex {
   void Change(const std::optional<std::string>& section, const std::string& base,
               const std::vector<std::string>& folders, bool add);
   void ChangeLine(const std::string& name, const std::string& line, bool add);
+  void ChangeMember(const std::string& folder, const std::string& base, bool add);
   void DropWhenEmpty();
 
   MenuPlaces places_;
