@@ -68,6 +68,9 @@ def growth(bench, quick, env):
         prefixes = ["R%d_" % k for k in (sizes[1:] if n == 0 else [n])]
         removed = ["%s%d" % (p, i) for p in prefixes for i in range(rounds)]
         ini(os.path.join(app, "pindrel.ini"), own + removed)
+        # Removals read settings that hold only the sections they remove: what grows is the links.
+        removal_app = bench.app("g-removal-app-%d" % n)
+        ini(os.path.join(removal_app, "pindrel.ini"), removed)
         home = os.path.join(bench.tmp, "g-home-%d" % n)
         links(bench, pindrel_env, app, home, "L", len(own))
         for prefix in prefixes:
@@ -82,7 +85,8 @@ def growth(bench, quick, env):
         tool_home = os.path.join(bench.tmp, "g-tools-%d" % n)
         tool_apps = os.path.join(tool_home, "data", "applications")
         shutil.copytree(os.path.join(data, "applications"), tool_apps)
-        made[n] = dict(app=app, home=home, data=data, entries_app=entries_app,
+        made[n] = dict(app=app, removal_app=removal_app, home=home, data=data,
+                       entries_app=entries_app,
                        entries_home=entries_home,
                        tool_home=tool_home, tool_apps=tool_apps)
     source = os.path.join(bench.tmp, "g-source")
@@ -103,7 +107,8 @@ def growth(bench, quick, env):
                 [os.path.join(m["entries_app"], "pindrel"), "P{i}"]),
             "run, existing link (links)": (own, [exe, "L0"]),
             "--check (links)": (own, [exe, "--check", "L0"]),
-            "--remove (links)": (own, [exe, "--remove", "R%d_{i}" % size]),
+            "--remove (links)": (own, [os.path.join(m["removal_app"], "pindrel"), "--remove",
+                                       "R%d_{i}" % size]),
             "--list (links)": (own, [exe, "--list"]),
             "xdg-desktop-menu install (entries)": (
                 tools, ["xdg-desktop-menu", "install", "--novendor", "--mode", "user", desktop]),
@@ -113,13 +118,14 @@ def growth(bench, quick, env):
 
     one_run = None
     for n in sizes[1:]:
-        paired = {}
+        # Each command at n beside itself at 0, the one after the other, so that each run follows
+        # a run of the same program.
+        runs = {}
         base_commands = commands(0, n)
         for name, command in commands(n, n).items():
-            paired[key(name, "n")] = command
-            paired[key(name, "0")] = base_commands[name]
-        runs = {name.replace("_", " ").replace("@", " @"): times
-                for name, times in bench.compare(rounds, paired).items()}
+            pair = bench.compare(rounds, {key(name, "0"): base_commands[name],
+                                          key(name, "n"): command})
+            runs[name + " @0"], runs[name + " @n"] = pair[key(name, "0")], pair[key(name, "n")]
         for name in base_commands:
             r = median_ratio(ratios(runs, name + " @n", name + " @0"))
             at_n = statistics.median(t for t, _ in runs[name + " @n"])

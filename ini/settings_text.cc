@@ -1,6 +1,7 @@
 // Reading a settings file's text in pieces.
 #include "ini/settings_text.h"
 
+#include <algorithm>
 #include <memory>
 #include <new>
 #include <string>
@@ -13,6 +14,8 @@ namespace {
 
 // Larger reads are slower: source and copy no longer fit the caches together.
 constexpr std::size_t kPieceSize = 128 * 1024;
+// The first piece is smaller: most lookups end in the first few sections.
+constexpr std::size_t kFirstPiece = 16 * 1024;
 constexpr std::size_t kPage = 4096;
 
 struct PageFree {
@@ -30,7 +33,7 @@ bool ReadSettingsText(SettingsFile& file, const std::function<bool(std::string_v
                                      : kPieceSize;
   const std::unique_ptr<char, PageFree> buffer(
       static_cast<char*>(::operator new[](piece_size, std::align_val_t{kPage})));
-  std::string_view piece = file.Read(buffer.get(), piece_size);
+  std::string_view piece = file.Read(buffer.get(), std::min(piece_size, kFirstPiece));
   bool utf16 = false;
   if (piece.starts_with("\xEF\xBB\xBF")) {
     piece.remove_prefix(3);

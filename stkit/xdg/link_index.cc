@@ -76,6 +76,7 @@ std::vector<std::string> LinkIndex::ReadLines(const std::string& name) const {
 }
 
 bool LinkIndex::WriteState(const std::string& name, const std::string& text) const {
+  states_.erase(name);
   bool made = false;
   const MutedReports muted;  // an index that cannot be written is read whole the next time
   const Fd folder = OpenMenuDirectory(folder_, places_, true, &made);
@@ -93,6 +94,12 @@ bool LinkIndex::WriteState(const std::string& name, const std::string& text) con
 }
 
 std::string LinkIndex::ReadState(const std::string& name) const {
+  // What this process read or wrote of a file is what it reads of it again.
+  if (const auto known = states_.find(name); known != states_.end()) return known->second;
+  return states_[name] = ReadStateFile(name);
+}
+
+std::string LinkIndex::ReadStateFile(const std::string& name) const {
   const Fd folder(open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   Fd file;
   const auto text =
@@ -101,6 +108,7 @@ std::string LinkIndex::ReadState(const std::string& name) const {
 }
 
 void LinkIndex::BeginCall() {
+  states_.clear();
   holds_.reset();
   unsealed_ = false;
   scanned_.reset();
@@ -271,6 +279,7 @@ void LinkIndex::DropWhenEmpty() {
   for (const std::string& name : NamesIn(folder.get())) {
     if (name.starts_with("links-") || name == kUnrecorded) return;
   }
+  states_.clear();
   for (const std::string& name : NamesIn(folder.get())) {
     if (name.starts_with("groups-") || name == kStamp || name == kIcons) {
       unlinkat(folder.get(), name.c_str(), 0);
@@ -299,6 +308,7 @@ void LinkIndex::Unseal() {
   bool made = false;
   const Fd folder = OpenMenuDirectory(folder_, places_, false, &made);
   if (folder.get() >= 0) unlinkat(folder.get(), kStamp, 0);
+  states_.erase(kStamp);
   // A run that ended while it wrote left no stamp: what it left half-made goes now.
   if (!held_at_start_) {
     for (const Kind kind : {Kind::kApplication, Kind::kMenu, Kind::kDirectoryEntry}) {

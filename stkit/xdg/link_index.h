@@ -11,6 +11,7 @@
 // before it is used, so that a link changed in place or removed behind it is seen.
 #pragma once
 
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -74,6 +75,7 @@ class LinkIndex {
  private:
   explicit LinkIndex(const MenuPlaces& places);
   std::vector<std::string> ReadLines(const std::string& name) const;
+  std::string ReadStateFile(const std::string& name) const;
   // The stamps of the applications directory and the menu files' directory, as one text.
   std::string Stamps() const;
   void Change(const std::optional<std::string>& section, const std::string& base,
@@ -88,7 +90,8 @@ class LinkIndex {
   bool held_at_start_ = false;
   bool unsealed_ = false;
   unsigned long long generation_ = 0;
-  std::optional<std::string> scanned_;  // the stamps when a whole reading began
+  std::optional<std::string> scanned_;                 // the stamps when a whole reading began
+  mutable std::map<std::string, std::string> states_;  // the files read this call
 };
 
 }  // namespace stkit

@@ -269,10 +269,15 @@ bool WriteEntryFiles(const std::vector<EntryFile>& files) {
 }
 
 FileState LookAtEntryFile(const EntryFile& file, const MenuPlaces& places) {
-  bool made = false;
+  // The directories stay open for the process's next look: a listing looks at every section's.
+  static std::map<std::string, Fd> opened;
   const std::string directory = places.DirectoryOf(file.kind);
-  const Fd dir = OpenMenuDirectory(directory, places, false, &made);
-  if (dir.get() < 0) return FileState::kMissing;
+  Fd& dir = opened[directory];
+  if (dir.get() < 0) {
+    bool made = false;
+    dir = OpenMenuDirectory(directory, places, false, &made);
+    if (dir.get() < 0) return FileState::kMissing;
+  }
   Fd held;
   const auto text = ReadMenuFile(dir.get(), file.base + MenuPlaces::ExtensionOf(file.kind),
                                  file.text.size() + 1, &held);
