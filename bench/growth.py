@@ -78,7 +78,8 @@ def growth(bench, quick, env):
         # Other programs' entries: a new program link each round into a menu already made, from
         # settings of their own, which do not grow with the links.
         entries_app = bench.app("g-entries-app-%d" % n)
-        ini(os.path.join(entries_app, "pindrel.ini"), ["P%d" % i for i in range(rounds)] + ["W0"])
+        ini(os.path.join(entries_app, "pindrel.ini"),
+            ["P%s%d" % (p[1:], i) for p in prefixes for i in range(rounds)] + ["W0"])
         entries_home = os.path.join(bench.tmp, "g-entries-home-%d" % n)
         links(bench, dict(pindrel_env, XDG_DATA_DIRS=data), entries_app, entries_home, "W", 1)
         # xdg-desktop-menu and desktop-file-install into a user folder of n entries.
@@ -104,7 +105,7 @@ def growth(bench, quick, env):
         return {
             "run, program link (entries)": (
                 dict(pindrel_env, HOME=m["entries_home"], XDG_DATA_DIRS=m["data"]),
-                [os.path.join(m["entries_app"], "pindrel"), "P{i}"]),
+                [os.path.join(m["entries_app"], "pindrel"), "P%d_{i}" % size]),
             "run, existing link (links)": (own, [exe, "L0"]),
             "--check (links)": (own, [exe, "--check", "L0"]),
             "--remove (links)": (own, [os.path.join(m["removal_app"], "pindrel"), "--remove",

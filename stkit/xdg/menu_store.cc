@@ -74,6 +74,23 @@ Existing Inspect(int dir, const std::string& path, const std::string& name, cons
   return Existing::kOurs;
 }
 
+// The files this process found holding what it would write, by path.
+std::map<std::string, std::string>& FoundTexts() {
+  static std::map<std::string, std::string> found;
+  return found;
+}
+bool SameAsFound(const std::string& path, const std::string& text) {
+  const auto known = FoundTexts().find(path);
+  return known != FoundTexts().end() && known->second == text;
+}
+void FoundSame(const std::string& path, const std::string& text) { FoundTexts()[path] = text; }
+
+}  // namespace
+
+void ForgetFoundFiles() { FoundTexts().clear(); }
+
+namespace {
+
 constexpr char kTemporaryPrefix[] = ".pindrel-";
 constexpr char kTemporarySuffix[] = ".tmp";
 
@@ -156,6 +173,7 @@ struct Target {
 // Writes `target`'s text to a temporary file beside it and puts that in place. False (reported)
 // on failure.
 bool Write(Target& target) {
+  ForgetFoundFiles();
   const int dir = target.dir;
   std::string temporary;
   Fd out;
@@ -247,8 +265,15 @@ bool WriteEntryFiles(const std::vector<EntryFile>& files) {
     target.name = file.base + MenuPlaces::ExtensionOf(file.kind);
     target.path = directory + "/" + target.name;
     target.dir = dir.get();
+    // A file that this process found as it would write it is not read again (the group's
+    // directory entry, which the group's call and the link's both name).
+    if (SameAsFound(target.path, file.text)) {
+      target.existing = Existing::kSame;
+      continue;
+    }
     target.existing = Inspect(dir.get(), target.path, target.name, file.text, &target.ours);
     if (target.existing == Existing::kRefused) return false;
+    if (target.existing == Existing::kSame) FoundSame(target.path, file.text);
   }
   for (Target& target : targets) {
     if (check_only) {  // each file once, though the group's call and the link's both name it
@@ -278,12 +303,15 @@ FileState LookAtEntryFile(const EntryFile& file, const MenuPlaces& places) {
     dir = OpenMenuDirectory(directory, places, false, &made);
     if (dir.get() < 0) return FileState::kMissing;
   }
+  const std::string name = file.base + MenuPlaces::ExtensionOf(file.kind);
+  if (SameAsFound(directory + "/" + name, file.text)) return FileState::kSame;
   Fd held;
-  const auto text = ReadMenuFile(dir.get(), file.base + MenuPlaces::ExtensionOf(file.kind),
-                                 file.text.size() + 1, &held);
+  const auto text = ReadMenuFile(dir.get(), name, file.text.size() + 1, &held);
   if (!text) return errno == ENOENT ? FileState::kMissing : FileState::kForeign;
   if (!CarriesMark(*text)) return FileState::kForeign;
-  return *text == file.text ? FileState::kSame : FileState::kDiffers;
+  if (*text != file.text) return FileState::kDiffers;
+  FoundSame(directory + "/" + name, file.text);
+  return FileState::kSame;
 }
 
 }  // namespace stkit

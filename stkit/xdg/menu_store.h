@@ -41,6 +41,10 @@ void RemoveStaleTemporaries(int dir);
 
 struct MenuPlaces;
 
+/// A file found by WriteEntryFiles or LookAtEntryFile holding what they would write is not read
+/// again in the process, until it writes or removes a file: then this is called.
+void ForgetFoundFiles();
+
 /// What lies at the name of `file`, quietly.
 enum class FileState { kMissing, kSame, kDiffers, kForeign };
 FileState LookAtEntryFile(const EntryFile& file, const MenuPlaces& places);
