@@ -547,7 +547,9 @@ std::string AddressIcon(const std::string& location) {
 
 }  // namespace
 
-std::string LinkIcon(const std::string& location, IconMemory* memory) {
+namespace {
+
+std::string ChooseIcon(const std::string& location, IconMemory* memory) {
   if (IsAddress(location)) return AddressIcon(location);
   if (location.find('/') == std::string::npos) return ProgramIcon(location, memory);
   struct stat st;
@@ -557,6 +559,15 @@ std::string LinkIcon(const std::string& location, IconMemory* memory) {
     return ProgramIcon(location, memory);
   }
   return DocumentIcon(location);
+}
+
+}  // namespace
+
+std::string LinkIcon(const std::string& location, IconMemory* memory) {
+  // Chosen once a process for each location: a listing asks for every section's.
+  static std::map<std::string, std::string> chosen;
+  if (const auto known = chosen.find(location); known != chosen.end()) return known->second;
+  return chosen[location] = ChooseIcon(location, memory);
 }
 
 }  // namespace stkit

@@ -116,6 +116,7 @@ std::vector<FoundLink> FindLinks(const MenuPlaces& places, bool* ok) {
     Fd file;
     const auto text = ReadMenuFile(dir.get(), name, kLongestEntry, &file);
     if (!text || !CarriesMark(*text)) continue;
+    RememberFoundFile(directory + "/" + name, *text);
     links.push_back(
         {name.substr(0, name.size() - 8), directory + "/" + name, ReadEntryKeys(*text)});
   }

@@ -89,6 +89,8 @@ void FoundSame(const std::string& path, const std::string& text) { FoundTexts()[
 
 void ForgetFoundFiles() { FoundTexts().clear(); }
 
+void RememberFoundFile(const std::string& path, const std::string& text) { FoundSame(path, text); }
+
 namespace {
 
 constexpr char kTemporaryPrefix[] = ".pindrel-";

@@ -44,6 +44,8 @@ struct MenuPlaces;
 /// A file found by WriteEntryFiles or LookAtEntryFile holding what they would write is not read
 /// again in the process, until it writes or removes a file: then this is called.
 void ForgetFoundFiles();
+/// What another reader of the process found at `path`, for them.
+void RememberFoundFile(const std::string& path, const std::string& text);
 
 /// What lies at the name of `file`, quietly.
 enum class FileState { kMissing, kSame, kDiffers, kForeign };
