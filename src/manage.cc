@@ -74,9 +74,11 @@ int ListEntries(Run& platform) {
   std::vector<std::pair<Values, int>> sections;
   for (const SectionValues& read : outline.sections) {
     Values values = Widened(read);
+    // As a run makes the link: with the section's own icon, when it names one.
+    Toolkit& toolkit = platform.ToolkitFor(values.section);
+    toolkit.SetIcon(charset::FromAnsi(read.icon));
     const int state =
-        platform.ToolkitFor(values.section)
-            .LinkState(kLinkFolderPrefix + values.group, values.title, values.location);
+        toolkit.LinkState(kLinkFolderPrefix + values.group, values.title, values.location);
     if (state < 0) return 3;
     sections.emplace_back(std::move(values), state);
   }

@@ -380,6 +380,20 @@ class Check(unittest.TestCase):
         self.assertEqual(s.contents(), before)
 
 
+class OneState(unittest.TestCase):
+    def test_a_run_the_listing_and_the_check_agree_on_a_section_with_its_own_icon(self):
+        s = Scratch(self, {"S": {"titel": "T", "locatie": "/bin/true", "icoon": "my-icon"},
+                           "P": {"titel": "P", "locatie": "/bin/true"}})
+        for section in ("S", "P"):
+            self.assertEqual(s.run(section).returncode, 0)
+        for _ in range(2):
+            self.assertEqual({e["section"]: e["state"] for e in listed(s)["sections"]},
+                             {"S": "installed", "P": "installed"})
+            out = s.run("--check", "S").stdout.decode()
+            self.assertIn("unchanged: ", out)
+            self.assertNotRegex(out, "would (write|replace|remove)")
+
+
 class AllUsers(unittest.TestCase):
     def test_system_entries_show_for_every_user_and_a_users_own_wins(self):
         s = Scratch(self, {"S": {"titel": "For Everyone", "locatie": "/bin/true",
