@@ -129,11 +129,15 @@ int ListEntries(Run& platform) {
     std::fwrite(text.data(), 1, text.size(), stdout);
     return 0;
   }
+  // The sections' lines at once: one write, however many.
+  std::wstring lines;
   for (const auto& [values, state] : sections) {
-    Print(Bracketed(values.section) + L" " + charset::FromAnsi(StateName(state)) + L": title " +
-          Quoted(values.title) + L", group " + Quoted(values.group) + L", location " +
-          Quoted(values.location));
+    if (!lines.empty()) lines += L"\n";
+    lines += Bracketed(values.section) + L" " + charset::FromAnsi(StateName(state)) + L": title " +
+             Quoted(values.title) + L", group " + Quoted(values.group) + L", location " +
+             Quoted(values.location);
   }
+  if (!sections.empty()) Print(lines);
   for (const Toolkit::Link& link : orphans) {
     Print(L"orphan " + Bracketed(link.section) + L": title " + Quoted(link.title) + L", group " +
           Quoted(link.folder) + L", location " + Quoted(link.location) + L" (" +

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <map>
+#include <utility>
 
 #include "stkit/common/report.h"
 #include "stkit/common/request.h"
@@ -29,9 +31,7 @@ std::vector<std::string> Opener(const std::string& location, const std::string& 
   return {"xdg-open", location[0] == '-' ? "./" + location : location};
 }
 
-}  // namespace
-
-std::vector<std::string> LaunchCommand(const std::string& location, const std::string& arguments) {
+std::vector<std::string> Command(const std::string& location, const std::string& arguments) {
   if (IsAddress(location)) return Opener(location, arguments);
   if (location.find('/') == std::string::npos) {
     // A bare name is the program of that name on PATH, as desktops look it up.
@@ -50,6 +50,17 @@ std::vector<std::string> LaunchCommand(const std::string& location, const std::s
     command.insert(command.begin(), {"/bin/sh", "-c", "exec \"$0\" \"$@\""});
   }
   return command;
+}
+
+}  // namespace
+
+std::vector<std::string> LaunchCommand(const std::string& location, const std::string& arguments) {
+  // Made once a process for each location, and warned about once: a listing asks for every
+  // section's.
+  static std::map<std::pair<std::string, std::string>, std::vector<std::string>> made;
+  const auto key = std::pair(location, arguments);
+  if (const auto known = made.find(key); known != made.end()) return known->second;
+  return made[key] = Command(location, arguments);
 }
 
 }  // namespace stkit
