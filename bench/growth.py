@@ -68,9 +68,13 @@ def growth(bench, quick, env):
         prefixes = ["R%d_" % k for k in (sizes[1:] if n == 0 else [n])]
         removed = ["%s%d" % (p, i) for p in prefixes for i in range(rounds)]
         ini(os.path.join(app, "pindrel.ini"), own + removed)
-        # Removals read settings that hold only the sections they remove: what grows is the links.
+        # Checks and removals read settings that hold only the sections they look at: what grows
+        # is the links (whether an option names a section reads the whole file; the reading
+        # benchmark measures files that grow).
         removal_app = bench.app("g-removal-app-%d" % n)
         ini(os.path.join(removal_app, "pindrel.ini"), removed)
+        check_app = bench.app("g-check-app-%d" % n)
+        ini(os.path.join(check_app, "pindrel.ini"), ["L0"])
         home = os.path.join(bench.tmp, "g-home-%d" % n)
         links(bench, pindrel_env, app, home, "L", len(own))
         for prefix in prefixes:
@@ -86,7 +90,7 @@ def growth(bench, quick, env):
         tool_home = os.path.join(bench.tmp, "g-tools-%d" % n)
         tool_apps = os.path.join(tool_home, "data", "applications")
         shutil.copytree(os.path.join(data, "applications"), tool_apps)
-        made[n] = dict(app=app, removal_app=removal_app, home=home, data=data,
+        made[n] = dict(app=app, removal_app=removal_app, check_app=check_app, home=home, data=data,
                        entries_app=entries_app,
                        entries_home=entries_home,
                        tool_home=tool_home, tool_apps=tool_apps)
@@ -107,7 +111,7 @@ def growth(bench, quick, env):
                 dict(pindrel_env, HOME=m["entries_home"], XDG_DATA_DIRS=m["data"]),
                 [os.path.join(m["entries_app"], "pindrel"), "P%d_{i}" % size]),
             "run, existing link (links)": (own, [exe, "L0"]),
-            "--check (links)": (own, [exe, "--check", "L0"]),
+            "--check (links)": (own, [os.path.join(m["check_app"], "pindrel"), "--check", "L0"]),
             "--remove (links)": (own, [os.path.join(m["removal_app"], "pindrel"), "--remove",
                                        "R%d_{i}" % size]),
             "--list (links)": (own, [exe, "--list"]),
