@@ -94,7 +94,7 @@ bool LinkIndex::WriteState(const std::string& name, const std::string& text) con
 }
 
 std::string LinkIndex::ReadState(const std::string& name) const {
-  // What this process read or wrote of a file is what it reads of it again.
+  // What this call read of a file is what it reads of it again, until it writes the file.
   if (const auto known = states_.find(name); known != states_.end()) return known->second;
   return states_[name] = ReadStateFile(name);
 }
