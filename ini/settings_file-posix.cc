@@ -19,27 +19,34 @@ int Descriptor(void* handle) {
 void* Handle(int fd) { return reinterpret_cast<void*>(static_cast<std::intptr_t>(fd) + 1); }
 
 // The settings file opened last stays open for the next reader of the same name, which reads it
-// again from its start: a run that looks up, diagnoses and lists opens its settings once.
+// again from its start, while the name names it: a run that looks up, diagnoses and lists opens
+// its settings once.
+// The name must still name the same file: one put in its place is opened anew.
 struct KeptFile {
   std::string path;
   int fd = -1;
+  dev_t device = 0;
+  ino_t inode = 0;
   bool in_use = false;  // by a reader still open: another opens the name anew
 };
 KeptFile kept;
 
 int Open(const std::string& path) {
-  if (kept.fd >= 0 && !kept.in_use && kept.path == path && lseek(kept.fd, 0, SEEK_SET) == 0) {
+  struct stat st;
+  if (kept.fd >= 0 && !kept.in_use && kept.path == path && stat(path.c_str(), &st) == 0 &&
+      st.st_dev == kept.device && st.st_ino == kept.inode && lseek(kept.fd, 0, SEEK_SET) == 0) {
     return kept.fd;
   }
   return open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
 }
 
-// Keeps `fd`, open for a reader now; false when another reader has the kept file.
-bool Keep(const std::string& path, int fd) {
+// Keeps `fd` (the file `st` tells of), open for a reader now; false when another reader has the
+// kept file.
+bool Keep(const std::string& path, int fd, const struct stat& st) {
   if (fd != kept.fd) {
     if (kept.in_use) return false;
     if (kept.fd >= 0) close(kept.fd);
-    kept = {path, fd};
+    kept = {path, fd, st.st_dev, st.st_ino};
   }
   kept.in_use = true;
   return true;
@@ -71,7 +78,7 @@ SettingsFile::SettingsFile(const std::string& path) {
     Drop(fd);
     return;
   }
-  kept_ = Keep(path, fd);
+  kept_ = Keep(path, fd, st);
   access_ = Access::kOk;
   handle_ = Handle(fd);
   identity_ = {st.st_dev, st.st_ino, st.st_size, st.st_mtim.tv_sec, st.st_mtim.tv_nsec};

@@ -21,7 +21,7 @@ struct FileIdentity {
 /// A settings file opened once: never blocks (a FIFO, a device or a folder opened by the name is
 /// refused as no plain file, judged on what was opened, not on the name), and reads only up to the
 /// size the file had when it was opened. The file opened last stays open: the next reader of the
-/// same name reads it again from its start, without opening the name again.
+/// same name, while it still names that file, reads it again from its start without opening it.
 class SettingsFile {
  public:
   explicit SettingsFile(const std::string& path);
