@@ -163,6 +163,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   outline.Finish();
   if (outlined != (header_end >= 0 && !section.empty())) std::abort();
 
+  // The header's name as written is the name sought but for ASCII case, read whole or byte by
+  // byte (the state machine's way).
+  for (const std::size_t piece : {file.size() + 1, std::size_t{1}}) {
+    ini::Scanner scanner(section, "", 0);
+    for (std::size_t from = 0; from < file.size(); from += piece) {
+      scanner.Feed(file.substr(from, piece));
+    }
+    std::string_view ignored;
+    scanner.Finish(&ignored);
+    if ((scanner.header_end() >= 0) != (header_end >= 0)) std::abort();
+    if (header_end >= 0 && (scanner.written_name().size() != section.size() ||
+                            !charset::EqualsIgnoringAsciiCase(scanner.written_name(), section))) {
+      std::abort();
+    }
+  }
+
   // The wide search for the next header finds what the portable one finds, where no NUL makes
   // the one hand a header to the state machine that the other passes over.
   if (file.find('\0') == std::string_view::npos) {

@@ -32,6 +32,7 @@ struct SectionCache {
   std::string path, section;
   FileIdentity identity;
   bool found = false;      // the file has such a section
+  std::string written;     // its name as its header writes it
   bool has_bytes = false;  // its whole text is kept
   std::string bytes;       // what follows its header, from the header's line end to the next header
   std::vector<KeptValue> values;
@@ -77,7 +78,7 @@ bool ReadValue(const char* section, const char* key, std::size_t keep, const cha
   }
   SettingsFile in(file);
   if (in.access() != Access::kOk) {
-    if (keep_first) cache = {file, section, {}, false, false, {}, {}, true};
+    if (keep_first) cache = {file, section, {}, false, {}, false, {}, {}, true};
     return false;
   }
   if (cache.Holds(file, section, in.identity())) {
@@ -110,7 +111,8 @@ bool ReadValue(const char* section, const char* key, std::size_t keep, const cha
   });
   const bool has_value = TakeValue(scanner, value);
   if (read) {
-    cache = {file, section, in.identity(), scanner.header_end() >= 0, false, {}, {}, true};
+    cache = {file, section, in.identity(), scanner.header_end() >= 0, scanner.written_name(), false,
+             {},   {},      true};
     if (cache.found) {
       const auto size = static_cast<std::size_t>(scanner.section_end() - scanner.header_end());
       cache.has_bytes = size <= kKeptSectionBytes && size <= section_bytes.size();
@@ -139,13 +141,21 @@ void KeepFirstVersion(const std::vector<std::string>& keys, unsigned size) {
   declared_keep = size + std::size_t{8};
 }
 
-bool HasSection(const std::string& section, const std::string& file) {
+std::optional<std::string> SectionAsWritten(const std::string& section, const std::string& file) {
+  if (keep_first && cache.valid && cache.path == file && cache.section == section) {
+    return cache.found ? std::optional(cache.written) : std::nullopt;
+  }
   SettingsFile in(file);
-  if (in.access() != Access::kOk || section.empty()) return false;
+  if (in.access() != Access::kOk || section.empty()) return std::nullopt;
   Scanner scanner(section, "", 0);
   ReadSettingsText(
       in, [&](std::string_view piece) { return scanner.Feed(piece) && scanner.header_end() < 0; });
-  return scanner.header_end() >= 0;
+  if (scanner.header_end() < 0) return std::nullopt;
+  return scanner.written_name();
+}
+
+bool HasSection(const std::string& section, const std::string& file) {
+  return SectionAsWritten(section, file).has_value();
 }
 
 unsigned GetProfileString(const char* section, const char* key, const char* default_value,

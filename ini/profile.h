@@ -1,6 +1,7 @@
 // The profile-string service of Windows, as our reader answers it: one value of one section.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,11 @@ namespace ini {
 /// holds for the declared `keys`, looked up with buffers of at most `size` bytes, in a section of
 /// any length; for other keys only in a short section.
 void KeepFirstVersion(const std::vector<std::string>& keys, unsigned size);
+
+/// The name of the section of `file` that a lookup of `section` reads, as its header writes it
+/// (it differs in ASCII case at most); nothing when there is none. A process that keeps the
+/// first version answers from it.
+std::optional<std::string> SectionAsWritten(const std::string& section, const std::string& file);
 
 /// True when `file` can be read and has a section named `section` that a lookup finds (the first
 /// of its name, not empty): read only up to its header, with the search for headers that lookups

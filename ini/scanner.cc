@@ -19,6 +19,7 @@ using ini::FindLineEnd;
 void Scanner::NameMatcher::Reset(std::string_view target) {
   *this = NameMatcher();
   target_ = target;
+  written_.assign(target);
 }
 
 void Scanner::NameMatcher::Feed(char c) {
@@ -48,7 +49,7 @@ void Scanner::NameMatcher::Feed(char c) {
     failed_ = true;
     return;
   }
-  ++pos_;
+  written_[pos_++] = c;
 }
 
 Scanner::Scanner(std::string_view section, std::string_view key, std::size_t keep, bool resume,
@@ -60,7 +61,7 @@ Scanner::Scanner(std::string_view section, std::string_view key, std::size_t kee
 
 void Scanner::EndBracketLine(long long line_end) {
   if (saw_close_) {
-    if (close_matched_) in_section_ = true, header_end_ = line_end;
+    if (close_matched_) in_section_ = true, header_end_ = line_end, written_name_ = header_name_;
   } else if (in_section_ && (saw_equals_ ? key_matched_ : key_matcher_.Matches())) {
     EndValue();
   }
@@ -82,7 +83,8 @@ void Scanner::EndValue() {
   if (!whole_section_) done_ = true;
 }
 
-Scanner::Header Scanner::JudgeHeader(const char* bracket, const char* line_end) const {
+Scanner::Header Scanner::JudgeHeader(const char* bracket, const char* line_end,
+                                     const char** name) const {
   const char* close = line_end;
   while (close > bracket && *--close != ']') {
   }
@@ -97,6 +99,7 @@ Scanner::Header Scanner::JudgeHeader(const char* bracket, const char* line_end) 
   for (std::size_t i = 0; i < size; ++i) {
     if (AsciiLower(first[i]) != AsciiLower(section_[i])) return Header::kOther;
   }
+  *name = first;
   return Header::kSought;
 }
 
@@ -113,12 +116,15 @@ bool Scanner::Feed(std::string_view piece) {
       const char* bracket = ini::FindPossibleHeader(p, {begin, end, line_start_}, folded_);
       if (!bracket) break;
       const char* line_end = FindLineEnd(bracket, end);
-      const auto verdict = line_end == end ? Header::kUnsure : JudgeHeader(bracket, line_end);
+      const char* name = nullptr;
+      const auto verdict =
+          line_end == end ? Header::kUnsure : JudgeHeader(bracket, line_end, &name);
       if (verdict == Header::kOther) {
         p = line_end;
         continue;
       }
       if (verdict == Header::kSought) {
+        written_name_.assign(name, section_.size());
         in_section_ = true;
         header_end_ = static_cast<long long>(fed_ + (line_end - begin));
         p = line_end;
@@ -167,6 +173,7 @@ bool Scanner::Feed(std::string_view piece) {
         } else if (c == ']') {
           saw_close_ = true;
           close_matched_ = !section_.empty() && matcher_.Matches();
+          if (close_matched_) header_name_ = matcher_.written();
           matcher_.Feed(c);  // the name goes on, should another ']' follow
         } else {
           matcher_.Feed(c);

@@ -36,6 +36,10 @@ class Scanner {
   /// first `keep` bytes (or all of it), quotes removed.
   bool Finish(std::string_view* value);
 
+  /// The sought section's name as its header writes it (it differs from the name sought in ASCII
+  /// case at most); empty while the section has not been found.
+  const std::string& written_name() const { return written_name_; }
+
   /// How many bytes of the file come before the end of the section's header line; -1 while the
   /// section has not been found.
   long long header_end() const { return header_end_; }
@@ -53,9 +57,12 @@ class Scanner {
     void Feed(char c);
     bool failed() const { return failed_; }
     bool Matches() const { return !failed_ && pos_ == target_.size(); }
+    /// The target as the bytes fed wrote it, so far.
+    const std::string& written() const { return written_; }
 
    private:
     std::string_view target_;
+    std::string written_;
     std::size_t pos_ = 0;      // bytes of the target matched
     std::size_t pending_ = 0;  // blanks seen since the last other byte
     bool pending_differ_ = false;
@@ -69,13 +76,16 @@ class Scanner {
   enum class Header { kSought, kOther, kUnsure };
   // What the line [bracket, line_end) is, outside the section: the header sought, another line,
   // or one for the state machine to judge.
-  Header JudgeHeader(const char* bracket, const char* line_end) const;
+  // With kSought, `*name` points at the name in the line.
+  Header JudgeHeader(const char* bracket, const char* line_end, const char** name) const;
   void EndBracketLine(long long line_end);
   void AddValueByte(char c);
   void EndValue();
 
   std::string_view section_, key_;
   std::string folded_;  // the section's name, ASCII capitals made small
+  std::string written_name_;
+  std::string header_name_;  // the name up to the last ']' that matched, as written
   std::size_t keep_;
   bool whole_section_;
   State state_ = State::kLineStart;

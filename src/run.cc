@@ -1,6 +1,7 @@
 // One run's platform: the adapters, with the run's policies.
 #include "run.h"
 
+#include "ini/profile.h"
 #include "platform/message_box.h"
 #include "platform/process.h"
 #include "platform/profile.h"
@@ -44,14 +45,25 @@ unsigned Run::GetPrivateProfileStringA(const std::wstring& section, const std::w
   return count;
 }
 
+std::wstring Run::RecordedSection() {
+  // As its header writes it: a run of "EDITOR" for [Editor] records Editor, which listing,
+  // checking and removing then find as they find every other.
+  if (!recorded_section_) {
+    const auto written =
+        ini::SectionAsWritten(charset::ToAnsi(ArgumentText()), charset::ToAnsi(SettingsFile()));
+    recorded_section_ = written ? charset::FromAnsi(*written) : ArgumentText();
+  }
+  return *recorded_section_;
+}
+
 int Run::fCreateShellFolder(const std::wstring& group) {
-  return ToolkitFor(ArgumentText()).CreateShellFolder(group);
+  return ToolkitFor(RecordedSection()).CreateShellFolder(group);
 }
 
 int Run::fCreateShellLink(const std::wstring& folder, const std::wstring& title,
                           const std::wstring& location, const std::wstring& arguments) {
   if (value_missing_ && (title.empty() || location.empty())) link_lacks_settings_ = true;
-  Toolkit& toolkit = ToolkitFor(ArgumentText());
+  Toolkit& toolkit = ToolkitFor(RecordedSection());
   toolkit.SetIcon(LinkIcon(ArgumentText()));
   return toolkit.CreateShellLink(folder, title, location, arguments);
 }

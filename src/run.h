@@ -2,6 +2,7 @@
 // asks of the run and the policies of its messages and its exit status.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "invocation.h"
@@ -52,10 +53,13 @@ class Run : public Platform {
  private:
   /// The icon that `section` names with its optional key "icoon"; empty when it names none.
   std::wstring LinkIcon(const std::wstring& section);
+  /// The section the links record: the command line's, as its header in the settings writes it.
+  std::wstring RecordedSection();
 
   Invocation invocation_;
   std::wstring directory_;
   Toolkit toolkit_;
+  std::optional<std::wstring> recorded_section_;
   NotFoundTeller not_found_;
   std::wstring not_found_detail_;  // for the next message
   bool value_missing_ = false;

@@ -381,6 +381,20 @@ class Check(unittest.TestCase):
 
 
 class OneState(unittest.TestCase):
+    def test_a_section_run_in_other_letters_is_recorded_as_its_header_stands(self):
+        s = Scratch(self, {"Editor": {"titel": "T", "locatie": "/bin/true", "folder": "G"}})
+        self.assertEqual(s.run("EDITOR").returncode, 0)
+        for written in ("Editor", "editor", "EDITOR"):
+            out = s.run("--check", written).stdout.decode()
+            self.assertIn("unchanged: ", out, written)
+            self.assertNotRegex(out, "would (write|replace|remove)", written)
+        self.assertEqual({e["section"]: e["state"] for e in listed(s)["sections"]},
+                         {"Editor": "installed"})
+        self.assertEqual(listed(s)["orphans"], [])
+        (entry,) = [n for n in menu_names(s.applications) if n.endswith(".desktop")]
+        with open(os.path.join(s.applications, entry)) as f:
+            self.assertIn("X-Pindrel-Section=Editor\n", f.read())
+
     def test_a_run_the_listing_and_the_check_agree_on_a_section_with_its_own_icon(self):
         s = Scratch(self, {"S": {"titel": "T", "locatie": "/bin/true", "icoon": "my-icon"},
                            "P": {"titel": "P", "locatie": "/bin/true"}})
