@@ -153,9 +153,6 @@ std::string ShellLine(const std::vector<std::string>& argv) {
 
 std::string AnsiText(const std::string& utf8) { return charset::ToAnsi(charset::DecodeUtf8(utf8)); }
 
-// The icon lookup's memory, beside the index.
-constexpr char kIconMemory[] = "icons";
-
 // The user's (or every user's) applications menu, as the life of links sees it.
 class MenuLinks {
  public:
@@ -167,10 +164,10 @@ class MenuLinks {
                                const char* arguments) {
     if (!Places()) return BuildLink(folder, title, location, arguments, nullptr);
     LinkIndex& index = LinkIndex::Current(*places_);
-    IconMemory memory{index.ReadState(kIconMemory), places_->DirectoryOf(Kind::kApplication),
+    IconMemory memory{index.ReadState(kIconMemoryFile), places_->DirectoryOf(Kind::kApplication),
                       index.Generation(), nullptr};
     if (writes_ && !CurrentOptions().check_only) {
-      memory.keep = [&index](const std::string& text) { index.WriteState(kIconMemory, text); };
+      memory.keep = [&index](const std::string& text) { index.WriteState(kIconMemoryFile, text); };
     }
     return BuildLink(folder, title, location, arguments, &memory);
   }

@@ -3,7 +3,6 @@
 
 #include <sys/stat.h>
 
-#include <cstdio>
 #include <ctime>
 
 namespace stkit {
@@ -11,17 +10,6 @@ namespace stkit {
 std::string FolderStamp::Text() const {
   return std::to_string(device) + " " + std::to_string(inode) + " " + std::to_string(seconds) +
          " " + std::to_string(nanoseconds);
-}
-
-std::optional<FolderStamp> FolderStamp::FromText(const std::string& text) {
-  FolderStamp stamp;
-  int end = 0;
-  if (std::sscanf(text.c_str(), "%llu %llu %lld %lld%n", &stamp.device, &stamp.inode,
-                  &stamp.seconds, &stamp.nanoseconds, &end) != 4 ||
-      static_cast<std::size_t>(end) != text.size()) {
-    return std::nullopt;
-  }
-  return stamp;
 }
 
 std::optional<FolderStamp> StampOf(const std::string& path) {

@@ -14,7 +14,6 @@ struct FolderStamp {
 
   /// "device inode seconds nanoseconds".
   std::string Text() const;
-  static std::optional<FolderStamp> FromText(const std::string& text);
 };
 
 /// The stamp of the folder at `path` (not through a symbolic link); nothing when there is none.

@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <functional>
@@ -27,7 +26,6 @@ namespace {
 
 constexpr char kStamp[] = "stamp";
 constexpr char kUnrecorded[] = "unrecorded";
-constexpr char kIcons[] = "icons";  // the icon lookup's (icons.h)
 constexpr std::size_t kLongestIndexFile = 1 << 24;
 constexpr std::size_t kKeptMembers = 8;  // of a folder
 
@@ -281,7 +279,7 @@ void LinkIndex::DropWhenEmpty() {
   }
   states_.clear();
   for (const std::string& name : NamesIn(folder.get())) {
-    if (name.starts_with("groups-") || name == kStamp || name == kIcons) {
+    if (name.starts_with("groups-") || name == kStamp || name == kIconMemoryFile) {
       unlinkat(folder.get(), name.c_str(), 0);
     }
   }

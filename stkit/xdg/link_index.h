@@ -22,6 +22,9 @@
 
 namespace stkit {
 
+/// The file in the index's folder where the icon lookup keeps its memory (icons.h).
+inline constexpr char kIconMemoryFile[] = "icons";
+
 class LinkIndex {
  public:
   /// The index of the options' menu, one a process.
