@@ -4,11 +4,27 @@
 
 #include <gtk/gtk.h>
 
+namespace {
+
+// Opens the display, tried a few times: a busy X server now and then drops a connection while
+// it is being set up, and one dropped connection must not cost the user the box. A display that
+// is not there costs the tries' pauses, a fifth of a second in all.
+bool OpenDisplay() {
+  constexpr int kTries = 5;
+  for (int tried = 1;; ++tried) {
+    if (gtk_init_check(nullptr, nullptr)) return true;  // tries the display again after a failure
+    if (tried == kTries) return false;
+    g_usleep(50 * 1000);
+  }
+}
+
+}  // namespace
+
 extern "C" {
 
 __attribute__((visibility("default"))) int pindrel_show_message_box(const char* caption,
                                                                     const char* text) {
-  static const bool usable = gtk_init_check(nullptr, nullptr);
+  static const bool usable = OpenDisplay();
   if (!usable) return 0;
   gchar* valid_caption = g_utf8_make_valid(caption, -1);
   gchar* valid_text = g_utf8_make_valid(text, -1);

@@ -4,8 +4,11 @@ xdotool, read what a window shows by OCR from a screenshot, press keys.
 
 import os
 import re
+import selectors
+import socket
 import subprocess
 import tempfile
+import threading
 import time
 
 
@@ -33,9 +36,69 @@ def start(add_cleanup, before_stop=None):
     return ":" + number.decode().strip()
 
 
+def dropping_first_connection(display, add_cleanup):
+    """A display of its own name that passes every connection on to `display`, except the first,
+    which it closes as a busy X server sometimes does while setting a connection up. Local clients
+    reach it as they reach a server, on its abstract socket. `add_cleanup` gets what stops it."""
+    def address(name):
+        return "\0/tmp/.X11-unix/X" + name.lstrip(":")
+    listener = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+    for number in range(500, 1000):
+        try:
+            listener.bind(address(str(number)))
+            break
+        except OSError:
+            continue
+    listener.listen(8)
+    stopped = threading.Event()
+
+    def relay(client):
+        server = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        server.connect(address(display))
+        pair = selectors.DefaultSelector()
+        pair.register(client, selectors.EVENT_READ, server)
+        pair.register(server, selectors.EVENT_READ, client)
+        while not stopped.is_set():
+            for key, _ in pair.select(0.2):
+                data = key.fileobj.recv(65536)
+                if not data:
+                    client.close(), server.close()
+                    return
+                key.data.sendall(data)
+
+    def serve():
+        first = True
+        while not stopped.is_set():
+            try:
+                client, _ = listener.accept()
+            except OSError:
+                return
+            if first:
+                first = False
+                client.close()
+            else:
+                threading.Thread(target=relay, args=(client,), daemon=True).start()
+
+    threading.Thread(target=serve, daemon=True).start()
+
+    def stop():
+        stopped.set()
+        listener.shutdown(socket.SHUT_RDWR)
+        listener.close()
+    add_cleanup(stop)
+    return ":" + str(number)
+
+
 def xdotool(display, *args):
-    return subprocess.run(["xdotool", *args], env=dict(os.environ, DISPLAY=display),
-                          capture_output=True, text=True, timeout=30)
+    """xdotool's result, tried again while it could not connect: Xvfb now and then drops a
+    connection while it sets it up, more often the busier the machine."""
+    for _ in range(10):
+        result = subprocess.run(["xdotool", *args], env=dict(os.environ, DISPLAY=display),
+                                capture_output=True, text=True, timeout=30)
+        if "Can't open display" not in result.stderr:
+            return result
+        time.sleep(0.05)
+    return result
 
 
 def boxes(display):

@@ -80,6 +80,13 @@ class Box(unittest.TestCase):
         self.assertEqual(run.returncode, 0)
         self.assertEqual(menu_names(s.applications), ["pindrel-T.desktop"])
 
+    def test_a_display_that_drops_a_connection_still_gets_the_box(self):
+        s = Scratch(self, {"S": {"titel": "T", "locatie": "/bin/true"}})
+        run = s.start("S", DISPLAY=display.dropping_first_connection(DISPLAY, self.addCleanup))
+        close(wait_for(boxes, seen=lambda: "the run ended: %r" % (run.poll(),))[0])
+        run.communicate(timeout=30)
+        self.assertEqual(run.returncode, 0)
+
     def test_a_run_without_a_box_never_loads_gtk(self):
         s = Scratch(self, {"S": {"titel": "T", "locatie": "/bin/true", "folder": "G"}})
         result = s.run("S", DISPLAY=DISPLAY, LD_DEBUG="libs")
