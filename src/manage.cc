@@ -186,9 +186,8 @@ int RemoveEntry(Run& platform, const std::wstring& section) {
   } else {
     removed = toolkit.RemoveLink(nullptr, nullptr);
   }
-  if (removed < 0 && toolkit.unusable()) return 3;
-  if (removed <= 0) return 1;
-  Print(L"removed: " + Bracketed(section));
+  if (removed < 0) return toolkit.unusable() ? 3 : 1;
+  if (removed > 0) Print(L"removed: " + Bracketed(section));  // none: the toolkit said so
   return 0;
 }
 

@@ -22,7 +22,8 @@ int NameSections(Run& platform);
 
 /// Removes the entry that the run of `section` made, found by the section recorded in it (or, for
 /// an entry that records none, by the title and group the settings give). Returns the exit
-/// status: 0 removed, 1 nothing to remove or a file left alone, 3 the toolkit could not be loaded.
+/// status: 0 removed, or nothing to remove (already gone); 1 a file left alone or not removable;
+/// 3 the toolkit could not be loaded.
 int RemoveEntry(Run& platform, const std::wstring& section);
 
 }  // namespace pindrel

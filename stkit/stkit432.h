@@ -43,8 +43,9 @@ int stkitLinkState(const char* folder, const char* title, const char* location,
 
 /// Removes the options' section's link, with the folders it alone used: those recorded for the
 /// section, else (for links recorded for no section) the link `title` in `folder` when both are
-/// given. Returns how many links were removed; 0 (reported) when there was none; -1 (reported)
-/// when a file was left alone or could not be removed.
+/// given. Returns how many links were removed; 0 when there was none, which is said on standard
+/// output (nothing to do is no failure); -1 (reported) when a file was left alone or could not be
+/// removed.
 int stkitRemoveLink(const char* folder, const char* title);
 
 /// Called once for each link of the toolkit's in the menu: the section it was made for (empty

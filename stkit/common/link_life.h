@@ -189,7 +189,7 @@ int RemoveLink(S& store, const char* folder, const char* title) {
   const auto found = SectionLinks(store, section, place ? &*place : nullptr, &ok);
   if (!ok) return -1;
   if (found.empty()) {
-    Report(NothingToRemove(section.value_or(""), store.Where()));
+    Tell(NothingToRemove(section.value_or(""), store.Where()));
     return 0;
   }
   int removed = 0;

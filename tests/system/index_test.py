@@ -78,11 +78,11 @@ class Links(unittest.TestCase):
             f.write(text.replace(b"X-Pindrel-Section=S\n", b"X-Pindrel-Section=Z\n"))
         os.utime(self.s.applications, ns=(stamp.st_atime_ns, stamp.st_mtime_ns))
         self.assertIn("would replace: " + self.entry, self.check("S"))
-        self.assertEqual(self.s.run("--remove", "S").returncode, 1)  # no link of S is left
+        self.assertIn(b"nothing to remove", self.s.run("--remove", "S").stdout)  # none of S is left
 
     def test_a_removal_and_the_runs_after_it_agree_with_the_files(self):
         self.assertEqual(self.s.run("--remove", "S").returncode, 0)
-        self.assertNotEqual(self.s.run("--remove", "S").returncode, 0)
+        self.assertIn(b"nothing to remove", self.s.run("--remove", "S").stdout)
         self.s.run("S").check_returncode()
         self.assertEqual(self.entries(), ["pindrel-G-T.desktop", "pindrel-G-T2.desktop"])
         # The last link gone, nothing of the index stays.

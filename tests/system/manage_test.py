@@ -62,9 +62,12 @@ class RemoveAndList(unittest.TestCase):
         self.assertEqual(s.entries(), [])
         self.assertEqual([f for f in s.files() if f not in MERGE_LINKS], [])
 
+        # Already gone: nothing changes, and that is no failure.
+        before = s.contents()
         result = s.run("--remove", "Viewer")
-        self.assertEqual(result.returncode, 1)
-        self.assertRegex(result.stderr.decode(), r'^pindrel: nothing to remove: .*"Viewer"')
+        self.assertEqual((result.returncode, result.stderr), (0, b""))
+        self.assertRegex(result.stdout.decode(), r'^nothing to remove: .*"Viewer"')
+        self.assertEqual(s.contents(), before)
 
     def test_an_entry_whose_section_is_gone_is_an_orphan_with_its_removal(self):
         s = Scratch(self, TWO)

@@ -363,8 +363,8 @@ class Manage(unittest.TestCase):
         self.assertEqual(app.run("--remove", "Site").returncode, 0)
         self.assertEqual(tree(programs()), before)
         result = app.run("--remove", "Site")
-        self.assertEqual(result.returncode, 1)
-        self.assertIn("nothing to remove", result.stderr.decode())
+        self.assertEqual(result.returncode, 0)
+        self.assertIn("nothing to remove", result.stdout.decode())
 
     def test_an_orphan_is_listed_and_removed_by_its_command(self):
         app = App(self, MANAGED)
