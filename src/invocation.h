@@ -19,7 +19,7 @@ struct Invocation {
   std::optional<std::wstring> settings;
   bool no_box = false;     // "not found" on standard error only, even in a graphical session
   bool all_users = false;  // every user's menu in place of the user's own
-  bool json = false;       // --list as one JSON document
+  bool json = false;       // the result as one JSON object on standard output, for tools
 };
 
 }  // namespace pindrel

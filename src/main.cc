@@ -69,6 +69,7 @@ int main(int argc, char** argv) {
     case Action::kRemove:
       EndProcess(RemoveEntry(run, run.ArgumentText()));
     case Action::kCheck:
+      if (run.invocation().json) break;
       Print(L"settings: " + charset::Escaped(run.SettingsFile(), false) + L" [" +
             charset::Escaped(run.ArgumentText(), false) + L"]");
       break;

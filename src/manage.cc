@@ -124,9 +124,7 @@ int ListEntries(Run& platform) {
     for (const Toolkit::Link& link : unrecorded) {
       document["unrecorded"].push_back({{"title", Utf8(link.title)}, {"file", Utf8(link.file)}});
     }
-    const std::string text =
-        document.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
-    std::fwrite(text.data(), 1, text.size(), stdout);
+    PrintJson(document);
     return 0;
   }
   // The sections' lines at once: one write, however many.
@@ -186,9 +184,13 @@ int RemoveEntry(Run& platform, const std::wstring& section) {
   } else {
     removed = toolkit.RemoveLink(nullptr, nullptr);
   }
-  if (removed < 0) return toolkit.unusable() ? 3 : 1;
-  if (removed > 0) Print(L"removed: " + Bracketed(section));  // none: the toolkit said so
-  return 0;
+  const int status = removed >= 0 ? 0 : toolkit.unusable() ? 3 : 1;
+  if (platform.invocation().json) {
+    platform.PrintResult(status);
+  } else if (removed > 0) {
+    Print(L"removed: " + Bracketed(section));  // none: the toolkit said so
+  }
+  return status;
 }
 
 }  // namespace pindrel

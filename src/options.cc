@@ -16,13 +16,14 @@
 namespace pindrel {
 
 const char kUsage[] =
-    "usage: pindrel [--system] [--no-box] [--file PATH] [--check | --remove] SECTION\n"
+    "usage: pindrel [--system] [--no-box] [--json] [--file PATH] [--check | --remove] SECTION\n"
     "       pindrel [--system] [--file PATH] --list [--json]   (pindrel --help tells more)\n";
 
 namespace {
 
 std::string HelpText(const std::string& settings) {
-  return "usage: pindrel [--system] [--no-box] [--file PATH] [--check | --remove] SECTION\n"
+  return "usage: pindrel [--system] [--no-box] [--json] [--file PATH] [--check | --remove] "
+         "SECTION\n"
          "       pindrel [--system] [--file PATH] --list [--json]\n"
          "       pindrel --help | --version\n"
          "\n"
@@ -38,7 +39,8 @@ std::string HelpText(const std::string& settings) {
          "  --remove     remove the entry that the section made (even once the section is gone)\n"
          "  --list       list the sections, installed or not, and the entries of sections\n"
          "               that are gone\n"
-         "  --json       with --list: as one JSON document (see pindrel(1))\n"
+         "  --json       the result as one JSON object, for tools: files written or removed\n"
+         "               with their texts before and after, or the list (see pindrel(1))\n"
          "  --sections   the names of the sections, one a line, for shell completion\n"
          "  --system     every user's menu (/usr/local/share, /etc/xdg; on Windows the common\n"
          "               Start menu), not the user's own\n"
@@ -126,7 +128,9 @@ std::variant<Invocation, Answered> ReadCommandLine(
   }
   using Action = Invocation::Action;
   invocation.section = Joined(words, at);
-  if (invocation.json && asked != Action::kList) return Refuse("--json goes with --list");
+  if (invocation.json && asked == Action::kSections) {
+    return Refuse("--sections gives names, not --json");
+  }
   if ((asked == Action::kList || asked == Action::kSections) && !invocation.section.empty()) {
     return Refuse(std::string(asked == Action::kList ? "--list" : "--sections") +
                   " takes no section");

@@ -10,6 +10,7 @@
 #include "stkit/stkit432.h"
 #include "text/ansi.h"
 #include "text/escape.h"
+#include "text/utf8.h"
 
 namespace pindrel {
 
@@ -22,12 +23,15 @@ Toolkit& Run::ToolkitFor(const std::wstring& section) {
   toolkit_.SetOptions((invocation_.all_users ? kStkitAllUsers : 0) |
                           (invocation_.action == Invocation::Action::kCheck ? kStkitCheckOnly : 0),
                       section);
+  if (invocation_.json) toolkit_.SetJournal(&Result::Take, &result_);
   return toolkit_;
 }
 
 void Run::ShowMessage(const std::wstring& text) {
-  ShowMessageBox(charset::FromAnsi(kProgramName), text, not_found_detail_,
-                 !invocation_.no_box && invocation_.action != Invocation::Action::kCheck);
+  // A tool that reads the result waits for no box.
+  ShowMessageBox(
+      charset::FromAnsi(kProgramName), text, not_found_detail_,
+      !invocation_.no_box && !invocation_.json && invocation_.action != Invocation::Action::kCheck);
   not_found_detail_.clear();
 }
 
@@ -39,9 +43,8 @@ unsigned Run::GetPrivateProfileStringA(const std::wstring& section, const std::w
   if (count == 0) {
     value_missing_ = true;
     not_found_detail_ = not_found_.Tell(section, key, settings);
-  } else if (invocation_.action == Invocation::Action::kCheck) {
-    Print(key + L" = " + charset::Escaped(buffer.substr(0, buffer.find(L'\0')), false));
   }
+  TellValue(key, count == 0 ? std::nullopt : std::optional(buffer.substr(0, buffer.find(L'\0'))));
   return count;
 }
 
@@ -72,13 +75,20 @@ std::wstring Run::LinkIcon(const std::wstring& section) {
   // Optional: a section without it is read as before, with no "not found" for it.
   std::wstring icon(kValueBufferSize, L'\0');
   if (ReadProfileString(section, kIconKey, L"", icon, kValueBufferSize, SettingsFile()) == 0) {
+    TellValue(kIconKey, std::nullopt);
     return L"";
   }
   icon.resize(icon.find(L'\0'));
-  if (invocation_.action == Invocation::Action::kCheck) {
-    Print(std::wstring(kIconKey) + L" = " + charset::Escaped(icon, false));
-  }
+  TellValue(kIconKey, icon);
   return icon;
+}
+
+void Run::TellValue(const std::wstring& key, const std::optional<std::wstring>& value) {
+  if (invocation_.json) {
+    result_.Read(key, value);
+  } else if (value && invocation_.action == Invocation::Action::kCheck) {
+    Print(key + L" = " + charset::Escaped(*value, false));
+  }
 }
 
 int Run::ExitStatus() const {
@@ -88,6 +98,21 @@ int Run::ExitStatus() const {
   return 1;
 }
 
-void Run::EndProcess() { pindrel::EndProcess(ExitStatus()); }
+void Run::PrintResult(int status) {
+  if (!invocation_.json) return;
+  const char* action = invocation_.action == Invocation::Action::kCheck    ? "check"
+                       : invocation_.action == Invocation::Action::kRemove ? "remove"
+                                                                           : "make";
+  PrintJson(result_.Document({{"action", action},
+                              {"section", charset::EncodeUtf8(RecordedSection())},
+                              {"settings", charset::EncodeUtf8(SettingsFile())},
+                              {"menu", invocation_.all_users ? "system" : "user"}},
+                             status));
+}
+
+void Run::EndProcess() {
+  PrintResult(ExitStatus());
+  pindrel::EndProcess(ExitStatus());
+}
 
 }  // namespace pindrel

@@ -9,6 +9,7 @@
 #include "not_found.h"
 #include "platform/platform.h"
 #include "platform/toolkit.h"
+#include "result.h"
 
 namespace pindrel {
 
@@ -34,8 +35,10 @@ class Run : public Platform {
   /// Makes the link with the icon that the section names with "icoon", if any.
   int fCreateShellLink(const std::wstring& folder, const std::wstring& title,
                        const std::wstring& location, const std::wstring& arguments) override;
-  /// Ends with ExitStatus().
+  /// Ends with ExitStatus(), after the result's JSON object when the command line asks for it.
   [[noreturn]] void EndProcess() override;
+  /// With --json, the result's object for `status` on standard output.
+  void PrintResult(int status);
 
   /// 0 when the group and the link were made (or nothing was asked); 2 when the link was not made
   /// because the settings lacked its title or location; 3 when the toolkit could not be loaded;
@@ -47,19 +50,24 @@ class Run : public Platform {
   /// program.
   std::wstring SettingsFile();
   bool ReadsOtherSettings() const { return invocation_.settings.has_value(); }
-  /// The toolkit, set up for `section` and the run's options.
+  /// The section the links record: the command line's, as its header in the settings writes it.
+  std::wstring RecordedSection();
+  /// The toolkit, set up for `section` and the run's options (with --json, its journal kept for
+  /// the result).
   Toolkit& ToolkitFor(const std::wstring& section);
 
  private:
   /// The icon that `section` names with its optional key "icoon"; empty when it names none.
   std::wstring LinkIcon(const std::wstring& section);
-  /// The section the links record: the command line's, as its header in the settings writes it.
-  std::wstring RecordedSection();
+  /// A value read for the section (nothing: not found): kept for the result, or with --check
+  /// told on standard output.
+  void TellValue(const std::wstring& key, const std::optional<std::wstring>& value);
 
   Invocation invocation_;
   std::wstring directory_;
   Toolkit toolkit_;
   std::optional<std::wstring> recorded_section_;
+  Result result_;
   NotFoundTeller not_found_;
   std::wstring not_found_detail_;  // for the next message
   bool value_missing_ = false;

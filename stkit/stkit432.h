@@ -48,6 +48,19 @@ int stkitLinkState(const char* folder, const char* title, const char* location,
 /// removed.
 int stkitRemoveLink(const char* folder, const char* title);
 
+/// Called for each file that the calls that follow write, replace or remove, or find as they would
+/// write it; with kStkitCheckOnly, for what they would do. `action` is "write", "replace",
+/// "remove", "unchanged" or "make folder" (Windows), `subject` the file's path, `before` and
+/// `after` its text (null: no file, or none that is text); with kStkitCheckOnly also once with
+/// the action "run" or "open" and, as `subject`, what the link would start. Paths and texts are
+/// UTF-8; each action on a file is handed over once.
+typedef void (*StkitFileVisitor)(void* context, const char* action, const char* subject,
+                                 const char* before, const char* after);
+
+/// Hands what the calls that follow do to `visit` (null: no one), in place of the lines that
+/// kStkitCheckOnly writes on standard output.
+void stkitSetJournal(StkitFileVisitor visit, void* context);
+
 /// Called once for each link of the toolkit's in the menu: the section it was made for (empty
 /// when none is recorded), its folder below the Programs folder (names joined by '\'), its
 /// title, its location, and the file that holds it.

@@ -12,6 +12,7 @@ using CreateShellFolderFunction = decltype(&fCreateShellFolder);
 using CreateShellLinkFunction = decltype(&fCreateShellLink);
 using SetOptionsFunction = decltype(&stkitSetOptions);
 using SetIconFunction = decltype(&stkitSetIcon);
+using SetJournalFunction = decltype(&stkitSetJournal);
 using LinkStateFunction = decltype(&stkitLinkState);
 using RemoveLinkFunction = decltype(&stkitRemoveLink);
 using ListLinksFunction = decltype(&stkitListLinks);
@@ -51,6 +52,15 @@ void Toolkit::SetOptions(int options, const std::wstring& section) {
 void Toolkit::SetIcon(const std::wstring& icon) {
   const auto function = FunctionCast<SetIconFunction>(Function("stkitSetIcon", false));
   if (function) function(charset::ToAnsi(icon).c_str());
+}
+
+void Toolkit::SetJournal(FileVisitor take, void* context) {
+  const auto function = FunctionCast<SetJournalFunction>(Function("stkitSetJournal"));
+  if (function) {
+    function(take, context);
+  } else {
+    failed_ = true;
+  }
 }
 
 int Toolkit::LinkState(const std::wstring& folder, const std::wstring& title,

@@ -30,6 +30,11 @@ class Toolkit {
   /// The toolkit's stkitSetIcon, when it has it: the icon of the links that follow (empty: each
   /// link's own).
   void SetIcon(const std::wstring& icon);
+  /// The toolkit's stkitSetJournal: what the calls that follow do to files goes to `take` (null:
+  /// no one). A toolkit without it has failed and is unusable (reported).
+  using FileVisitor = void (*)(void* context, const char* action, const char* subject,
+                               const char* before, const char* after);
+  void SetJournal(FileVisitor take, void* context);
   int LinkState(const std::wstring& folder, const std::wstring& title,
                 const std::wstring& location);
   int RemoveLink(const std::wstring* folder, const std::wstring* title);

@@ -151,7 +151,7 @@ int CreateLink(S& store, const char* folder, const char* title, const char* loca
   for (const auto& old : SectionLinks(store, options.section, nullptr, &ok)) {
     if (store.SameFile(old, *plan)) continue;
     if (options.check_only) {
-      Tell("would remove: " + store.PathOf(old));
+      TellFile(FileAction::kRemove, store.PathOf(old));
     } else if (!store.Remove(old)) {
       return 0;
     }
@@ -189,7 +189,7 @@ int RemoveLink(S& store, const char* folder, const char* title) {
   const auto found = SectionLinks(store, section, place ? &*place : nullptr, &ok);
   if (!ok) return -1;
   if (found.empty()) {
-    Tell(NothingToRemove(section.value_or(""), store.Where()));
+    if (!Journaling()) Tell(NothingToRemove(section.value_or(""), store.Where()));
     return 0;
   }
   int removed = 0;

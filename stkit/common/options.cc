@@ -19,6 +19,11 @@ void SetCurrentOptions(int options, const char* section) {
   if (section) current.section = charset::AnsiToUtf8(section);
 }
 
+void SetCurrentJournal(StkitFileVisitor visit, void* context) {
+  CurrentOptions().journal = visit;
+  CurrentOptions().journal_context = context;
+}
+
 void SetCurrentIcon(const char* icon) {
   Options& current = CurrentOptions();
   current.icon.reset();

@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "stkit/stkit432.h"
+
 namespace stkit {
 
 struct Options {
@@ -12,6 +14,8 @@ struct Options {
   bool check_only = false;  // write nothing; tell on standard output what would be written
   std::optional<std::string> section;  // UTF-8; recorded in each link made
   std::optional<std::string> icon;     // UTF-8; the icon of the links made, in place of their own
+  StkitFileVisitor journal = nullptr;  // takes what the calls do, in place of check's lines
+  void* journal_context = nullptr;
 };
 
 /// The options that the toolkit's calls follow.
@@ -20,6 +24,9 @@ Options& CurrentOptions();
 /// Sets them from stkitSetOptions's arguments: its kStkit... values, and the section in the ANSI
 /// charset (or null).
 void SetCurrentOptions(int options, const char* section);
+
+/// Sets the journal of the calls that follow from stkitSetJournal's arguments.
+void SetCurrentJournal(StkitFileVisitor visit, void* context);
 
 /// Sets the icon of the links that follow from stkitSetIcon's argument, in the ANSI charset (null
 /// or empty: each link's own).

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <set>
 
+#include "stkit/common/options.h"
 #include "text/escape.h"
 
 namespace stkit {
@@ -16,6 +17,36 @@ void Tell(const std::string& line) {
   const std::string text = line + "\n";
   std::fwrite(text.data(), 1, text.size(), stdout);
   std::fflush(stdout);
+}
+
+bool Journaling() { return CurrentOptions().journal != nullptr; }
+
+void TellFile(FileAction action, const std::string& path, const std::string* before,
+              const std::string* after) {
+  static constexpr const char* kJournal[] = {"write", "replace", "remove", "unchanged",
+                                             "make folder"};
+  static constexpr const char* kLine[] = {"would write: ", "would replace: ", "would remove: ",
+                                          "unchanged: ", "would make the folder: "};
+  const auto at = static_cast<std::size_t>(action);
+  const Options& options = CurrentOptions();
+  static std::set<std::pair<FileAction, std::string>> told;
+  if (!options.journal && !options.check_only) return;
+  if (!told.emplace(action, path).second) return;
+  if (options.journal) {
+    options.journal(options.journal_context, kJournal[at], path.c_str(),
+                    before ? before->c_str() : nullptr, after ? after->c_str() : nullptr);
+  } else {
+    Tell(kLine[at] + path);
+  }
+}
+
+void TellStart(const char* action, const std::string& what) {
+  const Options& options = CurrentOptions();
+  if (options.journal) {
+    options.journal(options.journal_context, action, what.c_str(), nullptr, nullptr);
+  } else {
+    Tell(std::string("would ") + action + ": " + what);
+  }
 }
 
 namespace {

@@ -13,6 +13,22 @@ void Report(const std::string& line);
 /// Writes `line` and a line end to standard output: what a check finds, for the user to read.
 void Tell(const std::string& line);
 
+/// What a call does to a file, or with the option to check only would do.
+enum class FileAction { kWrite, kReplace, kRemove, kUnchanged, kMakeFolder };
+
+/// Says what is done to the file at `path` (UTF-8), with its text before and after (null: none):
+/// to the journal when one is set; else, with the option to check only, as a line on standard
+/// output ("would write: PATH"); else not at all. Each action on a path is said once.
+void TellFile(FileAction action, const std::string& path, const std::string* before = nullptr,
+              const std::string* after = nullptr);
+
+/// Says what a checked link would start: `action` "run" (a command line) or "open" (a file or an
+/// address), to the journal or as "would run: ..." on standard output.
+void TellStart(const char* action, const std::string& what);
+
+/// True when a journal takes what the calls do: the texts of the files are worth reading for it.
+bool Journaling();
+
 /// The system's text for the error in errno, for the end of a report's line.
 std::string Why();
 

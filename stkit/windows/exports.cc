@@ -60,11 +60,11 @@ bool MakeFolders(const std::vector<std::string>& names) {
     *folder += L"\\" + Decode(CP_UTF8, name);
     if (CurrentOptions().check_only) {
       if (GetFileAttributesW(folder->c_str()) == INVALID_FILE_ATTRIBUTES) {
-        const std::string line = "would make the folder: " + Utf8(*folder);
-        if (FirstTimeSaid(line)) Tell(line);
+        TellFile(FileAction::kMakeFolder, Utf8(*folder));
       }
     } else if (CreateDirectoryW(folder->c_str(), nullptr)) {
       SHChangeNotify(SHCNE_MKDIR, SHCNF_PATHW, folder->c_str(), nullptr);
+      TellFile(FileAction::kMakeFolder, Utf8(*folder));
     } else if (GetLastError() != ERROR_ALREADY_EXISTS) {
       const DWORD error = GetLastError();
       Report("cannot make the folder " + Quoted(Utf8(*folder)) + ": " + SystemMessage(error) +
@@ -193,6 +193,7 @@ bool RemoveLinkFile(const ShellLinkFile& link, const std::wstring& programs) {
     return false;
   }
   SHChangeNotify(SHCNE_DELETE, SHCNF_PATHW, link.path.c_str(), nullptr);
+  TellFile(FileAction::kRemove, Utf8(link.path));
   std::wstring folder = link.path.substr(0, link.path.find_last_of(L'\\'));
   while (folder.size() > programs.size() && !IsShellFolder(folder) &&
          RemoveDirectoryW(folder.c_str())) {
@@ -217,24 +218,40 @@ class StartMenuLinks {
   bool Write(const Plan& planned) {
     const ShellLinkFile& link = planned.file;
     if (!MakeFolders(planned.submenus) || !MayReplace(link.path)) return false;
-    if (!CurrentOptions().check_only) {
-      return link.internet ? SaveFile(link.path, InternetShortcut(link.target, link.section))
-                           : SaveLink(link.path, link.target, link.arguments);
+    const bool check_only = CurrentOptions().check_only;
+    const auto found =
+        check_only || Journaling() ? ReadLinkFile(link.path, link.folder) : std::nullopt;
+    // A shortcut's text is the journal's; a shell link is no text.
+    const std::optional<std::string> text =
+        link.internet ? std::optional(InternetShortcut(link.target, link.section)) : std::nullopt;
+    const auto tell = [&] {
+      if (found && SameLink(*found, link)) {
+        TellFile(FileAction::kUnchanged, Utf8(link.path));
+      } else {
+        const std::string after = text ? Utf8(Decode(CP_ACP, *text)) : "";
+        TellFile(found ? FileAction::kReplace : FileAction::kWrite, Utf8(link.path), nullptr,
+                 text ? &after : nullptr);
+      }
+    };
+    if (!check_only) {
+      if (!(link.internet ? SaveFile(link.path, *text)
+                          : SaveLink(link.path, link.target, link.arguments))) {
+        return false;
+      }
+      tell();
+      return true;
     }
-    const auto found = ReadLinkFile(link.path, link.folder);
-    Tell((found && SameLink(*found, link) ? "unchanged: "
-          : found                         ? "would replace: "
-                                          : "would write: ") +
-         Utf8(link.path));
-    std::string run = "would open: " + Utf8(link.target);
-    if (!link.internet) {
-      // Appended piece by piece: GCC 12 warns wrongly of overlap in `" " + std::string&&`.
-      run = "would run: \"";
-      run.append(Utf8(link.target)).append("\"");
-      if (!link.arguments.empty()) run.append(" ").append(Utf8(link.arguments));
-      run.append(" in \"").append(Utf8(link.working_directory)).append("\"");
+    tell();
+    if (link.internet) {
+      TellStart("open", Utf8(link.target));
+      return true;
     }
-    Tell(run);
+    // Appended piece by piece: GCC 12 warns wrongly of overlap in `" " + std::string&&`.
+    std::string run = "\"";
+    run.append(Utf8(link.target)).append("\"");
+    if (!link.arguments.empty()) run.append(" ").append(Utf8(link.arguments));
+    run.append(" in \"").append(Utf8(link.working_directory)).append("\"");
+    TellStart("run", run);
     return true;
   }
 
@@ -302,6 +319,10 @@ __declspec(dllexport) void stkitSetOptions(int options, const char* section) {
 }
 
 __declspec(dllexport) void stkitSetIcon(const char* icon) { stkit::SetCurrentIcon(icon); }
+
+__declspec(dllexport) void stkitSetJournal(StkitFileVisitor visit, void* context) {
+  stkit::SetCurrentJournal(visit, context);
+}
 
 __declspec(dllexport) int stkitLinkState(const char* folder, const char* title,
                                          const char* location, const char* arguments) {

@@ -180,7 +180,7 @@ class MenuLinks {
 
   bool Write(const Plan& link) {
     const Options& options = CurrentOptions();
-    if (options.check_only) Tell("would run: " + ShellLine(link.command));
+    if (options.check_only) TellStart("run", ShellLine(link.command));
     if (!WriteEntryFiles(link.files)) return false;
     if (Places()) LinkIndex::Current(*places_).Added(options.section, link.base, link.folders);
     // A link without a group has no menu file; an earlier toolkit's, which put it at the menu's
@@ -293,6 +293,10 @@ __attribute__((visibility("default"))) void stkitSetOptions(int options, const c
 
 __attribute__((visibility("default"))) void stkitSetIcon(const char* icon) {
   stkit::SetCurrentIcon(icon);
+}
+
+__attribute__((visibility("default"))) void stkitSetJournal(StkitFileVisitor visit, void* context) {
+  stkit::SetCurrentJournal(visit, context);
 }
 
 __attribute__((visibility("default"))) int stkitLinkState(const char* folder, const char* title,

@@ -22,9 +22,6 @@
 namespace stkit {
 namespace {
 
-// Far more than any entry of the toolkit's: names and paths are limited to a few KiB.
-constexpr std::size_t kLongestEntry = 1 << 20;
-
 // The names in `dir` that start with "pindrel-" and end with `extension`, in order.
 std::vector<std::string> OwnNames(int dir, std::string_view extension) {
   std::vector<std::string> names;
@@ -69,7 +66,10 @@ bool RemoveOwnFile(int dir, const std::string& directory, const std::string& nam
   if (renameat2(dir, name.c_str(), dir, aside.c_str(), RENAME_NOREPLACE) != 0) {
     if (errno == ENOENT) return true;
     if (errno == EINVAL || errno == ENOSYS) {  // a file system that cannot: checked, then removed
-      if (IsFile(dir, name.c_str(), file) && unlinkat(dir, name.c_str(), 0) == 0) return true;
+      if (IsFile(dir, name.c_str(), file) && unlinkat(dir, name.c_str(), 0) == 0) {
+        TellFile(FileAction::kRemove, path, &*held);
+        return true;
+      }
       if (errno == ENOENT) return true;
     }
     Report("cannot remove " + Quoted(path) + ": " + Why());
@@ -84,6 +84,7 @@ bool RemoveOwnFile(int dir, const std::string& directory, const std::string& nam
     return false;
   }
   unlinkat(dir, aside.c_str(), 0);
+  TellFile(FileAction::kRemove, path, &*held);
   return true;
 }
 
@@ -199,7 +200,7 @@ void RemoveTopLevelMenu(const std::string& base, const MenuPlaces& places, bool 
   if (check_only) {
     Fd file;
     const auto text = ReadMenuFile(merged_dir.get(), name, kLongestEntry, &file);
-    if (text && CarriesMark(*text)) Tell("would remove: " + merged + "/" + name);
+    if (text && CarriesMark(*text)) TellFile(FileAction::kRemove, merged + "/" + name, &*text);
     return;
   }
   RemoveOwnFile(merged_dir.get(), merged, name, nullptr, &ok);

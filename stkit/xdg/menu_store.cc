@@ -51,12 +51,16 @@ void LinkMergeDirectories(const std::string& merged) {
 enum class Existing { kNone, kOurs, kSame, kRefused };
 
 // What lies at `name` already, refusing what the toolkit must not replace. A file of ours stays
-// open in `*ours`, so that only that very file is replaced later.
+// open in `*ours`, so that only that very file is replaced later; when a journal takes what is
+// done, `*before` gets its text.
 Existing Inspect(int dir, const std::string& path, const std::string& name, const std::string& text,
-                 Fd* ours) {
+                 Fd* ours, std::optional<std::string>* before = nullptr) {
   Fd fd;
-  // Enough to compare with `text`, and to see the marker on the first line.
-  const auto old = dir < 0 ? std::nullopt : ReadMenuFile(dir, name, text.size() + 1, &fd);
+  // Enough to compare with `text`, and to see the marker on the first line; all of it for the
+  // journal.
+  const std::size_t limit =
+      Journaling() ? std::max(text.size() + 1, kLongestEntry) : text.size() + 1;
+  const auto old = dir < 0 ? std::nullopt : ReadMenuFile(dir, name, limit, &fd);
   if (!old) {
     if (dir < 0 || errno == ENOENT) return Existing::kNone;
     Report("left alone: " + Quoted(path) +
@@ -70,6 +74,7 @@ Existing Inspect(int dir, const std::string& path, const std::string& name, cons
     return Existing::kRefused;
   }
   if (*old == text) return Existing::kSame;
+  if (before) *before = *old;
   *ours = std::move(fd);
   return Existing::kOurs;
 }
@@ -169,7 +174,8 @@ struct Target {
   std::string directory, name, path;
   int dir;  // the open `directory`
   Existing existing;
-  Fd ours;  // what lies at the name, when it is a file of ours
+  Fd ours;                            // what lies at the name, when it is a file of ours
+  std::optional<std::string> before;  // its text, for the journal
 };
 
 // Writes `target`'s text to a temporary file beside it and puts that in place. False (reported)
@@ -273,24 +279,33 @@ bool WriteEntryFiles(const std::vector<EntryFile>& files) {
       target.existing = Existing::kSame;
       continue;
     }
-    target.existing = Inspect(dir.get(), target.path, target.name, file.text, &target.ours);
+    target.existing =
+        Inspect(dir.get(), target.path, target.name, file.text, &target.ours, &target.before);
     if (target.existing == Existing::kRefused) return false;
     if (target.existing == Existing::kSame) FoundSame(target.path, file.text);
   }
   for (Target& target : targets) {
-    if (check_only) {  // each file once, though the group's call and the link's both name it
-      const std::string line = (target.existing == Existing::kSame   ? "unchanged: "
-                                : target.existing == Existing::kOurs ? "would replace: "
-                                                                     : "would write: ") +
-                               target.path;
-      if (FirstTimeSaid(line)) Tell(line);
+    // Each file is told once, though the group's call and the link's both name it.
+    const auto tell = [&target] {
+      if (target.existing == Existing::kSame) {
+        TellFile(FileAction::kUnchanged, target.path);
+      } else {
+        TellFile(target.existing == Existing::kOurs ? FileAction::kReplace : FileAction::kWrite,
+                 target.path, target.before ? &*target.before : nullptr, &target.file->text);
+      }
+    };
+    if (check_only) {
+      tell();
       continue;
     }
     if (target.file->kind == Kind::kMenu) LinkMergeDirectories(target.directory);
-    if (target.existing == Existing::kSame) continue;
-    // A call that ends half-done leaves the index unstamped, so that the next one cleans after it.
-    LinkIndex::Current(*places).Unseal();
-    if (!Write(target)) return false;
+    if (target.existing != Existing::kSame) {
+      // A call that ends half-done leaves the index unstamped, so that the next one cleans after
+      // it.
+      LinkIndex::Current(*places).Unseal();
+      if (!Write(target)) return false;
+    }
+    tell();
   }
   return true;
 }

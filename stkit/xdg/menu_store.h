@@ -1,6 +1,7 @@
 // The user's menu directories, and the files the toolkit writes into them.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,10 @@ enum class Kind {
   kMenu,            // menus/applications-merged/<base>.menu
   kApplication,     // applications/<base>.desktop
 };
+
+/// The longest file that the toolkit reads back as one of its own: far more than any it writes,
+/// whose names and paths are limited to a few KiB.
+inline constexpr std::size_t kLongestEntry = 1 << 20;
 
 /// One file of a menu entry.
 struct EntryFile {

@@ -156,7 +156,7 @@ class FilesThatAreNotWhatTheySeem(unittest.TestCase):
                     'pindrel: not found: "locatie"', 'pindrel: not found: "folder"'])
                 # Every command that reads the settings: none waits.
                 for args, status in ((["--list"], 2), (["--sections"], 2), (["--check", "S"], 2),
-                                     (["--remove", "S"], 1), (["--file", ini, "--list"], 2)):
+                                     (["--remove", "S"], 0), (["--file", ini, "--list"], 2)):
                     self.assertEqual(s.run(*args).returncode, status, args)
                 self.assertEqual(s.files(), [])
 

@@ -411,6 +411,64 @@ class OneState(unittest.TestCase):
             self.assertNotRegex(out, "would (write|replace|remove)")
 
 
+class Json(unittest.TestCase):
+    """--json: one object a tool can read, for a run, a check and a removal."""
+
+    def result(self, s, *args):
+        run = s.run("--json", *args, DISPLAY=":0")  # a tool waits for no box, display or not
+        self.assertEqual(run.stdout.count(b"\n{"), 0, "one object")
+        return run.returncode, json.loads(run.stdout)
+
+    def actions(self, document):
+        return {os.path.basename(f["file"]): f["action"] for f in document["files"]}
+
+    def test_a_run_a_check_and_a_removal_say_what_they_change(self):
+        s = Scratch(self, {"S": {"titel": "T", "locatie": "/bin/true", "folder": "G"}})
+        status, made = self.result(s, "S")
+        self.assertEqual((status, made["status"], made["changed"]), (0, 0, True))
+        self.assertEqual(self.actions(made), {"pindrel-G.directory": "write",
+                                              "pindrel-G-T.menu": "write",
+                                              "pindrel-G-T.desktop": "write"})
+        for f in made["files"]:  # what a tool shows as the diff is what is on disk
+            self.assertIsNone(f["before"])
+            with open(f["file"]) as written:
+                self.assertEqual(written.read(), f["after"])
+        self.assertEqual(made["values"], {"titel": "T", "locatie": "/bin/true", "folder": "G",
+                                          "icoon": None})
+        self.assertFalse(self.result(s, "S")[1]["changed"])
+
+        # A check of a changed title predicts the change, names it, and writes nothing.
+        write_ini(s, {"S": {"titel": "T2", "locatie": "/bin/true", "folder": "G"}})
+        before = s.contents()
+        _, checked = self.result(s, "--check", "S")
+        self.assertTrue(checked["changed"])
+        self.assertEqual(self.actions(checked), {"pindrel-G.directory": "unchanged",
+                                                 "pindrel-G-T2.menu": "write",
+                                                 "pindrel-G-T2.desktop": "write",
+                                                 "pindrel-G-T.desktop": "remove"})
+        (entry,) = [f for f in checked["files"] if f["file"].endswith("T2.desktop")]
+        self.assertIn("Name=T2\n", entry["after"])
+        self.assertEqual(checked["starts"], {"run": "'/bin/true'"})
+        self.assertEqual(s.contents(), before)
+
+        # A removal gives each file's text before it went; a second one changes nothing.
+        status, removed = self.result(s, "--remove", "S")
+        self.assertEqual((status, removed["changed"]), (0, True))
+        self.assertEqual(self.actions(removed), {"pindrel-G.directory": "remove",
+                                                 "pindrel-G-T.menu": "remove",
+                                                 "pindrel-G-T.desktop": "remove"})
+        (entry,) = [f for f in removed["files"] if f["file"].endswith(".desktop")]
+        self.assertIn("Name=T\n", entry["before"])  # as it was, not as hidden on the way
+        self.assertNotIn("NoDisplay", entry["before"])
+        self.assertEqual(self.result(s, "--remove", "S"), (0, dict(removed, changed=False,
+                                                                     files=[])))
+
+    def test_a_failure_is_a_result_too(self):
+        s = Scratch(self, {"S": {"titel": "T", "locatie": "/bin/true", "folder": "../x"}})
+        status, document = self.result(s, "S")
+        self.assertEqual((status, document["status"], document["changed"]), (1, 1, False))
+
+
 class AllUsers(unittest.TestCase):
     def test_system_entries_show_for_every_user_and_a_users_own_wins(self):
         s = Scratch(self, {"S": {"titel": "For Everyone", "locatie": "/bin/true",

@@ -16,7 +16,8 @@ from scratch import Scratch, ini_text, use_build
 
 SAMPLE = {"Sample": {"titel": "Sample Link", "locatie": "/bin/true", "folder": "Samples"},
           "Editor": {"titel": "Editor", "locatie": "/bin/true"}}
-USAGE = ("usage: pindrel [--system] [--no-box] [--file PATH] [--check | --remove] SECTION\n"
+USAGE = ("usage: pindrel [--system] [--no-box] [--json] [--file PATH] [--check | --remove] "
+         "SECTION\n"
          "       pindrel [--system] [--file PATH] --list [--json]   (pindrel --help tells more)\n")
 ENGLISH = {"Sample": {"title": "Sample Link", "location": "/bin/true", "folder": "Samples"}}
 

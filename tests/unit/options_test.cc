@@ -71,6 +71,8 @@ TEST(CommandLine, RunsWhatTheWordsName) {
        false,
        true},
       {{L"--sections"}, Action::kSections, L""},
+      {{L"--json", L"--check", L"x"}, Action::kCheck, L"x", L"", false, false, true},
+      {{L"--json", L"x"}, Action::kMake, L"x", L"", false, false, true},
       {{L"--file", L"other.ini", L"Other"}, Action::kMake, L"Other", L"other.ini"},
   };
   for (const RunRow& row : rows) {
@@ -99,7 +101,7 @@ TEST(CommandLine, AnswersOrRefusesTheRest) {
       {{L"--x\x1b]0;t\a"}, 2, "pindrel: unknown option \"--x\\x1b]0;t\\x07\"\n"},
       {{L"--file"}, 2, "pindrel: --file needs the path"},
       {{L"--check", L"--list"}, 2, "pindrel: give one of"},
-      {{L"--json", L"x"}, 2, "pindrel: --json goes with --list"},
+      {{L"--json", L"--sections"}, 2, "pindrel: --sections gives names, not --json"},
       {{L"--list", L"x"}, 2, "pindrel: --list takes no section"},
       {{L"--remove"}, 2, "pindrel: --remove needs a section"},
   };
