@@ -1,5 +1,6 @@
 // Settings files opened with POSIX calls.
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -31,10 +32,38 @@ struct KeptFile {
 };
 KeptFile kept;
 
+// Standard input, copied whole into a file in memory the first time it is asked for, which every
+// reader then reads from its start as it reads a settings file: -1 (errno set) when it cannot be
+// read, or holds more than any settings file should.
+int StandardInputCopy() {
+  constexpr long long kLongest = 64ll << 20;
+  static int copy = -2;
+  static int failure = 0;
+  if (copy == -2) {
+    copy = memfd_create("pindrel-settings", MFD_CLOEXEC);
+    char buffer[1 << 16];
+    for (long long total = 0; copy >= 0;) {
+      const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
+      if (n < 0 && errno == EINTR) continue;
+      if (n == 0) break;
+      total += n;
+      if (n < 0 || total > kLongest || write(copy, buffer, static_cast<std::size_t>(n)) != n) {
+        failure = n < 0 ? errno : total > kLongest ? EFBIG : errno;
+        close(copy);
+        copy = -1;
+      }
+    }
+    if (copy < 0 && failure == 0) failure = errno;
+  }
+  errno = failure;
+  return copy < 0 ? -1 : fcntl(copy, F_DUPFD_CLOEXEC, 0);
+}
+
 int Open(const std::string& path) {
+  if (path == kStandardInputName) return StandardInputCopy();
   struct stat st;
   if (kept.fd >= 0 && !kept.in_use && kept.path == path && stat(path.c_str(), &st) == 0 &&
-      st.st_dev == kept.device && st.st_ino == kept.inode && lseek(kept.fd, 0, SEEK_SET) == 0) {
+      st.st_dev == kept.device && st.st_ino == kept.inode) {
     return kept.fd;
   }
   return open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
@@ -97,8 +126,10 @@ SettingsFile::~SettingsFile() {
 std::string_view SettingsFile::Read(char* buffer, std::size_t size) {
   if (!handle_ || left_ <= 0) return {};
   if (static_cast<long long>(size) > left_) size = static_cast<std::size_t>(left_);
+  // At this reader's own offset: readers of one file share its descriptor.
+  const long long offset = identity_.size - left_;
   ssize_t n;
-  do n = read(Descriptor(handle_), buffer, size);
+  do n = pread(Descriptor(handle_), buffer, size, offset);
   while (n < 0 && errno == EINTR);
   if (n < 0) failed_ = true;
   if (n <= 0) return {};

@@ -7,6 +7,10 @@
 
 namespace ini {
 
+/// The name that reads the settings from standard input, which is read whole once, when a reader
+/// first asks for it (on POSIX systems).
+inline constexpr char kStandardInputName[] = "-";
+
 /// What a settings file is when opened: readable, or why not.
 enum class Access { kOk, kNoFile, kUnreadable, kNotPlainFile };
 

@@ -42,7 +42,9 @@ const char* StateName(int state) {
 std::vector<std::wstring> RemovalCommand(Run& platform, const std::wstring& section) {
   std::vector<std::wstring> words = {L"pindrel"};
   if (platform.invocation().all_users) words.push_back(L"--system");
-  if (platform.ReadsOtherSettings()) {
+  // Removal finds the orphan by its record: settings read from standard input are not needed
+  // again.
+  if (platform.ReadsOtherSettings() && !platform.ReadsStandardInput()) {
     words.push_back(L"--file");
     words.push_back(platform.SettingsFile());
   }

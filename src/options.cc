@@ -34,7 +34,7 @@ std::string HelpText(const std::string& settings) {
          "Every word after pindrel is part of the section name: pindrel My App reads [My App].\n"
          "\n"
          "  --no-box     say \"not found\" on standard error only, for scripts\n"
-         "  --file PATH  read the settings from PATH\n"
+         "  --file PATH  read the settings from PATH (-: from standard input)\n"
          "  --check      tell what the run would read, write and start; write nothing\n"
          "  --remove     remove the entry that the section made (even once the section is gone)\n"
          "  --list       list the sections, installed or not, and the entries of sections\n"

@@ -5,11 +5,13 @@
 #include <optional>
 #include <string>
 
+#include "ini/settings_file.h"
 #include "invocation.h"
 #include "not_found.h"
 #include "platform/platform.h"
 #include "platform/toolkit.h"
 #include "result.h"
+#include "text/ansi.h"
 
 namespace pindrel {
 
@@ -50,6 +52,9 @@ class Run : public Platform {
   /// program.
   std::wstring SettingsFile();
   bool ReadsOtherSettings() const { return invocation_.settings.has_value(); }
+  bool ReadsStandardInput() const {
+    return invocation_.settings == charset::FromAnsi(ini::kStandardInputName);
+  }
   /// The section the links record: the command line's, as its header in the settings writes it.
   std::wstring RecordedSection();
   /// The toolkit, set up for `section` and the run's options (with --json, its journal kept for

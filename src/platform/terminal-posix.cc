@@ -1,4 +1,5 @@
 // Terminals on POSIX systems.
+#include <fcntl.h>
 #include <unistd.h>
 
 #include "platform/terminal.h"
@@ -7,7 +8,14 @@ namespace pindrel {
 
 bool StandardErrorIsTerminal() { return isatty(STDERR_FILENO) == 1; }
 
-void RouteLinesToTheUser() {}
+void RouteLinesToTheUser() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (fcntl(fd, F_GETFD) == -1) {
+      const int null = open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+      if (null > fd) close(null);  // none of them: the descriptor stays closed
+    }
+  }
+}
 
 void ShowKeptLines() {}
 

@@ -9,7 +9,9 @@ bool StandardErrorIsTerminal();
 /// Makes sure that someone reads the program's lines. On Windows, where the program has a window
 /// of its own and no console: standard output and error go to the console of the process that
 /// started it when there is one, stay where they were sent when they were, and are otherwise kept
-/// for one box at the end (ShowKeptLines). Elsewhere nothing is needed.
+/// for one box at the end (ShowKeptLines). Elsewhere each of the three that was closed is opened
+/// on /dev/null, so that no file the program opens takes its place: lines meant for the user never
+/// go into a file of the menu, and standard input is never a file the program opened itself.
 void RouteLinesToTheUser();
 
 /// Shows the lines kept by RouteLinesToTheUser, if any, in one box captioned with the program's

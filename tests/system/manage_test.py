@@ -469,6 +469,26 @@ class Json(unittest.TestCase):
         self.assertEqual((status, document["status"], document["changed"]), (1, 1, False))
 
 
+class StandardInput(unittest.TestCase):
+    def test_settings_from_standard_input(self):
+        s = Scratch(self, {"S": {"titel": "Beside", "locatie": "/bin/false"}})  # not read
+        text = ini_text({"S": {"titel": "T", "locatie": "/bin/true", "folder": "G"}})
+        self.assertEqual(s.run("--file", "-", "S", input=text).returncode, 0)
+        self.assertEqual([(p, t) for p, t, _ in s.entries()], [(("G",), "T")])
+        checked = json.loads(s.run("--json", "--check", "--file", "-", "S", input=text).stdout)
+        self.assertEqual((checked["settings"], checked["changed"]), ("-", False))
+        self.assertEqual([e["state"] for e in listed(s, "--file", "-", input=text)["sections"]],
+                         ["installed"])
+
+        # Closed, it reads as empty: never as a file that the program opened in its place.
+        document = listed(s, "--file", "-", preexec_fn=lambda: os.close(0))
+        self.assertEqual(document["sections"], [])
+        (orphan,) = document["orphans"]
+        self.assertEqual(orphan["remove"], ["pindrel", "--remove", "--", "S"])  # no input again
+        self.assertEqual(s.run(*orphan["remove"][1:], input=b"").returncode, 0)
+        self.assertEqual(s.entries(), [])
+
+
 class AllUsers(unittest.TestCase):
     def test_system_entries_show_for_every_user_and_a_users_own_wins(self):
         s = Scratch(self, {"S": {"titel": "For Everyone", "locatie": "/bin/true",

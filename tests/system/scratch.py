@@ -184,9 +184,10 @@ class Scratch:
         env.update(extra)
         return env
 
-    def run(self, *args, exe=None, **extra):
+    def run(self, *args, exe=None, input=None, preexec_fn=None, **extra):
+        """Runs pindrel; `input`: the bytes of its standard input (else the test's own)."""
         return subprocess.run([exe or self.exe, *args], cwd=self.elsewhere, env=self.env(**extra),
-                              capture_output=True, timeout=60)
+                              capture_output=True, timeout=60, input=input, preexec_fn=preexec_fn)
 
     def start(self, *args, **extra):
         """Starts pindrel without waiting for it."""
