@@ -19,7 +19,9 @@ struct Invocation {
   std::optional<std::wstring> settings;
   bool no_box = false;     // "not found" on standard error only, even in a graphical session
   bool all_users = false;  // every user's menu in place of the user's own
-  bool json = false;       // the result as one JSON object on standard output, for tools
+  /// Every user's menu elsewhere than /usr/local/share and /etc/xdg, and a root to stage it under.
+  std::optional<std::wstring> data_dir, config_dir, destdir;
+  bool json = false;  // the result as one JSON object on standard output, for tools
 };
 
 }  // namespace pindrel

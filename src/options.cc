@@ -44,6 +44,11 @@ std::string HelpText(const std::string& settings) {
          "  --sections   the names of the sections, one a line, for shell completion\n"
          "  --system     every user's menu (/usr/local/share, /etc/xdg; on Windows the common\n"
          "               Start menu), not the user's own\n"
+         "  --data-dir DIR, --config-dir DIR\n"
+         "               every user's menu in DIR in place of /usr/local/share, /etc/xdg\n"
+         "  --destdir ROOT\n"
+         "               every user's menu staged under ROOT for a package build, for a target\n"
+         "               of /usr/share and /etc/xdg (or --data-dir, --config-dir)\n"
          "  --           the words that follow are the section's name, whatever they look like\n"
          "\n"
          "  settings: " +
@@ -78,6 +83,15 @@ const std::map<std::wstring, Invocation::Action>& Actions() {
       {L"--list", Invocation::Action::kList},
       {L"--sections", Invocation::Action::kSections}};
   return actions;
+}
+
+// The options that name where every user's menu goes, and what each sets.
+const std::map<std::wstring, std::optional<std::wstring> Invocation::*>& Places() {
+  static const std::map<std::wstring, std::optional<std::wstring> Invocation::*> places = {
+      {L"--data-dir", &Invocation::data_dir},
+      {L"--config-dir", &Invocation::config_dir},
+      {L"--destdir", &Invocation::destdir}};
+  return places;
 }
 
 // Says why the command line is refused, with the usage.
@@ -120,9 +134,14 @@ std::variant<Invocation, Answered> ReadCommandLine(
     } else if (word == L"--file" && at + 1 < words.size()) {
       file = words[++at];
       invocation.settings = file;
+    } else if (const auto place = Places().find(word);
+               place != Places().end() && at + 1 < words.size()) {
+      invocation.*(place->second) = words[++at];
+      invocation.all_users = true;
     } else {
-      return Refuse(word == L"--file"
-                        ? std::string("--file needs the path of a settings file")
+      return Refuse(word == L"--file" ? std::string("--file needs the path of a settings file")
+                    : Places().contains(word)
+                        ? charset::ToAnsi(word) + " needs the path of a directory"
                         : "unknown option \"" + charset::ToAnsi(charset::Escaped(word)) + "\"");
     }
   }

@@ -23,6 +23,10 @@ Toolkit& Run::ToolkitFor(const std::wstring& section) {
   toolkit_.SetOptions((invocation_.all_users ? kStkitAllUsers : 0) |
                           (invocation_.action == Invocation::Action::kCheck ? kStkitCheckOnly : 0),
                       section);
+  if (invocation_.all_users) {
+    toolkit_.SetTarget(invocation_.data_dir.value_or(L""), invocation_.config_dir.value_or(L""),
+                       invocation_.destdir.value_or(L""));
+  }
   if (invocation_.json) toolkit_.SetJournal(&Result::Take, &result_);
   return toolkit_;
 }

@@ -28,6 +28,14 @@ enum StkitOption {
 /// earlier link of another title or folder.
 void stkitSetOptions(int options, const char* section);
 
+/// Sets where every user's menu is for the calls that follow (with kStkitAllUsers): the data and
+/// the configuration directory the menu's files go below (null: /usr/local/share and /etc/xdg,
+/// or with a root /usr/share and /etc/xdg), never the caller's session's; and a root that they
+/// are written under (null: none), as a package build stages its files for the target it names.
+/// Relative paths are taken from the current directory. Links made under a root are not indexed,
+/// and the desktops' merge links are not made there. Ignored on Windows.
+void stkitSetTarget(const char* data, const char* config, const char* root);
+
 /// Sets the icon of the links that the calls that follow make (a theme icon name or an image's
 /// path; on Windows an .ico, or an .exe or .dll with its index as "file,index"), in place of the
 /// one each would show; null or empty: their own.

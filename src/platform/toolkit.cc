@@ -13,6 +13,7 @@ using CreateShellLinkFunction = decltype(&fCreateShellLink);
 using SetOptionsFunction = decltype(&stkitSetOptions);
 using SetIconFunction = decltype(&stkitSetIcon);
 using SetJournalFunction = decltype(&stkitSetJournal);
+using SetTargetFunction = decltype(&stkitSetTarget);
 using LinkStateFunction = decltype(&stkitLinkState);
 using RemoveLinkFunction = decltype(&stkitRemoveLink);
 using ListLinksFunction = decltype(&stkitListLinks);
@@ -52,6 +53,20 @@ void Toolkit::SetOptions(int options, const std::wstring& section) {
 void Toolkit::SetIcon(const std::wstring& icon) {
   const auto function = FunctionCast<SetIconFunction>(Function("stkitSetIcon", false));
   if (function) function(charset::ToAnsi(icon).c_str());
+}
+
+void Toolkit::SetTarget(const std::wstring& data, const std::wstring& config,
+                        const std::wstring& root) {
+  const bool given = !data.empty() || !config.empty() || !root.empty();
+  const auto function = FunctionCast<SetTargetFunction>(Function("stkitSetTarget", given));
+  if (function) {
+    const auto text = [](const std::wstring& path) {
+      return path.empty() ? std::string() : charset::ToAnsi(path);
+    };
+    function(text(data).c_str(), text(config).c_str(), text(root).c_str());
+  } else if (given) {
+    failed_ = true;
+  }
 }
 
 void Toolkit::SetJournal(FileVisitor take, void* context) {

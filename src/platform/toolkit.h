@@ -32,6 +32,9 @@ class Toolkit {
   void SetIcon(const std::wstring& icon);
   /// The toolkit's stkitSetJournal: what the calls that follow do to files goes to `take` (null:
   /// no one). A toolkit without it has failed and is unusable (reported).
+  /// The toolkit's stkitSetTarget: where every user's menu is (empty: the toolkit's own places).
+  /// A toolkit without it fails when a place is given (reported).
+  void SetTarget(const std::wstring& data, const std::wstring& config, const std::wstring& root);
   using FileVisitor = void (*)(void* context, const char* action, const char* subject,
                                const char* before, const char* after);
   void SetJournal(FileVisitor take, void* context);

@@ -19,6 +19,17 @@ void SetCurrentOptions(int options, const char* section) {
   if (section) current.section = charset::AnsiToUtf8(section);
 }
 
+void SetCurrentTarget(const char* data, const char* config, const char* root,
+                      std::string (*absolute)(const std::string& path)) {
+  Options& current = CurrentOptions();
+  const auto path = [absolute](const char* given) {
+    return given && given[0] ? std::optional(absolute(charset::AnsiToUtf8(given))) : std::nullopt;
+  };
+  current.data_dir = path(data);
+  current.config_dir = path(config);
+  current.root = path(root);
+}
+
 void SetCurrentJournal(StkitFileVisitor visit, void* context) {
   CurrentOptions().journal = visit;
   CurrentOptions().journal_context = context;

@@ -320,6 +320,8 @@ __declspec(dllexport) void stkitSetOptions(int options, const char* section) {
 
 __declspec(dllexport) void stkitSetIcon(const char* icon) { stkit::SetCurrentIcon(icon); }
 
+__declspec(dllexport) void stkitSetTarget(const char*, const char*, const char*) {}
+
 __declspec(dllexport) void stkitSetJournal(StkitFileVisitor visit, void* context) {
   stkit::SetCurrentJournal(visit, context);
 }

@@ -32,6 +32,13 @@ std::string HomeDirectory() {
   return entry && entry->pw_dir && entry->pw_dir[0] == '/' ? entry->pw_dir : "";
 }
 
+std::string AbsolutePath(const std::string& path) {
+  if (path.starts_with('/')) return path;
+  char here[4096];
+  if (!getcwd(here, sizeof here)) return path;
+  return std::string(here) + "/" + path;
+}
+
 std::string UserDirectory(Base base) {
   const char* value = std::getenv(base == Base::kData ? "XDG_DATA_HOME" : "XDG_CONFIG_HOME");
   if (value && value[0] == '/') return value;

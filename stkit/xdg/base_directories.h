@@ -25,6 +25,10 @@ std::vector<std::string> SystemDirectories(Base base);
 /// The user's directory of `base` (when there is one), then the system's.
 std::vector<std::string> SearchDirectories(Base base);
 
+/// `path` as an absolute path: a relative one taken from the current directory; as it is when that
+/// cannot be found.
+std::string AbsolutePath(const std::string& path);
+
 /// The program file that a bare `name` names, as found on PATH (or /usr/local/bin, /usr/bin and
 /// /bin when PATH is unset): the first plain, executable file of the name in an absolute entry.
 /// Empty and relative entries are passed over: they name the caller's current folder, not the one

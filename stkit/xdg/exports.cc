@@ -10,6 +10,7 @@
 #include "stkit/common/report.h"
 #include "stkit/common/request.h"
 #include "stkit/stkit432.h"
+#include "stkit/xdg/base_directories.h"
 #include "stkit/xdg/desktop_entry.h"
 #include "stkit/xdg/entry_names.h"
 #include "stkit/xdg/icons.h"
@@ -293,6 +294,11 @@ __attribute__((visibility("default"))) void stkitSetOptions(int options, const c
 
 __attribute__((visibility("default"))) void stkitSetIcon(const char* icon) {
   stkit::SetCurrentIcon(icon);
+}
+
+__attribute__((visibility("default"))) void stkitSetTarget(const char* data, const char* config,
+                                                           const char* root) {
+  stkit::SetCurrentTarget(data, config, root, stkit::AbsolutePath);
 }
 
 __attribute__((visibility("default"))) void stkitSetJournal(StkitFileVisitor visit, void* context) {

@@ -75,6 +75,7 @@ std::vector<std::string> LinkIndex::ReadLines(const std::string& name) const {
 
 bool LinkIndex::WriteState(const std::string& name, const std::string& text) const {
   states_.erase(name);
+  if (places_.staged) return false;  // a package ships its entries, not an index of this machine
   bool made = false;
   const MutedReports muted;  // an index that cannot be written is read whole the next time
   const Fd folder = OpenMenuDirectory(folder_, places_, true, &made);
@@ -98,6 +99,7 @@ std::string LinkIndex::ReadState(const std::string& name) const {
 }
 
 std::string LinkIndex::ReadStateFile(const std::string& name) const {
+  if (places_.staged) return "";
   const Fd folder(open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   Fd file;
   const auto text =

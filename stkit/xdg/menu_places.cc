@@ -21,14 +21,6 @@
 namespace stkit {
 namespace {
 
-// The first of the system's directories of `base`: the one that the menus read first, after the
-// user's own.
-std::string FirstSystemDirectory(Base base) {
-  const std::vector<std::string> directories = SystemDirectories(base);
-  if (!directories.empty()) return directories.front();
-  return base == Base::kData ? "/usr/local/share" : "/etc/xdg";
-}
-
 // Makes the directory `path` and its missing parents with `mode`, from the deepest one that
 // exists down. False (reported) on failure.
 bool MakeDirectories(const std::string& path, mode_t mode, bool all_users) {
@@ -75,10 +67,19 @@ namespace {
 
 std::optional<MenuPlaces> ReadMenuPlaces() {
   MenuPlaces places;
-  places.all_users = CurrentOptions().all_users;
+  const Options& options = CurrentOptions();
+  places.all_users = options.all_users;
   if (places.all_users) {
-    places.data = FirstSystemDirectory(Base::kData);
-    places.config = FirstSystemDirectory(Base::kConfig);
+    // Fixed places, never the caller's session's (whose XDG_DATA_DIRS can lead into a package's
+    // folders, or a Flatpak's): the local admin's, or for a staged package build the
+    // distribution's, unless the command line names others.
+    places.data = options.data_dir.value_or(options.root ? "/usr/share" : "/usr/local/share");
+    places.config = options.config_dir.value_or("/etc/xdg");
+    if (options.root) {
+      places.data = *options.root + places.data;
+      places.config = *options.root + places.config;
+      places.staged = true;
+    }
     return places;
   }
   places.data = UserDirectory(Base::kData);
@@ -143,8 +144,9 @@ Fd OpenMenuDirectory(const std::string& path, const MenuPlaces& places, bool mak
 }
 
 MenuLock::MenuLock() {
-  const std::string data =
-      CurrentOptions().all_users ? FirstSystemDirectory(Base::kData) : UserDirectory(Base::kData);
+  const std::string data = CurrentOptions().all_users
+                               ? (FindMenuPlaces() ? FindMenuPlaces()->data : std::string())
+                               : UserDirectory(Base::kData);
   if (data.empty()) return;
   fd_ = open(data.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd_ < 0) return;  // nothing there yet to be removed meanwhile

@@ -1,5 +1,5 @@
-// Where the menu's files are: the user's XDG base directories or, for all users, the system's
-// first ones, and the directories of each kind of file below them.
+// Where the menu's files are: the user's XDG base directories or, for all users, fixed system
+// directories, and the directories of each kind of file below them.
 #pragma once
 
 #include <optional>
@@ -14,6 +14,7 @@ namespace stkit {
 struct MenuPlaces {
   std::string data, config;  // the base directories
   bool all_users = false;
+  bool staged = false;  // written under a root, for a package to ship: no index, no merge links
 
   /// The directory that files of `kind` go to, and their extension.
   std::string DirectoryOf(Kind kind) const;

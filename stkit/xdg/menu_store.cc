@@ -298,7 +298,9 @@ bool WriteEntryFiles(const std::vector<EntryFile>& files) {
       tell();
       continue;
     }
-    if (target.file->kind == Kind::kMenu) LinkMergeDirectories(target.directory);
+    if (target.file->kind == Kind::kMenu && !places->staged) {
+      LinkMergeDirectories(target.directory);
+    }
     if (target.existing != Existing::kSame) {
       // A call that ends half-done leaves the index unstamped, so that the next one cleans after
       // it.

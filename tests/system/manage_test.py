@@ -500,26 +500,27 @@ class AllUsers(unittest.TestCase):
                    os.path.join(config, "menus", "gnome-applications.menu"))
         s.extra_env = {"XDG_DATA_DIRS": data + ":" + s.empty_data,
                        "XDG_CONFIG_DIRS": config + ":/etc/xdg"}
-        result = s.run("--system", "S")
+        system = ("--data-dir", data, "--config-dir", config)
+        result = s.run(*system, "S")
         self.assertEqual((result.returncode, result.stderr), (0, b""))
         self.assertEqual([f for f in s.files() if f not in MERGE_LINKS], [])  # not the user's
         self.assertTrue(menu_names(os.path.join(data, "applications")))
         self.assertTrue(menu_names(os.path.join(config, "menus", "applications-merged")))
         self.assertEqual([(p, t) for p, t, _ in s.entries()], [(("Shared",), "For Everyone")])
-        self.assertEqual([e["state"] for e in listed(s, "--system")["sections"]], ["installed"])
+        self.assertEqual([e["state"] for e in listed(s, *system)["sections"]], ["installed"])
         self.assertEqual([e["state"] for e in listed(s)["sections"]], ["not installed"])
 
         # The user's own entry of the same name is the one the user's menu shows.
         write_ini(s, {"S": {"titel": "Mine", "locatie": "/bin/true", "folder": "Shared"}})
         s.run("S")
-        s.run("--system", "S")  # as the system's for "Mine" is now; then the user changes theirs
+        s.run(*system, "S")  # as the system's for "Mine" is now; then the user changes theirs
         write_ini(s, {"S": {"titel": "Mine", "locatie": "/bin/false", "folder": "Shared"}})
         s.run("S")
         entries = s.entries()
         self.assertEqual([(p, t) for p, t, _ in entries], [(("Shared",), "Mine")])
         self.assertTrue(entries[0][2]["path"].startswith(s.home), entries[0][2]["path"])
 
-        self.assertEqual(s.run("--system", "--remove", "S").returncode, 0)
+        self.assertEqual(s.run("--system", *system, "--remove", "S").returncode, 0)
         self.assertEqual(os.listdir(os.path.join(data, "applications")), [])
         self.assertEqual([(p, t) for p, t, _ in s.entries()], [(("Shared",), "Mine")])
 
@@ -530,14 +531,58 @@ class AllUsers(unittest.TestCase):
         os.mkdir(config)
         result = subprocess.run(
             ["bwrap", "--dev-bind", "/", "/", "--ro-bind", data, data, "--ro-bind", config, config,
-             s.exe, "--system", "S"], cwd=s.elsewhere, capture_output=True, timeout=60,
-            env=s.env(XDG_DATA_DIRS=data, XDG_CONFIG_DIRS=config))
+             s.exe, "--data-dir", data, "--config-dir", config, "S"], cwd=s.elsewhere,
+            capture_output=True, timeout=60, env=s.env())
         self.assertEqual(result.returncode, 1)
         self.assertRegex(result.stderr.decode(),
                          r'^pindrel: cannot make the menu directory "%s/[a-z-]+": .*; every '
                          r"user's menu needs write access there \(run as root\)\n$" % data)
         self.assertEqual((os.listdir(data), os.listdir(config)), ([], []))
         self.assertEqual([f for f in s.files() if f not in MERGE_LINKS], [])
+
+
+    def test_the_system_menu_is_never_where_the_session_says(self):
+        # The session's XDG_DATA_DIRS names a package's folder first: --system writes to the local
+        # admin's places, and a removal from another environment finds the entry there.
+        s = Scratch(self, {"S": {"titel": "T", "locatie": "/bin/true", "folder": "G"}})
+        session = os.path.join(s.root, "session")
+        local, etc = os.path.join(s.root, "local"), os.path.join(s.root, "etc-xdg")
+        for d in (session, local, etc):
+            os.mkdir(d)
+
+        def run(*args, **env):
+            return subprocess.run(
+                ["bwrap", "--dev-bind", "/", "/", "--bind", local, "/usr/local/share",
+                 "--bind", etc, "/etc/xdg", s.exe, "--system", *args], cwd=s.elsewhere,
+                capture_output=True, timeout=60, env=s.env(**env))
+        made = run("S", XDG_DATA_DIRS=session, XDG_CONFIG_DIRS=session)
+        self.assertEqual((made.returncode, made.stderr), (0, b""))
+        self.assertEqual(os.listdir(session), [])
+        self.assertEqual(menu_names(os.path.join(local, "applications")), ["pindrel-G-T.desktop"])
+        self.assertEqual(menu_names(os.path.join(etc, "menus", "applications-merged")),
+                         ["pindrel-G-T.menu"])
+        self.assertEqual(run("--remove", "S").returncode, 0)
+        self.assertEqual(os.listdir(os.path.join(local, "applications")), [])
+
+    def test_a_package_build_stages_its_entries_for_usr_share(self):
+        s = Scratch(self, {"S": {"titel": "T", "locatie": "/bin/true", "folder": "G"}})
+        result = s.run("--system", "--destdir", "debian/tmp", "S")  # taken from the current folder
+        self.assertEqual((result.returncode, result.stderr), (0, b""))
+        root = os.path.join(s.elsewhere, "debian", "tmp")
+        staged = sorted(os.path.relpath(os.path.join(top, n), root)
+                        for top, dirs, names in os.walk(root) for n in names + [
+                            d for d in dirs if os.path.islink(os.path.join(top, d))])
+        self.assertEqual(staged, ["etc/xdg/menus/applications-merged/pindrel-G-T.menu",
+                                  "usr/share/applications/pindrel-G-T.desktop",
+                                  "usr/share/desktop-directories/pindrel-G.directory"])
+        validate(self, [os.path.join(root, "usr/share/applications/pindrel-G-T.desktop")])
+        self.assertEqual([f for f in s.files()], [])  # nothing of the user's, nothing outside it
+        # Installed where it was staged for, GNOME's menu shows it.
+        s.extra_env = {"XDG_DATA_DIRS": os.path.join(root, "usr/share") + ":" + s.empty_data,
+                       "XDG_CONFIG_DIRS": os.path.join(root, "etc/xdg") + ":/etc/xdg"}
+        os.symlink("/etc/xdg/menus/gnome-applications.menu",
+                   os.path.join(root, "etc/xdg/menus/gnome-applications.menu"))
+        self.assertEqual([(p, t) for p, t, _ in s.entries()], [(("G",), "T")])
 
 
 if __name__ == "__main__":
