@@ -21,6 +21,10 @@ struct Invocation {
   bool all_users = false;  // every user's menu in place of the user's own
   /// Every user's menu elsewhere than /usr/local/share and /etc/xdg, and a root to stage it under.
   std::optional<std::wstring> data_dir, config_dir, destdir;
+  /// Whose the entries are: this name in place of the settings file's path (--owner); and with
+  /// --list, every owner's orphans (--all-owners).
+  std::optional<std::wstring> owner;
+  bool all_owners = false;
   bool json = false;  // the result as one JSON object on standard output, for tools
 };
 

@@ -88,11 +88,16 @@ int ListEntries(Run& platform) {
   std::unordered_set<std::string> in_file;  // the sections' names, ASCII capitals made small
   for (const SectionValues& values : outline.sections)
     in_file.insert(charset::AsciiLowered(values.section));
+  // Orphans are this owner's: entries that another settings file (or tool) made are theirs to
+  // clean up, unless every owner's are asked for. One that records no owner is everyone's.
+  const std::wstring owner = platform.Owner();
+  const bool all_owners = platform.invocation().all_owners;
   std::vector<Toolkit::Link> orphans, unrecorded;
   for (const Toolkit::Link& link : links) {
     if (link.section.empty()) {
       unrecorded.push_back(link);
-    } else if (!in_file.contains(charset::AsciiLowered(charset::ToAnsi(link.section)))) {
+    } else if (!in_file.contains(charset::AsciiLowered(charset::ToAnsi(link.section))) &&
+               (all_owners || link.owner.empty() || link.owner == owner)) {
       orphans.push_back(link);
     }
   }
@@ -100,6 +105,7 @@ int ListEntries(Run& platform) {
   if (platform.invocation().json) {
     nlohmann::ordered_json document = {
         {"settings", Utf8(file)},
+        {"owner", Utf8(owner)},
         {"menu", platform.invocation().all_users ? "system" : "user"},
         {"sections", nlohmann::ordered_json::array()},
         {"orphans", nlohmann::ordered_json::array()},
@@ -121,6 +127,7 @@ int ListEntries(Run& platform) {
                                      {"group", Utf8(link.folder)},
                                      {"location", Utf8(link.location)},
                                      {"file", Utf8(link.file)},
+                                     {"owner", Utf8(link.owner)},
                                      {"remove", remove}});
     }
     for (const Toolkit::Link& link : unrecorded) {
@@ -139,8 +146,10 @@ int ListEntries(Run& platform) {
   }
   if (!sections.empty()) Print(lines);
   for (const Toolkit::Link& link : orphans) {
+    const std::wstring whose =
+        link.owner.empty() || link.owner == owner ? L"" : L", owner " + Quoted(link.owner);
     Print(L"orphan " + Bracketed(link.section) + L": title " + Quoted(link.title) + L", group " +
-          Quoted(link.folder) + L", location " + Quoted(link.location) + L" (" +
+          Quoted(link.folder) + L", location " + Quoted(link.location) + whose + L" (" +
           charset::Escaped(link.file) + L"); remove it with: " +
           charset::Escaped(CommandLine(RemovalCommand(platform, link.section)), false));
   }

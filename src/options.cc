@@ -42,6 +42,9 @@ std::string HelpText(const std::string& settings) {
          "  --json       the result as one JSON object, for tools: files written or removed\n"
          "               with their texts before and after, or the list (see pindrel(1))\n"
          "  --sections   the names of the sections, one a line, for shell completion\n"
+         "  --owner NAME the entries' owner, recorded in each and listed by it: NAME in place\n"
+         "               of the settings file's path\n"
+         "  --all-owners with --list: the orphans of every owner, not only this one's\n"
          "  --system     every user's menu (/usr/local/share, /etc/xdg; on Windows the common\n"
          "               Start menu), not the user's own\n"
          "  --data-dir DIR, --config-dir DIR\n"
@@ -85,12 +88,13 @@ const std::map<std::wstring, Invocation::Action>& Actions() {
   return actions;
 }
 
-// The options that name where every user's menu goes, and what each sets.
+// The options that take a value: where every user's menu goes, and the entries' owner.
 const std::map<std::wstring, std::optional<std::wstring> Invocation::*>& Places() {
   static const std::map<std::wstring, std::optional<std::wstring> Invocation::*> places = {
       {L"--data-dir", &Invocation::data_dir},
       {L"--config-dir", &Invocation::config_dir},
-      {L"--destdir", &Invocation::destdir}};
+      {L"--destdir", &Invocation::destdir},
+      {L"--owner", &Invocation::owner}};
   return places;
 }
 
@@ -127,6 +131,8 @@ std::variant<Invocation, Answered> ReadCommandLine(
       asked = action->second;
     } else if (word == L"--system") {
       invocation.all_users = true;
+    } else if (word == L"--all-owners") {
+      invocation.all_owners = true;
     } else if (word == L"--json") {
       invocation.json = true;
     } else if (word == L"--no-box") {
@@ -137,9 +143,10 @@ std::variant<Invocation, Answered> ReadCommandLine(
     } else if (const auto place = Places().find(word);
                place != Places().end() && at + 1 < words.size()) {
       invocation.*(place->second) = words[++at];
-      invocation.all_users = true;
+      if (place->second != &Invocation::owner) invocation.all_users = true;
     } else {
-      return Refuse(word == L"--file" ? std::string("--file needs the path of a settings file")
+      return Refuse(word == L"--file"    ? std::string("--file needs the path of a settings file")
+                    : word == L"--owner" ? std::string("--owner needs a name")
                     : Places().contains(word)
                         ? charset::ToAnsi(word) + " needs the path of a directory"
                         : "unknown option \"" + charset::ToAnsi(charset::Escaped(word)) + "\"");
@@ -147,6 +154,8 @@ std::variant<Invocation, Answered> ReadCommandLine(
   }
   using Action = Invocation::Action;
   invocation.section = Joined(words, at);
+  if (invocation.all_owners && asked != Action::kList)
+    return Refuse("--all-owners goes with --list");
   if (invocation.json && asked == Action::kSections) {
     return Refuse("--sections gives names, not --json");
   }

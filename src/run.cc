@@ -3,6 +3,7 @@
 
 #include "ini/profile.h"
 #include "platform/message_box.h"
+#include "platform/paths.h"
 #include "platform/process.h"
 #include "platform/profile.h"
 #include "platform/report.h"
@@ -23,6 +24,7 @@ Toolkit& Run::ToolkitFor(const std::wstring& section) {
   toolkit_.SetOptions((invocation_.all_users ? kStkitAllUsers : 0) |
                           (invocation_.action == Invocation::Action::kCheck ? kStkitCheckOnly : 0),
                       section);
+  toolkit_.SetOwner(Owner());
   if (invocation_.all_users) {
     toolkit_.SetTarget(invocation_.data_dir.value_or(L""), invocation_.config_dir.value_or(L""),
                        invocation_.destdir.value_or(L""));
@@ -50,6 +52,11 @@ unsigned Run::GetPrivateProfileStringA(const std::wstring& section, const std::w
   }
   TellValue(key, count == 0 ? std::nullopt : std::optional(buffer.substr(0, buffer.find(L'\0'))));
   return count;
+}
+
+std::wstring Run::Owner() {
+  if (invocation_.owner) return *invocation_.owner;
+  return ReadsStandardInput() ? SettingsFile() : AbsolutePath(SettingsFile());
 }
 
 std::wstring Run::RecordedSection() {

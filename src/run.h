@@ -55,6 +55,9 @@ class Run : public Platform {
   bool ReadsStandardInput() const {
     return invocation_.settings == charset::FromAnsi(ini::kStandardInputName);
   }
+  /// Whose the entries are: the --owner name, else the settings file's absolute path ("-" for
+  /// standard input).
+  std::wstring Owner();
   /// The section the links record: the command line's, as its header in the settings writes it.
   std::wstring RecordedSection();
   /// The toolkit, set up for `section` and the run's options (with --json, its journal kept for

@@ -78,4 +78,14 @@ typedef void (*StkitLinkVisitor)(void* context, const char* section, const char*
 /// Visits the links of the toolkit's in the options' menu; returns how many, or -1 (reported)
 /// when the menu cannot be read.
 int stkitListLinks(StkitLinkVisitor visit, void* context);
+
+/// As StkitLinkVisitor, with the owner the link records (empty: none).
+typedef void (*StkitOwnedLinkVisitor)(void* context, const char* section, const char* folder,
+                                      const char* title, const char* location, const char* file,
+                                      const char* owner);
+int stkitListOwnedLinks(StkitOwnedLinkVisitor visit, void* context);
+
+/// Sets the owner that the links the calls that follow make record (the settings file they come
+/// from, or a name their maker gives; null or empty: none). Not recorded on Windows.
+void stkitSetOwner(const char* owner);
 }

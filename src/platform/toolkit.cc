@@ -17,12 +17,20 @@ using SetTargetFunction = decltype(&stkitSetTarget);
 using LinkStateFunction = decltype(&stkitLinkState);
 using RemoveLinkFunction = decltype(&stkitRemoveLink);
 using ListLinksFunction = decltype(&stkitListLinks);
+using ListOwnedLinksFunction = decltype(&stkitListOwnedLinks);
+using SetOwnerFunction = decltype(&stkitSetOwner);
 
 void AddLink(void* context, const char* section, const char* folder, const char* title,
              const char* location, const char* file) {
   static_cast<std::vector<Toolkit::Link>*>(context)->push_back(
       {charset::FromAnsi(section), charset::FromAnsi(folder), charset::FromAnsi(title),
-       charset::FromAnsi(location), charset::FromAnsi(file)});
+       charset::FromAnsi(location), charset::FromAnsi(file), L""});
+}
+
+void AddOwnedLink(void* context, const char* section, const char* folder, const char* title,
+                  const char* location, const char* file, const char* owner) {
+  AddLink(context, section, folder, title, location, file);
+  static_cast<std::vector<Toolkit::Link>*>(context)->back().owner = charset::FromAnsi(owner);
 }
 
 }  // namespace
@@ -53,6 +61,11 @@ void Toolkit::SetOptions(int options, const std::wstring& section) {
 void Toolkit::SetIcon(const std::wstring& icon) {
   const auto function = FunctionCast<SetIconFunction>(Function("stkitSetIcon", false));
   if (function) function(charset::ToAnsi(icon).c_str());
+}
+
+void Toolkit::SetOwner(const std::wstring& owner) {
+  const auto function = FunctionCast<SetOwnerFunction>(Function("stkitSetOwner", false));
+  if (function) function(charset::ToAnsi(owner).c_str());
 }
 
 void Toolkit::SetTarget(const std::wstring& data, const std::wstring& config,
@@ -95,6 +108,10 @@ int Toolkit::RemoveLink(const std::wstring* folder, const std::wstring* title) {
 }
 
 int Toolkit::ListLinks(std::vector<Link>* links) {
+  if (const auto owned =
+          FunctionCast<ListOwnedLinksFunction>(Function("stkitListOwnedLinks", false))) {
+    return owned(AddOwnedLink, links);
+  }
   const auto function = FunctionCast<ListLinksFunction>(Function("stkitListLinks"));
   return function ? function(AddLink, links) : -1;
 }

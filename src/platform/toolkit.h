@@ -34,15 +34,18 @@ class Toolkit {
   /// no one). A toolkit without it has failed and is unusable (reported).
   /// The toolkit's stkitSetTarget: where every user's menu is (empty: the toolkit's own places).
   /// A toolkit without it fails when a place is given (reported).
+  /// The toolkit's stkitSetOwner, when it has it.
+  void SetOwner(const std::wstring& owner);
   void SetTarget(const std::wstring& data, const std::wstring& config, const std::wstring& root);
   using FileVisitor = void (*)(void* context, const char* action, const char* subject,
                                const char* before, const char* after);
   void SetJournal(FileVisitor take, void* context);
+  /// ListLinks gives each link's owner when the toolkit has stkitListOwnedLinks.
   int LinkState(const std::wstring& folder, const std::wstring& title,
                 const std::wstring& location);
   int RemoveLink(const std::wstring* folder, const std::wstring* title);
   struct Link {
-    std::wstring section, folder, title, location, file;
+    std::wstring section, folder, title, location, file, owner;
   };
   int ListLinks(std::vector<Link>* links);
 

@@ -22,7 +22,7 @@ namespace stkit {
 /// A link of the toolkit's as the life cycle hands it to stkitListLinks's visitor, in the
 /// locale's charset.
 struct ListedLink {
-  std::string section, folder, title, location, file;
+  std::string section, folder, title, location, file, owner;
 };
 
 /// What a system keeps links in. `Plan` is a link as a call would make it now, `Found` one that
@@ -200,18 +200,28 @@ int RemoveLink(S& store, const char* folder, const char* title) {
   return removed;
 }
 
-/// stkitListLinks.
-template <LinkStore S>
-int ListLinks(S& store, StkitLinkVisitor visit, void* context) {
+/// stkitListLinks and stkitListOwnedLinks: `visit` called with each link's ListedLink.
+template <LinkStore S, typename Visit>
+int ListLinks(S& store, const Visit& visit) {
   bool ok = true;
   const KnownLinks<S>& known = AllLinks(store, &ok);
   if (!ok) return -1;
-  for (const auto& link : known.links) {
-    const ListedLink listed = store.Describe(link);
-    visit(context, listed.section.c_str(), listed.folder.c_str(), listed.title.c_str(),
-          listed.location.c_str(), listed.file.c_str());
-  }
+  for (const auto& link : known.links) visit(store.Describe(link));
   return static_cast<int>(known.links.size());
+}
+
+/// The visitors of stkitListLinks and stkitListOwnedLinks, over ListedLink.
+inline auto LinkVisitor(StkitLinkVisitor visit, void* context) {
+  return [=](const ListedLink& l) {
+    visit(context, l.section.c_str(), l.folder.c_str(), l.title.c_str(), l.location.c_str(),
+          l.file.c_str());
+  };
+}
+inline auto OwnedLinkVisitor(StkitOwnedLinkVisitor visit, void* context) {
+  return [=](const ListedLink& l) {
+    visit(context, l.section.c_str(), l.folder.c_str(), l.title.c_str(), l.location.c_str(),
+          l.file.c_str(), l.owner.c_str());
+  };
 }
 
 }  // namespace stkit

@@ -30,6 +30,12 @@ void SetCurrentTarget(const char* data, const char* config, const char* root,
   current.root = path(root);
 }
 
+void SetCurrentOwner(const char* owner) {
+  Options& current = CurrentOptions();
+  current.owner.reset();
+  if (owner && owner[0]) current.owner = charset::AnsiToUtf8(owner);
+}
+
 void SetCurrentJournal(StkitFileVisitor visit, void* context) {
   CurrentOptions().journal = visit;
   CurrentOptions().journal_context = context;

@@ -14,6 +14,7 @@ struct Options {
   bool check_only = false;  // write nothing; tell on standard output what would be written
   std::optional<std::string> section;  // UTF-8; recorded in each link made
   std::optional<std::string> icon;     // UTF-8; the icon of the links made, in place of their own
+  std::optional<std::string> owner;    // UTF-8; recorded in each link made
   // Every user's menu: its base directories, and the root they are written under (all absolute).
   std::optional<std::string> data_dir, config_dir, root;
   StkitFileVisitor journal = nullptr;  // takes what the calls do, in place of check's lines
@@ -31,6 +32,9 @@ void SetCurrentOptions(int options, const char* section);
 /// each path made absolute with `absolute`.
 void SetCurrentTarget(const char* data, const char* config, const char* root,
                       std::string (*absolute)(const std::string& path));
+
+/// Sets the owner of the links that follow from stkitSetOwner's argument, in the ANSI charset.
+void SetCurrentOwner(const char* owner);
 
 /// Sets the journal of the calls that follow from stkitSetJournal's arguments.
 void SetCurrentJournal(StkitFileVisitor visit, void* context);

@@ -282,8 +282,12 @@ class StartMenuLinks {
   std::string PathOf(const Found& link) const { return Utf8(link.path); }
   ListedLink Describe(const Found& link) const {
     const auto ansi = [](const std::wstring& text) { return charset::Narrow(CP_ACP, text); };
-    return {ansi(link.section.value_or(L"")), ansi(link.folder), ansi(link.title),
-            ansi(link.target), ansi(link.path)};
+    return {ansi(link.section.value_or(L"")),
+            ansi(link.folder),
+            ansi(link.title),
+            ansi(link.target),
+            ansi(link.path),
+            ""};  // a shortcut records no owner
   }
   std::string Where() { return Programs() ? Utf8(*programs_) : ""; }
 
@@ -339,6 +343,13 @@ __declspec(dllexport) int stkitRemoveLink(const char* folder, const char* title)
 
 __declspec(dllexport) int stkitListLinks(StkitLinkVisitor visit, void* context) {
   stkit::StartMenuLinks store;
-  return stkit::ListLinks(store, visit, context);
+  return stkit::ListLinks(store, stkit::LinkVisitor(visit, context));
 }
+
+__declspec(dllexport) int stkitListOwnedLinks(StkitOwnedLinkVisitor visit, void* context) {
+  stkit::StartMenuLinks store;
+  return stkit::ListLinks(store, stkit::OwnedLinkVisitor(visit, context));
+}
+
+__declspec(dllexport) void stkitSetOwner(const char* owner) { stkit::SetCurrentOwner(owner); }
 }

@@ -25,6 +25,7 @@ std::string ExecValue(const std::vector<std::string>& argv) {
 constexpr char kSectionKey[] = "X-Pindrel-Section=";
 constexpr char kFolderKey[] = "X-Pindrel-Folder=";
 constexpr char kLocationKey[] = "X-Pindrel-Location=";
+constexpr char kOwnerKey[] = "X-Pindrel-Owner=";
 
 std::string ApplicationEntry(std::string_view name, const std::vector<std::string>& argv,
                              const LinkRecord* record, std::string_view icon) {
@@ -36,6 +37,7 @@ std::string ApplicationEntry(std::string_view name, const std::vector<std::strin
     text += kSectionKey + EscapeValue(record->section) + "\n" + kFolderKey +
             EscapeValue(record->folder) + "\n" + kLocationKey + EscapeValue(record->location) +
             "\n";
+    if (record->owner) text += kOwnerKey + EscapeValue(*record->owner) + "\n";
   }
   return text;
 }
@@ -58,6 +60,8 @@ EntryKeys ReadEntryKeys(std::string_view text) {
       record.folder = UnescapeValue(value);
     } else if (key == without_equals(kLocationKey)) {
       record.location = UnescapeValue(value);
+    } else if (key == without_equals(kOwnerKey)) {
+      record.owner = UnescapeValue(value);
     } else if (key == "NoDisplay" && value == "true") {
       keys.hidden = true;
     }

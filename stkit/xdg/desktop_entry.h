@@ -16,9 +16,11 @@ std::string ExecValue(const std::vector<std::string>& argv);
 
 /// What a link's desktop entry records of where it came from, so that it can be listed and
 /// removed whatever the settings say later: the settings section, the link's folder below the
-/// Programs folder (names joined by '\\') and its location, all UTF-8.
+/// Programs folder (names joined by '\\') and its location, all UTF-8; and its owner, the settings
+/// file it came from or a name its maker gave (none for entries of earlier versions).
 struct LinkRecord {
   std::string section, folder, location;
+  std::optional<std::string> owner;
 };
 
 /// A desktop entry for an application named `name` that runs `argv`, with the keys of `record`

@@ -120,7 +120,7 @@ std::optional<LinkFiles> BuildLink(const char* folder_text, const char* title_te
   const auto& section = CurrentOptions().section;
   std::string joined;
   for (const std::string& name : link->submenus) joined += (joined.empty() ? "" : "\\") + name;
-  const LinkRecord record{section.value_or(""), joined, link->location};
+  const LinkRecord record{section.value_or(""), joined, link->location, CurrentOptions().owner};
   // The icon the section names is refused as any value is; one taken from the system's files that
   // no entry could carry is passed over.
   const auto& chosen = CurrentOptions().icon;
@@ -248,8 +248,9 @@ class MenuLinks {
   std::string PathOf(const Found& link) const { return link.path; }
   ListedLink Describe(const Found& link) const {
     const LinkRecord record = link.keys.record.value_or(LinkRecord{});
-    return {AnsiText(record.section), AnsiText(record.folder), AnsiText(link.keys.name),
-            AnsiText(record.location), AnsiText(link.path)};
+    return {AnsiText(record.section), AnsiText(record.folder),
+            AnsiText(link.keys.name), AnsiText(record.location),
+            AnsiText(link.path),      AnsiText(record.owner.value_or(""))};
   }
   std::string Where() { return Places() ? places_->DirectoryOf(Kind::kApplication) : ""; }
 
@@ -322,6 +323,16 @@ __attribute__((visibility("default"))) int stkitRemoveLink(const char* folder, c
 
 __attribute__((visibility("default"))) int stkitListLinks(StkitLinkVisitor visit, void* context) {
   stkit::MenuLinks store;
-  return stkit::ListLinks(store, visit, context);
+  return stkit::ListLinks(store, stkit::LinkVisitor(visit, context));
+}
+
+__attribute__((visibility("default"))) int stkitListOwnedLinks(StkitOwnedLinkVisitor visit,
+                                                               void* context) {
+  stkit::MenuLinks store;
+  return stkit::ListLinks(store, stkit::OwnedLinkVisitor(visit, context));
+}
+
+__attribute__((visibility("default"))) void stkitSetOwner(const char* owner) {
+  stkit::SetCurrentOwner(owner);
 }
 }

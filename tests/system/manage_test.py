@@ -87,15 +87,17 @@ class RemoveAndList(unittest.TestCase):
         self.assertEqual(result.returncode, 0, result.stderr)
         self.assertEqual([(p, t) for p, t, _ in s.entries()], [(("Tools",), "Viewer")])
         self.assertEqual(listed(s)["orphans"], [])
-        # Another settings file: its orphans' commands name it.
+        # Another settings file owns none of them: Viewer is no orphan of its, unless every
+        # owner's are asked for; then its removal command names the file.
         other = os.path.join(s.elsewhere, "other settings.ini")
         with open(other, "wb") as f:
             f.write(ini_text({"Elsewhere": TWO["Editor"]}))
-        orphans = listed(s, "--file", other)["orphans"]
-        self.assertEqual(orphans[0]["remove"],
-                         ["pindrel", "--file", other, "--remove", "--", "Viewer"])
+        self.assertEqual(listed(s, "--file", other)["orphans"], [])
+        (orphan,) = listed(s, "--file", other, "--all-owners")["orphans"]
+        self.assertEqual(orphan["owner"], os.path.join(s.app, "pindrel.ini"))
+        self.assertEqual(orphan["remove"], ["pindrel", "--file", other, "--remove", "--", "Viewer"])
         self.assertIn("remove it with: pindrel --file '%s' --remove -- Viewer" % other,
-                      s.run("--file", other, "--list").stdout.decode())
+                      s.run("--file", other, "--list", "--all-owners").stdout.decode())
 
     def test_a_settings_file_that_cannot_be_read_is_said_so(self):
         s = Scratch(self, TWO)
@@ -409,6 +411,42 @@ class OneState(unittest.TestCase):
             out = s.run("--check", "S").stdout.decode()
             self.assertIn("unchanged: ", out)
             self.assertNotRegex(out, "would (write|replace|remove)")
+
+
+class Owners(unittest.TestCase):
+    def test_orphans_and_cleanup_stay_within_their_owner(self):
+        # A package's entry, made from its own settings; a fleet job's, from settings of its own
+        # and under a name of its own. Each one's cleanup sees only its own orphans.
+        s = Scratch(self, {})
+        package = os.path.join(s.elsewhere, "package.ini")
+        fleet = os.path.join(s.elsewhere, "fleet.ini")
+        for path, sections in ((package, {"Pkg": {"titel": "P", "locatie": "/bin/true"}}),
+                               (fleet, {"F1": {"titel": "F1", "locatie": "/bin/true"},
+                                        "F2": {"titel": "F2", "locatie": "/bin/true"}})):
+            with open(path, "wb") as f:
+                f.write(ini_text(sections))
+        self.assertEqual(s.run("--file", "package.ini", "Pkg").returncode, 0)  # relative
+        as_fleet = ("--file", fleet, "--owner", "fleet")
+        for section in ("F1", "F2"):
+            self.assertEqual(s.run(*as_fleet, section).returncode, 0)
+        records = {}
+        for name in menu_names(s.applications):
+            with open(os.path.join(s.applications, name)) as f:
+                text = f.read()
+            records[re.search("X-Pindrel-Section=(.*)", text)[1]] = re.search(
+                "X-Pindrel-Owner=(.*)", text)[1]
+        self.assertEqual(records, {"Pkg": package, "F1": "fleet", "F2": "fleet"})
+
+        with open(fleet, "wb") as f:
+            f.write(ini_text({"F1": {"titel": "F1", "locatie": "/bin/true"}}))
+        document = listed(s, *as_fleet)
+        self.assertEqual(document["owner"], "fleet")
+        self.assertEqual([(o["section"], o["owner"]) for o in document["orphans"]],
+                         [("F2", "fleet")])
+        self.assertEqual([e["state"] for e in document["sections"]], ["installed"])
+        self.assertEqual(listed(s, "--file", package)["orphans"], [])
+        self.assertEqual(sorted(o["section"] for o in listed(s, *as_fleet, "--all-owners")[
+            "orphans"]), ["F2", "Pkg"])
 
 
 class Json(unittest.TestCase):
