@@ -32,4 +32,49 @@ check "run from the link" "$? $out" "0 "
 entry=$tmp/home/.local/share/applications/pindrel-Pindrel_20Samples-Links-freedesktop_2Eorg.desktop
 check "the entry it made" "$(grep '^Exec=' "$entry" 2>/dev/null)" 'Exec="xdg-open" "https://www.freedesktop.org/"'
 
+# A package of an application that ships its menu entry: staged at build time with --destdir for
+# a target of /usr/share, shipped as the package's own files, installed and purged by dpkg.
+pkg=$tmp/example
+mkdir -p "$pkg/DEBIAN"
+printf '%s\n' "Package: pindrel-example" "Version: 1.0" "Architecture: all" \
+  "Maintainer: pindrel <pindrel@example.invalid>" "Description: an entry staged by pindrel" \
+  > "$pkg/DEBIAN/control"
+printf '[Example]\ntitel=Example\nlocatie=/bin/true\nfolder=Examples\n' > "$tmp/example.ini"
+out=$(cd "$tmp" && HOME="$tmp/home" "$root/usr/bin/pindrel" --system --destdir example \
+  --file example.ini Example 2>&1)
+check "staged" "$? $out" "0 "
+check "the staged files" "$(cd "$pkg" && find . -path ./DEBIAN -prune -o \( -type f -o -type l \) -print | sort)" \
+"./etc/xdg/menus/applications-merged/pindrel-Examples-Example.menu
+./usr/share/applications/pindrel-Examples-Example.desktop
+./usr/share/desktop-directories/pindrel-Examples.directory"
+check "valid" "$(desktop-file-validate "$pkg/usr/share/applications/"*.desktop 2>&1)" ""
+dpkg-deb --root-owner-group --build "$pkg" "$tmp/example.deb" >/dev/null
+target=$tmp/target
+mkdir -p "$target/var/lib/dpkg/info" "$target/var/lib/dpkg/updates"
+touch "$target/var/lib/dpkg/status"
+dpkg --root="$target" --log=/dev/null --force-script-chrootless -i "$tmp/example.deb" >/dev/null 2>&1
+check "installed" "$(test -f "$target/usr/share/applications/pindrel-Examples-Example.desktop" && echo yes)" yes
+mkdir -p "$tmp/menu-home"
+menu=$(env -i HOME="$tmp/menu-home" XDG_MENU_PREFIX=gnome- XDG_DATA_DIRS="$target/usr/share" \
+  XDG_CONFIG_DIRS="$target/etc/xdg:/etc/xdg" /usr/bin/python3 -c '
+import gi
+gi.require_version("GMenu", "3.0")
+from gi.repository import GMenu
+tree = GMenu.Tree.new("gnome-applications.menu", GMenu.TreeFlags.NONE)
+tree.load_sync()
+def walk(directory, path):
+    it = directory.iter()
+    while True:
+        kind = it.next()
+        if kind == GMenu.TreeItemType.INVALID:
+            return
+        if kind == GMenu.TreeItemType.DIRECTORY:
+            walk(it.get_directory(), path + [it.get_directory().get_name()])
+        elif kind == GMenu.TreeItemType.ENTRY:
+            print("/".join(path + [it.get_entry().get_app_info().get_name()]))
+walk(tree.get_root_directory(), [])')
+check "GNOME shows it" "$menu" "Examples/Example"
+dpkg --root="$target" --log=/dev/null --force-script-chrootless --purge pindrel-example >/dev/null 2>&1
+check "purged: nothing left" "$(cd "$target" && find usr etc -mindepth 0 2>/dev/null | sort)" ""
+
 finish

@@ -1,0 +1,238 @@
+#!/usr/bin/python3
+# MIT License; see the LICENSE file of pindrel.
+"""A Start-menu entry, made and removed by the installed pindrel."""
+
+from __future__ import annotations
+
+DOCUMENTATION = r"""
+---
+module: entry
+short_description: A Start-menu entry made by pindrel
+description:
+  - Makes or removes a Start-menu entry (a program group and a link in it) with the installed
+    C(pindrel), in the user's applications menu or in every user's.
+  - The entry is given by its values (C(title), C(location), C(group), C(icon)) or by a section of
+    a settings file (C(settings) and C(section)).
+  - Each entry records its owner (C(owner)). An entry of the same section that another owner made
+    is left as it is by C(state=absent).
+  - Supports check mode (nothing is written, C(changed) is predicted) and C(--diff) (each file's
+    text before and after).
+version_added: "0.1.0"
+author:
+  - pindrel's developers
+options:
+  title:
+    description: The link's title (the key C(titel) of a section). With C(location).
+    type: str
+  location:
+    description: The program, file or address the link starts (C(locatie)). With C(title).
+    type: str
+  group:
+    description: The program group, groups nested with C(\) (C(folder)); none puts the link
+      where the menu lists programs of no category.
+    type: str
+  icon:
+    description: The link's icon (C(icoon)), a theme icon name or an image's path; none lets
+      pindrel choose.
+    type: str
+  settings:
+    description: A settings file whose section C(section) describes the entry, in place of the
+      values.
+    type: path
+  section:
+    description:
+      - The section of C(settings) that describes the entry; with the values, the name the entry
+        records (default C(title)).
+      - C(state=absent) needs only this (or C(title)).
+    type: str
+  state:
+    description: Whether the entry is there.
+    type: str
+    choices: [present, absent]
+    default: present
+  scope:
+    description: The user's own menu, or every user's (C(/usr/local/share) and C(/etc/xdg)).
+    type: str
+    choices: [user, system]
+    default: user
+  owner:
+    description: The owner the entry records, so that other owners' cleanup leaves it alone.
+    type: str
+    default: pindrel.menus
+  pindrel:
+    description: The pindrel executable; by default the one found on C(PATH).
+    type: path
+requirements:
+  - pindrel on the managed machine
+notes:
+  - The task's environment (C(HOME), C(XDG_DATA_HOME)...) says whose menu a user scope entry goes
+    in.
+"""
+
+EXAMPLES = r"""
+- name: A link to the editor in the group Tools
+  pindrel.menus.entry:
+    title: Text Editor
+    location: /usr/bin/gedit
+    group: Tools
+
+- name: An entry for every user, from a section of a settings file
+  pindrel.menus.entry:
+    settings: /etc/pindrel/site.ini
+    section: Handbook
+    scope: system
+  become: true
+
+- name: The editor's entry gone
+  pindrel.menus.entry:
+    section: Text Editor
+    state: absent
+"""
+
+RETURN = r"""
+changed:
+  description: Whether a file was (in check mode, would be) written, replaced or removed.
+  type: bool
+  returned: always
+files:
+  description: Each file of the entry with what was (or would be) done to it.
+  type: list
+  elements: dict
+  returned: always
+  contains:
+    file:
+      description: The file's path.
+      type: str
+    action:
+      description: C(write), C(replace), C(remove) or C(unchanged).
+      type: str
+  sample: [{"file": "/home/u/.local/share/applications/pindrel-Tools-Text_Editor.desktop",
+            "action": "write"}]
+section:
+  description: The section the entry records.
+  type: str
+  returned: always
+"""
+
+import json
+
+from ansible.module_utils.basic import AnsibleModule
+
+VALUE_KEYS = (("title", "titel"), ("location", "locatie"), ("group", "folder"), ("icon", "icoon"))
+
+
+def settings_text(section, params):
+    """A settings file of one section holding the values."""
+    lines = ["[%s]" % section]
+    for parameter, key in VALUE_KEYS:
+        if params[parameter] is not None:
+            lines.append("%s=%s" % (key, params[parameter]))
+    return ("\n".join(lines) + "\n").encode()
+
+
+class Pindrel:
+    def __init__(self, module):
+        self.module = module
+        params = module.params
+        self.exe = params["pindrel"] or module.get_bin_path("pindrel", required=True)
+        self.common = ["--owner", params["owner"]]
+        if params["scope"] == "system":
+            self.common.append("--system")
+
+    def run(self, args, data=b""):
+        """pindrel's JSON result for `args`, with `data` as its standard input."""
+        rc, out, err = self.module.run_command([self.exe, "--json", *self.common, *args],
+                                               data=data, binary_data=True, encoding=None)
+        try:
+            document = json.loads(out)
+        except ValueError:
+            document = None
+        if rc != 0 or document is None:
+            lines = err.decode(errors="replace").strip().splitlines()
+            self.module.fail_json(msg=lines[-1] if lines else "pindrel failed (status %d)" % rc,
+                                  rc=rc, stderr=err.decode(errors="replace"))
+        return document
+
+    def entry_of(self, section):
+        """The entry that records `section` (ASCII case ignored), from an empty settings file, in
+        which every entry is an orphan: none when there is none."""
+        listed = self.run(["--file", "-", "--list", "--all-owners"])
+        for orphan in listed["orphans"]:
+            if orphan["section"].lower() == section.lower():
+                return orphan
+        return None
+
+
+def read(path):
+    try:
+        with open(path, encoding="utf-8", errors="replace") as f:
+            return f.read()
+    except OSError:
+        return ""
+
+
+def diff_of(files):
+    return [{"before_header": f["file"], "after_header": f["file"],
+             "before": f["before"] or "", "after": f["after"] or ""}
+            for f in files if f["action"] != "unchanged"]
+
+
+def summary(files):
+    return [{"file": f["file"], "action": f["action"]} for f in files]
+
+
+def main():
+    module = AnsibleModule(
+        argument_spec=dict(
+            title=dict(type="str"), location=dict(type="str"), group=dict(type="str"),
+            icon=dict(type="str"), settings=dict(type="path"), section=dict(type="str"),
+            state=dict(type="str", choices=["present", "absent"], default="present"),
+            scope=dict(type="str", choices=["user", "system"], default="user"),
+            owner=dict(type="str", default="pindrel.menus"),
+            pindrel=dict(type="path")),
+        mutually_exclusive=[("settings", "title"), ("settings", "location"),
+                            ("settings", "group"), ("settings", "icon")],
+        required_by={"settings": "section"},
+        supports_check_mode=True)
+    params = module.params
+    section = params["section"] or params["title"]
+    if not section:
+        module.fail_json(msg="give the entry's section, or its title")
+    for parameter, _ in VALUE_KEYS:
+        value = params[parameter]
+        if value is not None and ("\n" in value or "\r" in value):
+            module.fail_json(msg="%s holds a line break, which no settings value can" % parameter)
+    pindrel = Pindrel(module)
+
+    if params["state"] == "absent":
+        entry = pindrel.entry_of(section)
+        if entry is None:
+            module.exit_json(changed=False, files=[], section=section)
+        if entry["owner"] and entry["owner"] != params["owner"]:
+            module.warn("the entry of [%s] belongs to %s: left as it is" % (entry["section"],
+                                                                            entry["owner"]))
+            module.exit_json(changed=False, files=[], section=entry["section"])
+        if module.check_mode:
+            files = [{"file": entry["file"], "action": "remove", "before": read(entry["file"]),
+                      "after": None}]
+        else:
+            # By its record alone: no settings file's values are needed, or read.
+            files = pindrel.run(["--file", "-", "--remove", "--", entry["section"]])["files"]
+        module.exit_json(changed=bool(files), files=summary(files), section=entry["section"],
+                         diff=diff_of(files))
+
+    if params["settings"]:
+        args, data = ["--file", params["settings"]], b""
+    else:
+        if params["title"] is None or params["location"] is None:
+            module.fail_json(msg="give the entry's title and location, or settings and section")
+        args, data = ["--file", "-"], settings_text(section, params)
+    if module.check_mode:
+        args.append("--check")
+    document = pindrel.run([*args, "--", section], data)
+    module.exit_json(changed=document["changed"], files=summary(document["files"]),
+                     section=document["section"], diff=diff_of(document["files"]))
+
+
+if __name__ == "__main__":
+    main()

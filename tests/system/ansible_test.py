@@ -1,0 +1,131 @@
+#!/usr/bin/python3
+"""The Ansible module pindrel.menus.entry, run by Debian's ansible-core against this machine, on
+the real pindrel in a scratch HOME: entries made, made again, checked, removed, and another
+owner's left alone; what the plays made is what GNOME's menu shows.
+
+Usage: ansible_test.py BUILD_OUTPUT_DIRECTORY [unittest arguments]
+"""
+
+import json
+import os
+import re
+import subprocess
+import sys
+import unittest
+
+from scratch import Scratch, ini_text, use_build
+
+COLLECTIONS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "ansible")
+THREE = [("Editor", "Text Editor", "/bin/true", "Tools"),
+         ("Viewer", "Viewer", "/bin/false", "Tools\\\\View"),
+         ("Site", "freedesktop.org", "https://www.freedesktop.org/", "")]
+
+
+def task(section, title=None, location=None, group=None, state="present"):
+    lines = ["    - pindrel.menus.entry:", "        pindrel: \"{{ pindrel }}\"",
+             "        section: \"%s\"" % section, "        state: %s" % state]
+    for name, value in (("title", title), ("location", location), ("group", group)):
+        if value:
+            lines.append("        %s: \"%s\"" % (name, value))
+    return "\n".join(lines) + "\n      register: result\n    - copy: {content: \"{{ result | " \
+        "to_json }}\", dest: \"{{ results }}/%s.json\"}\n      check_mode: false\n      changed_when: false\n" % section
+
+
+class Plays(unittest.TestCase):
+    def setUp(self):
+        self.s = Scratch(self, {})
+        self.results = os.path.join(self.s.root, "results")
+        os.mkdir(self.results)
+
+    def play(self, tasks, *options):
+        """Runs a play of `tasks`; the recap's (changed, failed) and the output."""
+        path = os.path.join(self.s.root, "play.yml")
+        with open(path, "w") as f:
+            f.write("- hosts: localhost\n  gather_facts: false\n  tasks:\n" + "".join(tasks))
+        ansible = os.path.join(self.s.root, "ansible")
+        env = self.s.env(ANSIBLE_COLLECTIONS_PATH=COLLECTIONS, ANSIBLE_HOME=ansible,
+                         ANSIBLE_LOCAL_TEMP=os.path.join(ansible, "tmp"),
+                         ANSIBLE_REMOTE_TEMP=os.path.join(ansible, "tmp"), ANSIBLE_NOCOLOR="1",
+                         ANSIBLE_RETRY_FILES_ENABLED="0")
+        run = subprocess.run(
+            ["ansible-playbook", "-i", "localhost,", "-c", "local", path,
+             "-e", "ansible_python_interpreter=/usr/bin/python3",
+             "-e", "pindrel=%s" % self.s.exe, "-e", "results=%s" % self.results, *options],
+            env=env, capture_output=True, text=True, timeout=300)
+        recap = re.search(r"localhost\s*: ok=\d+\s+changed=(\d+)\s+unreachable=\d+\s+failed=(\d+)",
+                          run.stdout)
+        self.assertIsNotNone(recap, run.stdout + run.stderr)
+        return int(recap[1]), int(recap[2]), run.stdout + run.stderr
+
+    def result(self, section):
+        with open(os.path.join(self.results, section + ".json")) as f:
+            return json.load(f)
+
+    def made(self):
+        return sorted((path, title) for path, title, _ in self.s.entries())
+
+    def test_entries_made_again_checked_and_removed(self):
+        # Another owner's entry, made from its own settings: every play leaves it as it is.
+        theirs = os.path.join(self.s.elsewhere, "theirs.ini")
+        with open(theirs, "wb") as f:
+            f.write(ini_text({"Theirs": {"titel": "Theirs", "locatie": "/bin/true"}}))
+        self.assertEqual(self.s.run("--file", theirs, "Theirs").returncode, 0)
+        (their_entry,) = [n for n in os.listdir(self.s.applications) if n.endswith(".desktop")]
+        with open(os.path.join(self.s.applications, their_entry), "rb") as f:
+            their_text = f.read()
+
+        three = [task(*entry) for entry in THREE]
+        changed, failed, _ = self.play(three)
+        self.assertEqual((changed, failed), (3, 0))
+        self.assertEqual(self.made(), [(("Other",), "Theirs"), (("Other",), "freedesktop.org"),
+                                       (("Tools",), "Text Editor"), (("Tools", "View"), "Viewer")])
+        self.assertEqual([f["action"] for f in self.result("Editor")["files"]],
+                         ["write", "write", "write"])
+        self.assertEqual(self.play(three)[:2], (0, 0))  # idempotent
+
+        # Check mode with a changed title: predicted, named in the diff, nothing written.
+        before = self.s.contents()
+        renamed = [task("Editor", "Code Editor", "/bin/true", "Tools")]
+        changed, failed, out = self.play(renamed, "--check", "--diff")
+        self.assertEqual((changed, failed), (1, 0))
+        self.assertIn("+Name=Code Editor", out)
+        self.assertEqual(self.s.contents(), before)
+
+        # Absent: removed, then nothing to do; another owner's section is left as it is.
+        gone = [task("Editor", state="absent"), task("Theirs", state="absent")]
+        changed, failed, out = self.play(gone, "--check")
+        self.assertEqual((changed, failed), (1, 0))
+        self.assertEqual(self.s.contents(), before)
+        changed, failed, out = self.play(gone)
+        self.assertEqual((changed, failed), (1, 0))
+        self.assertEqual(self.result("Theirs")["warnings"],
+                         ["the entry of [Theirs] belongs to %s: left as it is" % theirs])
+        # The group's file stays: Viewer's group lies in it.
+        self.assertEqual(sorted((os.path.basename(f["file"]), f["action"])
+                                for f in self.result("Editor")["files"]),
+                         [("pindrel-Tools-Text_20Editor.desktop", "remove"),
+                          ("pindrel-Tools-Text_20Editor.menu", "remove")])
+        self.assertEqual(self.play(gone)[:2], (0, 0))
+        self.assertEqual(self.made(), [(("Other",), "Theirs"), (("Other",), "freedesktop.org"),
+                                       (("Tools", "View"), "Viewer")])
+        with open(os.path.join(self.s.applications, their_entry), "rb") as f:
+            self.assertEqual(f.read(), their_text)
+
+    def test_a_failure_fails_the_task_with_pindrels_line(self):
+        changed, failed, out = self.play([task("Bad", "T", "/bin/true", "..\\\\..\\\\x")])
+        self.assertEqual(failed, 1)
+        self.assertIn("refused", out)
+
+    def test_ansible_doc_shows_the_module(self):
+        run = subprocess.run(["ansible-doc", "pindrel.menus.entry"], capture_output=True,
+                             text=True, timeout=120,
+                             env=dict(os.environ, ANSIBLE_COLLECTIONS_PATH=COLLECTIONS,
+                                      ANSIBLE_HOME=os.path.join(self.s.root, "ansible")))
+        self.assertEqual(run.returncode, 0, run.stderr)
+        self.assertIn("EXAMPLES", run.stdout)
+        self.assertIn("state", run.stdout)
+
+
+if __name__ == "__main__":
+    use_build(sys.argv.pop(1))
+    unittest.main(verbosity=2)
