@@ -26,6 +26,7 @@ constexpr char kSectionKey[] = "X-Pindrel-Section=";
 constexpr char kFolderKey[] = "X-Pindrel-Folder=";
 constexpr char kLocationKey[] = "X-Pindrel-Location=";
 constexpr char kOwnerKey[] = "X-Pindrel-Owner=";
+constexpr char kChosenIconKey[] = "X-Pindrel-Chosen-Icon=";
 
 std::string ApplicationEntry(std::string_view name, const std::vector<std::string>& argv,
                              const LinkRecord* record, std::string_view icon) {
@@ -38,6 +39,7 @@ std::string ApplicationEntry(std::string_view name, const std::vector<std::strin
             EscapeValue(record->folder) + "\n" + kLocationKey + EscapeValue(record->location) +
             "\n";
     if (record->owner) text += kOwnerKey + EscapeValue(*record->owner) + "\n";
+    if (record->chosen_icon) text += std::string(kChosenIconKey) + "true\n";
   }
   return text;
 }
@@ -53,6 +55,10 @@ EntryKeys ReadEntryKeys(std::string_view text) {
     if (group != "Desktop Entry") return;
     if (key == "Name") {
       keys.name = UnescapeValue(value);
+    } else if (key == "Icon") {
+      keys.icon = UnescapeValue(value);
+    } else if (key == without_equals(kChosenIconKey)) {
+      record.chosen_icon = value == "true";
     } else if (key == without_equals(kSectionKey)) {
       record.section = UnescapeValue(value);
       recorded = true;

@@ -18,9 +18,12 @@ std::string ExecValue(const std::vector<std::string>& argv);
 /// removed whatever the settings say later: the settings section, the link's folder below the
 /// Programs folder (names joined by '\\') and its location, all UTF-8; and its owner, the settings
 /// file it came from or a name its maker gave (none for entries of earlier versions).
+/// `chosen_icon`: the entry's icon is the one the toolkit chose from the system's files, not one
+/// its maker named.
 struct LinkRecord {
   std::string section, folder, location;
   std::optional<std::string> owner;
+  bool chosen_icon = false;
 };
 
 /// A desktop entry for an application named `name` that runs `argv`, with the keys of `record`
@@ -31,7 +34,7 @@ std::string ApplicationEntry(std::string_view name, const std::vector<std::strin
 /// The keys of the toolkit's own desktop entry `text`, recorded or not, as they were before
 /// escaping.
 struct EntryKeys {
-  std::string name;
+  std::string name, icon;
   std::optional<LinkRecord> record;  // none for entries of the toolkit's first versions
   bool hidden = false;               // NoDisplay=true: the entry is being removed
 };

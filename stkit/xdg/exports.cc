@@ -78,6 +78,28 @@ int CreateShellFolder(const char* group_text) {
   return WriteEntryFiles(files) ? 1 : 0;
 }
 
+// The icon of the toolkit's entry `base` when the toolkit chose it from the system's files for the
+// same `location`: a link keeps it, so that an entry changes only when what it was made from
+// does, not when another program's entry comes or goes. Nothing when there is none to keep.
+std::optional<std::string> KeptIcon(const std::string& base, const std::string& location) {
+  const auto places = FindMenuPlaces();
+  if (!places) return std::nullopt;
+  const MutedReports muted;
+  bool made = false;
+  const Fd dir = OpenMenuDirectory(places->DirectoryOf(Kind::kApplication), *places, false, &made);
+  Fd file;
+  const auto text = dir.get() < 0
+                        ? std::nullopt
+                        : ReadMenuFile(dir.get(), base + ".desktop", kLongestEntry, &file);
+  if (!text || !CarriesMark(*text)) return std::nullopt;
+  const EntryKeys keys = ReadEntryKeys(*text);
+  if (!keys.record || !keys.record->chosen_icon || keys.record->location != location ||
+      keys.icon.empty() || !charset::IsValidUtf8(keys.icon) || IconRefusal(keys.icon)) {
+    return std::nullopt;
+  }
+  return keys.icon;
+}
+
 // The files of a link, as CreateShellLink makes them.
 struct LinkFiles {
   std::vector<EntryFile> files;
@@ -120,7 +142,7 @@ std::optional<LinkFiles> BuildLink(const char* folder_text, const char* title_te
   const auto& section = CurrentOptions().section;
   std::string joined;
   for (const std::string& name : link->submenus) joined += (joined.empty() ? "" : "\\") + name;
-  const LinkRecord record{section.value_or(""), joined, link->location, CurrentOptions().owner};
+  LinkRecord record{section.value_or(""), joined, link->location, CurrentOptions().owner};
   // The icon the section names is refused as any value is; one taken from the system's files that
   // no entry could carry is passed over.
   const auto& chosen = CurrentOptions().icon;
@@ -132,8 +154,16 @@ std::optional<LinkFiles> BuildLink(const char* folder_text, const char* title_te
     Report(*icon_refusal);
     return std::nullopt;
   }
-  std::string icon = chosen ? *chosen : LinkIcon(link->location, memory);
-  if (!charset::IsValidUtf8(icon) || IconRefusal(icon)) icon = "application-x-executable";
+  record.chosen_icon = !chosen;
+  std::string icon;
+  if (chosen) {
+    icon = *chosen;
+  } else if (auto kept = KeptIcon(made.base, link->location)) {
+    icon = std::move(*kept);
+  } else {
+    icon = LinkIcon(link->location, memory);
+    if (!charset::IsValidUtf8(icon) || IconRefusal(icon)) icon = "application-x-executable";
+  }
   made.files.push_back(
       {Kind::kApplication, made.base,
        ApplicationEntry(link->title, made.command, section ? &record : nullptr, icon)});

@@ -169,6 +169,36 @@ class Icons(unittest.TestCase):
                       result.stderr.decode())
         self.assertFalse(os.path.exists(os.path.join(s.applications, "pindrel-Other.desktop")))
 
+    def test_an_icon_the_system_would_now_choose_otherwise_changes_nothing(self):
+        # The link took its icon from the program's entry, which names another one now. The link
+        # stays as it is until its own settings change.
+        s, editor, _ = self.scratch()
+        entry = os.path.join(s.applications, "pindrel-Editor.desktop")
+        ini = os.path.join(s.app, "pindrel.ini")
+        with open(ini, "w") as f:
+            f.write("[S]\ntitel=Editor\nlocatie=%s\n" % editor)
+        self.assertEqual(s.run("S").returncode, 0)
+        with open(entry, "rb") as f:
+            made = f.read()
+        write(os.path.join(s.empty_data, "applications", "fixture-editor.desktop"),
+              '[Desktop Entry]\nType=Application\nName=Editor\nExec="%s"\nIcon=newer\n' % editor)
+        self.assertEqual([e["state"] for e in json.loads(s.run("--list", "--json").stdout)[
+            "sections"]], ["installed"])
+        self.assertFalse(json.loads(s.run("--json", "--check", "S").stdout)["changed"])
+        self.assertFalse(json.loads(s.run("--json", "S").stdout)["changed"])
+        with open(entry, "rb") as f:
+            self.assertEqual(f.read(), made)
+        self.assertEqual(s.icon(entry), "fixture-editor")
+
+        # What the link was made from changes: its icon is chosen anew. An icon the section
+        # named is never kept once the section names none.
+        for text, want in (("locatie=editor\n", "newer"), ("locatie=editor\nicoon=mine\n", "mine"),
+                           ("locatie=editor\n", "newer")):
+            with open(ini, "w") as f:
+                f.write("[S]\ntitel=Editor\n" + text)
+            self.assertEqual(s.run("S").returncode, 0)
+            self.assertEqual(s.icon(entry), want, text)
+
     def test_icoon_names_the_icon_and_is_optional(self):
         s, editor, _ = self.scratch()
         image = os.path.join(s.root, "my icon.png")
