@@ -29,11 +29,12 @@ constexpr char kOwnerKey[] = "X-Pindrel-Owner=";
 constexpr char kChosenIconKey[] = "X-Pindrel-Chosen-Icon=";
 
 std::string ApplicationEntry(std::string_view name, const std::vector<std::string>& argv,
-                             const LinkRecord* record, std::string_view icon) {
+                             const LinkRecord* record, std::string_view icon, bool terminal) {
   std::string text = "# " + std::string(kMarker) +
                      "\n[Desktop Entry]\nType=Application\nName=" + EscapeValue(name) +
                      "\nExec=" + ExecValue(argv) + "\n";
   if (!icon.empty()) text += "Icon=" + EscapeValue(icon) + "\n";
+  if (terminal) text += "Terminal=true\n";
   if (record) {
     text += kSectionKey + EscapeValue(record->section) + "\n" + kFolderKey +
             EscapeValue(record->folder) + "\n" + kLocationKey + EscapeValue(record->location) +
@@ -70,6 +71,8 @@ EntryKeys ReadEntryKeys(std::string_view text) {
       record.owner = UnescapeValue(value);
     } else if (key == "NoDisplay" && value == "true") {
       keys.hidden = true;
+    } else if (key == "Terminal" && value == "true") {
+      keys.terminal = true;
     }
   });
   if (recorded) keys.record = record;

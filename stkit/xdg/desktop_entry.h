@@ -27,9 +27,11 @@ struct LinkRecord {
 };
 
 /// A desktop entry for an application named `name` that runs `argv`, with the keys of `record`
-/// (when there is one) and the icon `icon` (a theme name or an absolute path; none when empty).
+/// (when there is one), the icon `icon` (a theme name or an absolute path; none when empty), and
+/// Terminal=true when it runs in a terminal.
 std::string ApplicationEntry(std::string_view name, const std::vector<std::string>& argv,
-                             const LinkRecord* record = nullptr, std::string_view icon = "");
+                             const LinkRecord* record = nullptr, std::string_view icon = "",
+                             bool terminal = false);
 
 /// The keys of the toolkit's own desktop entry `text`, recorded or not, as they were before
 /// escaping.
@@ -37,6 +39,7 @@ struct EntryKeys {
   std::string name, icon;
   std::optional<LinkRecord> record;  // none for entries of the toolkit's first versions
   bool hidden = false;               // NoDisplay=true: the entry is being removed
+  bool terminal = false;             // Terminal=true
 };
 EntryKeys ReadEntryKeys(std::string_view text);
 

@@ -78,10 +78,11 @@ int CreateShellFolder(const char* group_text) {
   return WriteEntryFiles(files) ? 1 : 0;
 }
 
-// The icon of the toolkit's entry `base` when the toolkit chose it from the system's files for the
-// same `location`: a link keeps it, so that an entry changes only when what it was made from
-// does, not when another program's entry comes or goes. Nothing when there is none to keep.
-std::optional<std::string> KeptIcon(const std::string& base, const std::string& location) {
+// The icon of the toolkit's entry `base`, and whether it runs in a terminal, when the toolkit chose
+// them from the system's files for the same `location`: a link keeps them, so that an entry
+// changes only when what it was made from does, not when another program's entry comes or goes.
+// Nothing when there is none to keep.
+std::optional<LinkTraits> KeptTraits(const std::string& base, const std::string& location) {
   const auto places = FindMenuPlaces();
   if (!places) return std::nullopt;
   const MutedReports muted;
@@ -97,7 +98,7 @@ std::optional<std::string> KeptIcon(const std::string& base, const std::string& 
       keys.icon.empty() || !charset::IsValidUtf8(keys.icon) || IconRefusal(keys.icon)) {
     return std::nullopt;
   }
-  return keys.icon;
+  return LinkTraits{keys.icon, keys.terminal};
 }
 
 // The files of a link, as CreateShellLink makes them.
@@ -154,19 +155,22 @@ std::optional<LinkFiles> BuildLink(const char* folder_text, const char* title_te
     Report(*icon_refusal);
     return std::nullopt;
   }
+  // A terminal program's own entry says so, as it says its icon: the link runs it in one too.
   record.chosen_icon = !chosen;
-  std::string icon;
-  if (chosen) {
-    icon = *chosen;
-  } else if (auto kept = KeptIcon(made.base, link->location)) {
-    icon = std::move(*kept);
+  LinkTraits traits;
+  if (auto kept = KeptTraits(made.base, link->location)) {
+    traits = std::move(*kept);
   } else {
-    icon = LinkIcon(link->location, memory);
-    if (!charset::IsValidUtf8(icon) || IconRefusal(icon)) icon = "application-x-executable";
+    traits = ChooseLinkTraits(link->location, memory);
+    if (!charset::IsValidUtf8(traits.icon) || IconRefusal(traits.icon)) {
+      traits.icon = "application-x-executable";
+    }
   }
-  made.files.push_back(
-      {Kind::kApplication, made.base,
-       ApplicationEntry(link->title, made.command, section ? &record : nullptr, icon)});
+  if (chosen) traits.icon = *chosen;
+  const std::string& icon = traits.icon;
+  made.files.push_back({Kind::kApplication, made.base,
+                        ApplicationEntry(link->title, made.command, section ? &record : nullptr,
+                                         icon, traits.terminal)});
   return made;
 }
 

@@ -58,7 +58,7 @@ bool Exists(const std::string& path) {
 
 struct DesktopKeys {
   std::string exec, try_exec, icon;
-  bool hidden = false;
+  bool hidden = false, terminal = false;
 };
 
 DesktopKeys ReadDesktopKeys(std::string_view text) {
@@ -73,6 +73,7 @@ DesktopKeys ReadDesktopKeys(std::string_view text) {
       if (!charset::IsValidUtf8(keys.icon) || IconRefusal(keys.icon)) keys.icon.clear();
     }
     if (key == "Hidden" && value == "true") keys.hidden = true;
+    if (key == "Terminal" && value == "true") keys.terminal = true;
   });
   return keys;
 }
@@ -134,7 +135,12 @@ struct Program {
 
 std::string BaseName(const std::string& path) { return path.substr(path.rfind('/') + 1); }
 
-// A desktop entry of another application's that names an icon: the program it runs and the icon.
+// What a program's own desktop entry says of a link to it, as one text: its icon, then a tab and
+// "terminal" when it runs in a terminal (no icon holds a tab).
+constexpr char kTerminal[] = "\tterminal";
+
+// A desktop entry of another application's that says something of it: the program it runs, and
+// what it says (its icon, and whether it runs in a terminal).
 struct EntryIcon {
   std::string runs, runs_name, icon;
 };
@@ -163,10 +169,11 @@ const EntryFolder& ReadEntryFolder(const std::string& dir) {
     const auto text = ReadFile(dir + "/" + name);
     if (!text) continue;
     const DesktopKeys keys = ReadDesktopKeys(*text);
-    if (keys.hidden || keys.icon.empty()) continue;
+    if (keys.hidden || (keys.icon.empty() && !keys.terminal)) continue;
     std::string runs = ExecProgram(keys.try_exec.empty() ? keys.exec : keys.try_exec);
     std::string runs_name = BaseName(runs);
-    folder.entries.push_back({std::move(runs), std::move(runs_name), keys.icon});
+    folder.entries.push_back(
+        {std::move(runs), std::move(runs_name), keys.icon + (keys.terminal ? kTerminal : "")});
   }
   closedir(entries);
   return folder;
@@ -381,7 +388,15 @@ void Remember(IconMemory& memory, const std::string& location, const FileId& fil
   memory.keep(text);
 }
 
-std::string ProgramIcon(const std::string& location, IconMemory* memory) {
+// A program's icon when no entry of its names one: its own name's in the theme, else the generic.
+std::string ProgramIconByName(const std::string& name) {
+  if (!name.empty() && name.find_first_of(" \t") == std::string::npos && ThemeHasIcon(name)) {
+    return name;
+  }
+  return "application-x-executable";
+}
+
+LinkTraits ProgramTraits(const std::string& location, IconMemory* memory) {
   const std::string name = BaseName(location);
   if (const auto file = ProgramFile(location)) {
     std::optional<std::string> icon =
@@ -399,12 +414,17 @@ std::string ProgramIcon(const std::string& location, IconMemory* memory) {
       }
       if (memory) Remember(*memory, location, *file, icon.value_or(""), read);
     }
-    if (icon && !icon->empty()) return *icon;
+    if (icon) {
+      LinkTraits traits;
+      traits.terminal = icon->ends_with(kTerminal);
+      if (traits.terminal) icon->resize(icon->size() - (sizeof kTerminal - 1));
+      traits.icon = *icon;
+      if (!traits.icon.empty()) return traits;
+      traits.icon = ProgramIconByName(name);
+      return traits;
+    }
   }
-  if (!name.empty() && name.find_first_of(" \t") == std::string::npos && ThemeHasIcon(name)) {
-    return name;
-  }
-  return "application-x-executable";
+  return {ProgramIconByName(name)};
 }
 
 // Whether the file name `name` matches the glob `pattern`. Most patterns are "*.ext": those are
@@ -549,25 +569,25 @@ std::string AddressIcon(const std::string& location) {
 
 namespace {
 
-std::string ChooseIcon(const std::string& location, IconMemory* memory) {
-  if (IsAddress(location)) return AddressIcon(location);
-  if (location.find('/') == std::string::npos) return ProgramIcon(location, memory);
+LinkTraits ChooseTraits(const std::string& location, IconMemory* memory) {
+  if (IsAddress(location)) return {AddressIcon(location)};
+  if (location.find('/') == std::string::npos) return ProgramTraits(location, memory);
   struct stat st;
-  if (stat(location.c_str(), &st) != 0) return ProgramIcon(location, memory);  // a program to come
-  if (S_ISDIR(st.st_mode)) return "folder";
+  if (stat(location.c_str(), &st) != 0) return ProgramTraits(location, memory);  // one to come
+  if (S_ISDIR(st.st_mode)) return {"folder"};
   if (S_ISREG(st.st_mode) && access(location.c_str(), X_OK) == 0) {
-    return ProgramIcon(location, memory);
+    return ProgramTraits(location, memory);
   }
-  return DocumentIcon(location);
+  return {DocumentIcon(location)};
 }
 
 }  // namespace
 
-std::string LinkIcon(const std::string& location, IconMemory* memory) {
+LinkTraits ChooseLinkTraits(const std::string& location, IconMemory* memory) {
   // Chosen once a process for each location: a listing asks for every section's.
-  static std::map<std::string, std::string> chosen;
+  static std::map<std::string, LinkTraits> chosen;
   if (const auto known = chosen.find(location); known != chosen.end()) return known->second;
-  return chosen[location] = ChooseIcon(location, memory);
+  return chosen[location] = ChooseTraits(location, memory);
 }
 
 }  // namespace stkit

@@ -26,13 +26,20 @@ struct IconMemory {
   std::function<void(const std::string&)> keep;
 };
 
-/// The icon for a link to `location`: for a program, the Icon of an installed desktop entry that
+/// What the system's files say of a link to a location: the icon it shows, and whether it runs in a
+/// terminal.
+struct LinkTraits {
+  std::string icon;
+  bool terminal = false;
+};
+
+/// The traits of a link to `location`. For a program, the Icon of an installed desktop entry that
 /// runs the same file, else a theme or pixmap icon of the program's name, else
-/// "application-x-executable"; for a folder "folder"; for a document its content type's icon in
-/// the MIME database; for an address the icon of the application that opens its scheme, else
-/// "text-html" (http, https) or "applications-internet". With `memory`, a program's answer comes
-/// from it when it holds, and is kept in it otherwise.
-std::string LinkIcon(const std::string& location, IconMemory* memory = nullptr);
+/// "application-x-executable", and that entry's Terminal; for a folder "folder"; for a document
+/// its content type's icon in the MIME database; for an address the icon of the application that
+/// opens its scheme, else "text-html" (http, https) or "applications-internet". With `memory`, a
+/// program's answer comes from it when it holds, and is kept in it otherwise.
+LinkTraits ChooseLinkTraits(const std::string& location, IconMemory* memory = nullptr);
 
 /// Whether an icon theme's cache `bytes` (the format of gtk-update-icon-cache: big-endian offsets,
 /// a hash of names, chains of icons) holds an icon named `name`; nothing when the cache does not

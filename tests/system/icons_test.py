@@ -199,6 +199,28 @@ class Icons(unittest.TestCase):
             self.assertEqual(s.run("S").returncode, 0)
             self.assertEqual(s.icon(entry), want, text)
 
+    def test_a_terminal_programs_link_runs_in_a_terminal_as_its_own_entry_does(self):
+        s, editor, _ = self.scratch()
+        tui = s.target("tui")
+        write(os.path.join(s.empty_data, "applications", "tui.desktop"),
+              '[Desktop Entry]\nType=Application\nName=TUI\nExec=tui %F\nTerminal=true\n'
+              'Icon=fixture-tui\n')
+        with open(os.path.join(s.app, "pindrel.ini"), "w") as f:
+            f.write("[T]\ntitel=T\nlocatie=%s\nicoon=mine\n[E]\ntitel=E\nlocatie=%s\n" % (tui, editor))
+        for section in ("T", "E"):
+            self.assertEqual(s.run(section).returncode, 0)
+        entries = [os.path.join(s.applications, "pindrel-%s.desktop" % n) for n in "TE"]
+        validate(self, entries)
+        terminal = subprocess.run(
+            ["/usr/bin/python3", "-c", "import sys, gi; gi.require_version('Gio', '2.0'); "
+             "from gi.repository import Gio; print([Gio.DesktopAppInfo.new_from_filename(p)."
+             "get_boolean('Terminal') for p in sys.argv[1:]])", *entries],
+            capture_output=True, text=True, check=True, env=s.env()).stdout.strip()
+        self.assertEqual(terminal, "[True, False]")
+        self.assertEqual(s.icon(entries[0]), "mine")
+        self.assertEqual([e["state"] for e in json.loads(s.run("--list", "--json").stdout)[
+            "sections"]], ["installed", "installed"])
+
     def test_icoon_names_the_icon_and_is_optional(self):
         s, editor, _ = self.scratch()
         image = os.path.join(s.root, "my icon.png")
