@@ -470,11 +470,9 @@ void MatchGlobs(std::string_view globs, const std::string& name, GlobMatch* best
   }
 }
 
-namespace {
+namespace {}  // namespace
 
-// The content type of a file named `name`, by the MIME database's glob rules: the user's
-// database before the system's.
-std::string ContentType(const std::string& name) {
+std::string ContentTypeByName(const std::string& name) {
   for (const std::string& data : SearchDirectories(Base::kData)) {
     const auto globs = ReadFile(data + "/mime/globs2");
     if (!globs) continue;
@@ -484,6 +482,17 @@ std::string ContentType(const std::string& name) {
   }
   return "";
 }
+
+bool IsDocumentToCome(const std::string& location) {
+  const std::string type = ContentTypeByName(location.substr(location.rfind('/') + 1));
+  if (type.empty()) return false;
+  for (const char* program : {"executable", "script", "x-python", "x-perl", "x-ruby"}) {
+    if (type.find(program) != std::string::npos) return false;
+  }
+  return true;
+}
+
+namespace {
 
 // The value for `type` in the MIME database's file `name` ("type:value" lines).
 std::string TypeValue(const std::string& type, const char* name) {
@@ -501,7 +510,7 @@ std::string TypeValue(const std::string& type, const char* name) {
 }
 
 std::string DocumentIcon(const std::string& location) {
-  const std::string type = ContentType(location.substr(location.rfind('/') + 1));
+  const std::string type = ContentTypeByName(location.substr(location.rfind('/') + 1));
   if (type.empty()) return "text-x-generic";
   // The type's own icon, else the generic one of its kind, which every theme has.
   for (const char* file : {"icons", "generic-icons"}) {
@@ -573,7 +582,10 @@ LinkTraits ChooseTraits(const std::string& location, IconMemory* memory) {
   if (IsAddress(location)) return {AddressIcon(location)};
   if (location.find('/') == std::string::npos) return ProgramTraits(location, memory);
   struct stat st;
-  if (stat(location.c_str(), &st) != 0) return ProgramTraits(location, memory);  // one to come
+  if (stat(location.c_str(), &st) != 0) {  // one to come
+    if (IsDocumentToCome(location)) return {DocumentIcon(location)};
+    return ProgramTraits(location, memory);
+  }
   if (S_ISDIR(st.st_mode)) return {"folder"};
   if (S_ISREG(st.st_mode) && access(location.c_str(), X_OK) == 0) {
     return ProgramTraits(location, memory);

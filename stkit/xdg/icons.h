@@ -58,6 +58,14 @@ struct GlobMatch {
 /// matters only for patterns marked "cs"), keeping the better match in `best`.
 void MatchGlobs(std::string_view globs, const std::string& name, GlobMatch* best);
 
+/// The content type of a file named `name` by the MIME database's globs (the user's database
+/// before the system's); empty when no pattern matches.
+std::string ContentTypeByName(const std::string& name);
+
+/// True when a `location` that does not exist yet will be a document, not a program: its name
+/// matches a glob of the MIME database whose type is no program or script ("report.pdf").
+bool IsDocumentToCome(const std::string& location);
+
 /// The icon of a program group.
 inline constexpr char kGroupIcon[] = "folder";
 

@@ -12,6 +12,7 @@
 #include "stkit/common/request.h"
 #include "stkit/common/windows_arguments.h"
 #include "stkit/xdg/base_directories.h"
+#include "stkit/xdg/icons.h"
 
 namespace stkit {
 namespace {
@@ -38,6 +39,10 @@ std::vector<std::string> Command(const std::string& location, const std::string&
     if (FindProgram(location).empty()) WarnMissing(location);
   } else if (struct stat st; stat(location.c_str(), &st) == 0) {
     if (!S_ISREG(st.st_mode) || !IsProgramFile(location)) return Opener(location, arguments);
+  } else if (IsDocumentToCome(location)) {
+    Report("warning: the file " + Quoted(location) +
+           " does not exist yet; the link opens it once it does");
+    return Opener(location, arguments);
   } else {
     WarnMissing(location);
   }

@@ -221,6 +221,29 @@ class Icons(unittest.TestCase):
         self.assertEqual([e["state"] for e in json.loads(s.run("--list", "--json").stdout)[
             "sections"]], ["installed", "installed"])
 
+    def test_a_location_to_come_is_judged_by_its_name(self):
+        s, _, docs = self.scratch()
+        report, tool = os.path.join(docs, "report.pdf"), os.path.join(docs, "tool")
+        with open(os.path.join(s.app, "pindrel.ini"), "w") as f:
+            f.write("[R]\ntitel=Report\nlocatie=%s\nfolder=G\n[T]\ntitel=Tool\nlocatie=%s\n"
+                    "folder=G\n" % (report, tool))
+        said = {}
+        for section in ("R", "T"):
+            result = s.run(section)
+            self.assertEqual(result.returncode, 0, result.stderr)
+            said[section] = result.stderr.decode()
+        self.assertIn('warning: the file "%s" does not exist yet' % report, said["R"])
+        self.assertIn('warning: the program "%s" does not exist yet' % tool, said["T"])
+        entry = os.path.join(s.applications, "pindrel-G-Report.desktop")
+        with open(entry) as f:
+            self.assertIn('\nExec="xdg-open" "%s"\n' % report, f.read())
+        self.assertEqual(s.icon(entry), "fixture-pdf")
+        # Once the document is there, GNOME's menu shows its link, as it shows every document's.
+        write(report, "%PDF")
+        self.assertIn((("G",), "Report"), [(p, t) for p, t, _ in s.entries()])
+        self.assertEqual([e["state"] for e in json.loads(s.run("--list", "--json").stdout)[
+            "sections"]], ["installed", "installed"])
+
     def test_icoon_names_the_icon_and_is_optional(self):
         s, editor, _ = self.scratch()
         image = os.path.join(s.root, "my icon.png")
