@@ -57,6 +57,10 @@ printf '[From Option]\ntitel=x\n' > "$tmp/chosen.ini"
 check "the file of --file" "$(complete_words --no-box --file "$tmp/chosen.ini" '')" 'From\ Option'
 check "options" "$(complete_words --re)" "--remove"
 check "after options" "$(complete_words --system --remove My)" 'My\ App'
+check "after options with values" "$(complete_words --owner fleet --destdir "$tmp" My)" 'My\ App'
+mkdir -p "$tmp/stage-root"
+check "a directory for --destdir" "$(complete_words --destdir "$tmp/stage-")" "$tmp/stage-root"
+check "a file for --file" "$(complete_words --file "$tmp/chosen.i")" "$tmp/chosen.ini"
 check "no options after --" "$(complete_words --check -- --re)" ""
 check "a relative path typed" "$(cd "$tmp" && complete_command ./other/pindrel O)" 'Other\ Only'
 
