@@ -109,9 +109,11 @@ std::variant<Invocation, Answered> ReadCommandLine(
     const std::function<bool(const std::wstring& file, const std::wstring& name)>& names_section) {
   Invocation invocation;
   invocation.section = text;
-  if (text.empty() || text[0] != L'-') return invocation;  // a plain run reads nothing more
+  // A plain run reads nothing more; "/?" asks for help on Windows, as --help does.
+  if (text.empty() || (text[0] != L'-' && text != L"/?")) return invocation;
   std::wstring file = settings();
   if (names_section(file, text)) return invocation;
+  if (text == L"/?") return Answered{0, HelpText(charset::ToAnsi(file)), ""};
   std::optional<Invocation::Action> asked;
   std::size_t at = 0;
   for (; at < words.size() && !words[at].empty() && words[at][0] == L'-'; ++at) {

@@ -1,4 +1,5 @@
-// The argument text on Windows: the process's command line after the program's own name.
+// The argument text on Windows: the words of the process's command line after the program's own
+// name, joined with single blanks, as on other systems.
 #include <windows.h>
 // After windows.h:
 #include <shellapi.h>
@@ -7,24 +8,14 @@
 
 namespace pindrel {
 
-std::wstring ArgumentText(int, char**) {
-  std::wstring_view line = GetCommandLineW();
-  // The program's name ends at the closing quote when it starts with one, else at a blank, as
-  // Windows itself reads it.
-  std::size_t at = 0;
-  if (!line.empty() && line[0] == L'"') {
-    const std::size_t close = line.find(L'"', 1);
-    at = close == std::wstring_view::npos ? line.size() : close + 1;
-  } else {
-    at = line.find_first_of(L" \t");
-    if (at == std::wstring_view::npos) at = line.size();
-  }
-  while (at < line.size() && (line[at] == L' ' || line[at] == L'\t')) ++at;
-  std::wstring text(line.substr(at));
-  // `pindrel "My App"` names [My App], as it does on other systems.
-  if (text.size() >= 2 && text.front() == L'"' && text.back() == L'"' &&
-      text.find(L'"', 1) == text.size() - 1) {
-    text = text.substr(1, text.size() - 2);
+std::wstring ArgumentText(int argc, char** argv) {
+  // As CommandLineToArgvW splits the line: quotes group ("Read Me" is [Read Me]), a quoted run of
+  // blanks is kept, and the blank that cmd leaves before a redirection ("pindrel Sample >> log")
+  // is no part of the name.
+  std::wstring text;
+  for (const std::wstring& word : ArgumentWords(argc, argv)) {
+    if (!text.empty()) text.push_back(L' ');
+    text += word;
   }
   return text;
 }

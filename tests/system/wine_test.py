@@ -318,6 +318,34 @@ def tree(top):
     return sorted(found)
 
 
+class CommandLines(unittest.TestCase):
+    def test_the_words_of_the_command_line_name_the_section(self):
+        app = App(self, SECTIONS + "\n[Read Me]\ntitel=Read\nlocatie=C:\\windows\\notepad.exe\n")
+        windows = lambda path: "Z:" + path.replace("/", "\\")
+        # cmd leaves the blank before a redirection in the command line: no part of the name.
+        subprocess.run(["wine", "cmd", "/c", "%s Site >> %s 2>&1" % (
+            windows(os.path.join(app.dir, "pindrel.exe")),
+            windows(os.path.join(app.elsewhere, "log.txt")))],
+            cwd=app.elsewhere, env=wine_env(), capture_output=True, timeout=120)
+        wait_for(lambda: os.path.join("Links", "Handbook.url") in app.links())
+        listed = json.loads(app.run("--list", "--json").stdout)
+        self.assertEqual({e["section"]: e["state"] for e in listed["sections"]}["Site"],
+                         "installed")
+        self.assertEqual(listed["orphans"], [])
+        # Quotes group words; the words are joined with one blank, as on other systems.
+        self.assertEqual(app.run("Read Me").returncode, 0)
+        self.assertIn("Read.lnk", app.links())
+        # /? is the help; a relative --file is read from the current folder.
+        result = app.run("/?")
+        self.assertEqual(result.returncode, 0)
+        self.assertIn(b"usage: pindrel", result.stdout)
+        with open(os.path.join(app.elsewhere, "other.ini"), "wb") as f:
+            f.write(b"[Other]\r\ntitel=From Here\r\nlocatie=C:\\windows\\notepad.exe\r\n")
+        result = app.run("--file", "other.ini", "Other")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertIn("From Here.lnk", app.links())
+
+
 class Manage(unittest.TestCase):
     def listed(self, app, *args):
         result = app.run("--list", "--json", *args)

@@ -58,6 +58,7 @@ TEST(CommandLine, RunsWhatTheWordsName) {
       {{}, Action::kMake, L""},
       {{L"My", L"App"}, Action::kMake, L"My App"},
       {{L"--help"}, Action::kMake, L"--help"},  // a section of that very name runs
+      {{L"/x"}, Action::kMake, L"/x"},
       {{L"--no-box", L"x"}, Action::kMake, L"--no-box x"},
       {{L"--no-box", L"My", L"App"}, Action::kMake, L"My App", L"", true},
       {{L"--check", L"--", L"--help"}, Action::kCheck, L"--help"},
@@ -96,6 +97,7 @@ TEST(CommandLine, RunsWhatTheWordsName) {
 TEST(CommandLine, AnswersOrRefusesTheRest) {
   const AnswerRow rows[] = {
       {{L"-h"}, 0, "usage: pindrel"},
+      {{L"/?"}, 0, "usage: pindrel"},
       {{L"--version"}, 0, "pindrel 0"},
       {{L"--frob"}, 2, "pindrel: unknown option \"--frob\"\nusage: "},
       {{L"--x\x1b]0;t\a"}, 2, "pindrel: unknown option \"--x\\x1b]0;t\\x07\"\n"},
