@@ -99,6 +99,40 @@ std::optional<LinkRequest> ResolveLink(std::string_view folder, std::string_view
                      std::string(arguments)};
 }
 
+SplitLocation SplitTarget(std::string_view location, std::string_view arguments,
+                          const std::function<bool(const std::string&)>& exists,
+                          const std::function<bool(const std::string&)>& is_program) {
+  const SplitLocation whole{std::string(location), std::string(arguments)};
+  if (location.empty() || IsAddress(location) || exists(whole.location)) return whole;
+  const auto split = [&](std::string_view program, std::string_view rest) {
+    while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
+    std::string joined(rest);
+    if (!arguments.empty()) {
+      if (!joined.empty()) joined.push_back(' ');
+      joined.append(arguments);
+    }
+    return SplitLocation{std::string(program), joined};
+  };
+  if (location.front() == '"') {
+    const std::size_t close = location.find('"', 1);
+    if (close != std::string_view::npos && close > 1 &&
+        (close + 1 == location.size() || location[close + 1] == ' ') &&
+        is_program(std::string(location.substr(1, close - 1)))) {
+      return split(location.substr(1, close - 1), location.substr(close + 1));
+    }
+    return whole;
+  }
+  // The shortest start that is a program, as Explorer tries "C:\Program" before
+  // "C:\Program Files\App\app.exe".
+  for (std::size_t blank = location.find(' '); blank != std::string_view::npos;
+       blank = location.find(' ', blank + 1)) {
+    if (blank > 0 && is_program(std::string(location.substr(0, blank)))) {
+      return split(location.substr(0, blank), location.substr(blank + 1));
+    }
+  }
+  return whole;
+}
+
 bool IsAddress(std::string_view location) {
   auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
   if (location.empty() || !letter(location[0])) return false;

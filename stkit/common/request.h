@@ -2,6 +2,7 @@
 // the texts of a call become a resolved request, or the one line that says why it is refused.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -36,6 +37,18 @@ std::optional<std::vector<std::string>> ResolveGroup(std::string_view group, Sys
 std::optional<LinkRequest> ResolveLink(std::string_view folder, std::string_view title,
                                        std::string_view location, std::string_view arguments,
                                        System system, std::string* refusal);
+
+/// A location that names no file there but begins with a program that is, in double quotes or up
+/// to a blank ("C:\\Windows\\notepad.exe C:\\Windows\\win.ini"), split as Explorer splits its
+/// Target field: the program, and the rest as the arguments, before `arguments`. `exists(path)`
+/// tells whether a file is at `path`, `is_program(path)` whether it is a program. Anything else, an
+/// address too, stays as it is.
+struct SplitLocation {
+  std::string location, arguments;
+};
+SplitLocation SplitTarget(std::string_view location, std::string_view arguments,
+                          const std::function<bool(const std::string&)>& exists,
+                          const std::function<bool(const std::string&)>& is_program);
 
 /// True when `location` is an address ("https:", "mailto:"...): a scheme of two or more letters,
 /// digits, '+', '-' or '.', starting with a letter, then ':'. A single letter is a drive ("C:\").

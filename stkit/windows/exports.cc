@@ -6,6 +6,7 @@
 #include <shlobj.h>
 #include <shobjidl.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -106,9 +107,22 @@ struct PlannedLink {
 std::optional<PlannedLink> PlanLink(const char* folder_text, const char* title_text,
                                     const char* location_text, const char* arguments_text) {
   std::string refusal;
-  const auto link =
-      ResolveLink(FromAnsi(folder_text), FromAnsi(title_text), FromAnsi(location_text),
-                  FromAnsi(arguments_text), System::kWindows, &refusal);
+  // "C:/Windows/notepad.exe" is read as Windows reads it; "C:\Windows\notepad.exe C:\x.txt"
+  // starts notepad with C:\x.txt, as the Target field of a shortcut's properties does.
+  std::string location = FromAnsi(location_text);
+  if (!IsAddress(location)) std::replace(location.begin(), location.end(), '/', '\\');
+  const auto attributes = [](const std::string& path) {
+    return GetFileAttributesW(Decode(CP_UTF8, path).c_str());
+  };
+  const SplitLocation target = SplitTarget(
+      location, FromAnsi(arguments_text),
+      [&](const std::string& path) { return attributes(path) != INVALID_FILE_ATTRIBUTES; },
+      [&](const std::string& path) {
+        const DWORD found = attributes(path);
+        return found != INVALID_FILE_ATTRIBUTES && !(found & FILE_ATTRIBUTE_DIRECTORY);
+      });
+  const auto link = ResolveLink(FromAnsi(folder_text), FromAnsi(title_text), target.location,
+                                target.arguments, System::kWindows, &refusal);
   if (!link) {
     Report(refusal);
     return std::nullopt;
@@ -130,6 +144,14 @@ std::optional<PlannedLink> PlanLink(const char* folder_text, const char* title_t
   file.target = Decode(CP_UTF8, link->location);
   file.arguments = Decode(CP_UTF8, link->arguments);
   if (!file.internet) file.working_directory = WorkingDirectory(file.target);
+  // A path (not a bare name, which the shell searches for) that leads nowhere yet.
+  const bool is_path =
+      file.target.size() > 2 && (file.target[1] == L':' || file.target[0] == L'\\');
+  if (!file.internet && is_path &&
+      GetFileAttributesW(file.target.c_str()) == INVALID_FILE_ATTRIBUTES) {
+    Report("warning: the target " + Quoted(Utf8(file.target)) +
+           " does not exist yet; the shortcut starts it once it does");
+  }
   if (file.path.size() > kMaxPath) {
     Report("refused: the link " + Quoted(Utf8(file.path)) + " would have a path of " +
            std::to_string(file.path.size()) + " characters, more than Windows' " +

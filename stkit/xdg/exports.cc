@@ -1,5 +1,8 @@
 // The toolkit's two calls on freedesktop systems: program groups are submenus of the user's
 // applications menu, and shell links are desktop entries in them.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -120,7 +123,20 @@ std::optional<LinkFiles> BuildLink(const char* folder_text, const char* title_te
       !ToUtf8(arguments_text, "link arguments", &arguments)) {
     return std::nullopt;
   }
-  const auto link = ResolveLink(folder, title, location, arguments, System::kFreedesktop, &refusal);
+  // "/usr/bin/vim /etc/motd" starts vim with /etc/motd, as a Windows shortcut's Target does.
+  const SplitLocation target = SplitTarget(
+      location, arguments,
+      [](const std::string& path) {
+        struct stat st;
+        return stat(path.c_str(), &st) == 0;
+      },
+      [](const std::string& path) {
+        struct stat st;
+        return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+               access(path.c_str(), X_OK) == 0;
+      });
+  const auto link =
+      ResolveLink(folder, title, target.location, target.arguments, System::kFreedesktop, &refusal);
   if (!link) {
     Report(refusal);
     return std::nullopt;

@@ -6,6 +6,7 @@ and GLib's launcher.
 Usage: end_to_end_test.py BUILD_OUTPUT_DIRECTORY [unittest arguments]
 """
 
+import json
 import os
 import re
 import shutil
@@ -32,6 +33,27 @@ class WholeRun(unittest.TestCase):
         validate(self, [os.path.join(d, n) for d in (s.applications, s.directories)
                         for n in menu_names(d)])
         self.assertEqual(s.launch(entries[0][2]), [target])
+
+    def test_a_location_with_arguments_starts_the_program_with_them(self):
+        # As a Windows shortcut's Target: the program, then what follows it; a path with blanks
+        # that is there stays whole.
+        s = Scratch(self, {})
+        target = s.target("editor")
+        spaced = s.target("my editor")
+        with open(os.path.join(s.app, "pindrel.ini"), "wb") as f:
+            f.write(ini_text({
+                "A": {"titel": "A", "locatie": '%s /etc/motd "two words"' % target, "folder": "G"},
+                "Q": {"titel": "Q", "locatie": '"%s" -x' % spaced, "folder": "G"},
+                "W": {"titel": "W", "locatie": spaced, "folder": "G"}}))
+        for section in "AQW":
+            result = s.run(section)
+            self.assertEqual((result.returncode, result.stderr), (0, b""), section)
+        entries = {t: e for _, t, e in s.entries()}
+        self.assertEqual(s.launch(entries["A"]), [target, "/etc/motd", "two words"])
+        self.assertEqual(s.launch(entries["Q"]), [spaced, "-x"])
+        self.assertEqual(s.launch(entries["W"]), [spaced])
+        self.assertEqual([e["state"] for e in json.loads(s.run("--list", "--json").stdout)[
+            "sections"]], ["installed"] * 3)
 
     def test_settings_are_found_beside_the_real_executable(self):
         s = Scratch(self, {"S": {"titel": "T", "locatie": "/bin/true", "folder": "G"}})

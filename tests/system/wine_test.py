@@ -61,6 +61,13 @@ def machine():
     return {0x8664: "x86_64", 0x14C: "i686"}[struct.unpack_from("<H", image, pe + 4)[0]]
 
 
+def unwarned(result):
+    """A run's status and what it said beyond the warnings for targets that are not there yet."""
+    said = [line for line in result.stderr.split(b"\n")
+            if line and b"does not exist yet; the shortcut starts it" not in line]
+    return result.returncode, b"\n".join(said)
+
+
 def lnkinfo(path):
     """The fields that lnkinfo reads from the shortcut at `path`."""
     out = subprocess.run(["lnkinfo", path], capture_output=True, text=True, check=True).stdout
@@ -168,10 +175,30 @@ class Links(unittest.TestCase):
     def test_program_path_with_blanks_and_a_target_not_there_yet(self):
         app = App(self, SECTIONS, name="Program Files")
         result = app.run("Later")
-        self.assertEqual((result.returncode, result.stderr), (0, b""))
+        self.assertEqual(result.returncode, 0)
+        self.assertIn(b"does not exist yet; the shortcut starts it once it does", result.stderr)
         info = lnkinfo(os.path.join(programs(), "Later", "Not Yet.lnk"))
         self.assertEqual(info["Local path"], "C:\\Program Files\\Later\\app.exe")
         self.assertEqual(info["Working directory"], "C:\\Program Files\\Later")
+
+    def test_a_target_with_arguments_or_slashes_starts_as_explorer_starts_it(self):
+        app = App(self, "[A]\ntitel=With Args\nlocatie=C:\\windows\\notepad.exe C:\\windows\\win.ini\n"
+                  "[Q]\ntitel=Quoted\nlocatie=\"C:\\windows\\notepad.exe\" C:\\windows\\win.ini\n"
+                  "[S]\ntitel=Slashes\nlocatie=C:/windows/notepad.exe\n"
+                  "[M]\ntitel=Missing\nlocatie=C:\\nowhere\\app.exe\n")
+        for section in "AQS":
+            result = app.run(section)
+            self.assertEqual(result.returncode, 0, result.stderr)
+            self.assertNotIn(b"warning", result.stderr)
+        for title in ("With Args", "Quoted"):
+            fields = lnkinfo(os.path.join(programs(), title + ".lnk"))
+            self.assertEqual(fields["Local path"].lower(), "c:\\windows\\notepad.exe", title)
+            self.assertEqual(fields["Command line arguments"].lower(), "c:\\windows\\win.ini", title)
+        self.assertEqual(lnkinfo(os.path.join(programs(), "Slashes.lnk"))["Local path"].lower(),
+                         "c:\\windows\\notepad.exe")
+        result = app.run("M")
+        self.assertEqual(result.returncode, 0)
+        self.assertIn(b'warning: the target "C:\\\\nowhere\\\\app.exe" does not exist yet', result.stderr)
 
     def test_refusals(self):
         app = App(self, SECTIONS)
@@ -254,8 +281,7 @@ class Links(unittest.TestCase):
     def test_the_working_directory_of_a_drive_root_and_of_a_bare_name(self):
         app = App(self, SECTIONS)
         for section in ("Root", "Bare"):
-            result = app.run(section)
-            self.assertEqual((result.returncode, result.stderr), (0, b""), section)
+            self.assertEqual(unwarned(app.run(section)), (0, b""), section)
         places = os.path.join(programs(), "Places")
         self.assertEqual(lnkinfo(os.path.join(places, "In The Root.lnk"))["Working directory"],
                          "C:\\")
@@ -501,8 +527,7 @@ class BothBuilds(unittest.TestCase):
             for name in ("pindrel.exe", "STKIT432.DLL"):
                 shutil.copy2(os.path.join(built, name), app.dir)
             for section in ("My App", "Later", "Site", "Caf\u00e9"):
-                result = app.run(section)
-                self.assertEqual((result.returncode, result.stderr), (0, b""), (built, section))
+                self.assertEqual(unwarned(app.run(section)), (0, b""), (built, section))
             absent = app.run("Absent")
             self.assertEqual(absent.returncode, 2)
             files = {}

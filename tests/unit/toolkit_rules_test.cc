@@ -2,6 +2,7 @@
 // folder paths lead, Windows names, and Windows argument texts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -57,6 +58,38 @@ TEST(SplitWindowsArguments, FollowsTheCRuntimeRules) {
       {"end\\\\", {"end\\\\"}},
   };
   for (const auto& c : cases) EXPECT_EQ(SplitWindowsArguments(c.text), c.arguments) << c.text;
+}
+
+TEST(SplitTarget, SplitsAsExplorersTargetField) {
+  // The files there: two programs, one in a folder with a blank, and a document.
+  const std::vector<std::string> programs = {"C:\\Windows\\notepad.exe",
+                                             "C:\\Program Files\\App\\app.exe"};
+  const auto is_program = [&](const std::string& path) {
+    return std::find(programs.begin(), programs.end(), path) != programs.end();
+  };
+  const auto exists = [&](const std::string& path) {
+    return is_program(path) || path == "C:\\My Documents\\a b.txt";
+  };
+  const struct {
+    const char *location, *arguments, *program, *split_arguments;
+  } cases[] = {
+      {"C:\\Windows\\notepad.exe C:\\win.ini", "", "C:\\Windows\\notepad.exe", "C:\\win.ini"},
+      {"C:\\Windows\\notepad.exe  a b", "c", "C:\\Windows\\notepad.exe", "a b c"},
+      {"\"C:\\Program Files\\App\\app.exe\" -x", "", "C:\\Program Files\\App\\app.exe", "-x"},
+      {"C:\\Program Files\\App\\app.exe -x", "", "C:\\Program Files\\App\\app.exe", "-x"},
+      {"\"C:\\Windows\\notepad.exe\"", "", "C:\\Windows\\notepad.exe", ""},
+      // Left as they are: a file that is there, an address, a program to come, a bad quote.
+      {"C:\\My Documents\\a b.txt", "", "C:\\My Documents\\a b.txt", ""},
+      {"https://example.org/a b", "", "https://example.org/a b", ""},
+      {"C:\\Later\\x.exe -y", "", "C:\\Later\\x.exe -y", ""},
+      {"\"C:\\Windows\\notepad.exe\"x", "", "\"C:\\Windows\\notepad.exe\"x", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.location);
+    const SplitLocation split = SplitTarget(c.location, c.arguments, exists, is_program);
+    EXPECT_EQ(split.location, c.program);
+    EXPECT_EQ(split.arguments, c.split_arguments);
+  }
 }
 
 TEST(WindowsNameProblem, RefusesWhatWindowsCannotName) {
