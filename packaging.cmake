@@ -1,7 +1,22 @@
-# The Debian package, made by `cpack -G DEB` in a build configured as scripts/make-deb does:
-# /usr/lib/pindrel/ holds the program, its toolkit and its box module, /usr/bin/pindrel links to
-# it, and the settings are the conffile /etc/pindrel/pindrel.ini, linked beside the program.
+# The packages: on Windows a ZIP archive of the flat folder (`cpack -G ZIP`, as
+# scripts/make-windows-zips makes it), stripped; else the Debian package, made by `cpack -G DEB` in
+# a build configured as scripts/make-deb does: /usr/lib/pindrel/ holds the program, its toolkit and
+# its box module, /usr/bin/pindrel links to it, and the settings are the conffile
+# /etc/pindrel/pindrel.ini, linked beside the program.
 if(WIN32)
+  set(CPACK_PACKAGE_NAME pindrel)
+  set(CPACK_PACKAGE_VENDOR "pindrel developers")
+  set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+  if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+    set(CPACK_PACKAGE_FILE_NAME pindrel-${PROJECT_VERSION}-win64)
+  else()
+    set(CPACK_PACKAGE_FILE_NAME pindrel-${PROJECT_VERSION}-win32)
+  endif()
+  set(CPACK_GENERATOR ZIP)
+  # Unzipped into the folder the user chose, the files are there, not in a folder of the archive's.
+  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
+  set(CPACK_STRIP_FILES ON)
+  include(CPack)
   return()
 endif()
 
