@@ -22,8 +22,14 @@ void* Toolkit::Function(const char* name, bool required) {
     const std::wstring path = ExecutableDirectory() + L"\\STKIT432.DLL";
     library_ = LoadLibraryW(path.c_str());
     if (!library_) {
-      Report("cannot load the setup toolkit " + charset::ToAnsi(path) + ": " +
-             charset::SystemMessage(GetLastError(), CP_ACP));
+      const DWORD error = GetLastError();
+      // Windows' own text for this one names no file ("%1 is not a valid Win32 application").
+      const std::string why = error == ERROR_BAD_EXE_FORMAT
+                                  ? std::string("it is no library for this pindrel, which is ") +
+                                        (sizeof(void*) == 8 ? "64" : "32") +
+                                        "-bit: put the STKIT432.DLL of the same download beside it"
+                                  : charset::SystemMessage(error, CP_ACP);
+      Report("cannot load the setup toolkit " + charset::ToAnsi(path) + ": " + why);
       unavailable_ = true;
       return nullptr;
     }

@@ -256,7 +256,7 @@ class StartMenuLinks {
       }
     };
     if (!check_only) {
-      if (!(link.internet ? SaveFile(link.path, *text)
+      if (!(link.internet ? SaveInternetShortcut(link.path, link.target, *text)
                           : SaveLink(link.path, link.target, link.arguments))) {
         return false;
       }

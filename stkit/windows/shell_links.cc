@@ -1,6 +1,8 @@
 // Writing the toolkit's shell links and Internet shortcuts, and reading them back.
 #include "stkit/windows/shell_links.h"
 
+#include <intshcut.h>
+#include <isguids.h>
 #include <shlobj.h>
 #include <shobjidl.h>
 
@@ -232,6 +234,27 @@ bool SaveLink(const std::wstring& path, const std::wstring& target, const std::w
     return false;
   }
   if (!SaveFile(path, *recorded)) {
+    if (!replacing) DeleteFileW(path.c_str());
+    return false;
+  }
+  SHChangeNotify(replacing ? SHCNE_UPDATEITEM : SHCNE_CREATE, SHCNF_PATHW, path.c_str(), nullptr);
+  return true;
+}
+
+bool SaveInternetShortcut(const std::wstring& path, const std::wstring& url,
+                          const std::string& text) {
+  const bool replacing = GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+  if (!replacing) {
+    // Without the object (a system that lacks it) the text alone makes the shortcut.
+    ComPtr<IUniformResourceLocatorW> shortcut;
+    ComPtr<IPersistFile> file;
+    HRESULT hr = CoCreateInstance(CLSID_InternetShortcut, nullptr, CLSCTX_INPROC_SERVER,
+                                  IID_IUniformResourceLocatorW, shortcut.void_out());
+    if (SUCCEEDED(hr)) hr = shortcut->SetURL(url.c_str(), 0);
+    if (SUCCEEDED(hr)) hr = shortcut->QueryInterface(IID_IPersistFile, file.void_out());
+    if (SUCCEEDED(hr)) file->Save(path.c_str(), TRUE);
+  }
+  if (!SaveFile(path, text)) {
     if (!replacing) DeleteFileW(path.c_str());
     return false;
   }

@@ -80,6 +80,13 @@ bool SaveFile(const std::wstring& path, const std::string& text);
 /// not. COM must be initialised.
 bool SaveLink(const std::wstring& path, const std::wstring& target, const std::wstring& arguments);
 
+/// Writes the Internet shortcut `path` to `url` with the toolkit's text `text` (its address, icon
+/// and record). A new one is saved first through the shell's Internet-shortcut object, as SaveLink
+/// saves a link, so that those who watch the Start menu (Wine's menu builder among them, which
+/// sees no shortcut written as text) are told of it. False (reported) when it cannot be written.
+bool SaveInternetShortcut(const std::wstring& path, const std::wstring& url,
+                          const std::string& text);
+
 /// What a link of the toolkit's holds. A shell link carries the toolkit's mark and the section it
 /// was made for in an extra data block of the toolkit's (shell_link_record.h), an Internet
 /// shortcut in an INI section [pindrel]: the shell reads neither, and users see neither. A shell

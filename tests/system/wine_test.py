@@ -246,6 +246,15 @@ class Links(unittest.TestCase):
         dump = subprocess.run([sys.executable, SCRATCH, "--dump-menu"], env=menu_env,
                               capture_output=True, check=True, timeout=60)
         self.assertIn('{"menu": "Text", "items": [{"entry": "My Editor"', dump.stdout.decode())
+        # An Internet shortcut reaches it too: it is saved through the shell's object.
+        result = app.run("Site", **env)
+        self.assertEqual((result.returncode, result.stderr), (0, b""))
+        subprocess.run(["wineserver", "-w"], env=wine_env(), timeout=120)
+        site = os.path.join(xdg, "data", "applications", "wine", "Programs", "Links",
+                            "Handbook.desktop")
+        self.assertTrue(os.path.exists(site), "Wine's menu builder made no entry for the address")
+        with open(os.path.join(programs(), "Links", "Handbook.url"), "rb") as f:
+            self.assertIn(b"URL=https://example.org/handbook?a=1&b=2", f.read())
 
     def test_an_address_makes_an_internet_shortcut(self):
         app = App(self, SECTIONS)
@@ -474,6 +483,17 @@ class Toolkit(unittest.TestCase):
         self.assertEqual(len(lines), 1, lines)
         self.assertIn("cannot load the setup toolkit", lines[0])
         self.assertIn("STKIT432.DLL", lines[0])
+
+    @unittest.skipUnless(os.environ.get("PINDREL_COMPARE_WITH"), "no other build to take from")
+    def test_a_library_of_the_other_bitness_is_said_so(self):
+        app = App(self, SECTIONS, library=False)
+        shutil.copy2(os.path.join(os.environ["PINDREL_COMPARE_WITH"], "STKIT432.DLL"), app.dir)
+        result = app.run("My App")
+        self.assertEqual(result.returncode, 3)
+        bits = {"x86_64": "64", "i686": "32"}[machine()]
+        self.assertIn("it is no library for this pindrel, which is %s-bit: put the STKIT432.DLL "
+                      "of the same download beside it" % bits, result.stderr.decode())
+        self.assertNotIn("%1", result.stderr.decode())
 
     def test_missing_function(self):
         app = App(self, SECTIONS, library=False)
