@@ -29,9 +29,9 @@ struct Values {
   std::wstring section, title, location, group;
 };
 
-Values Widened(const SectionValues& values) {
-  return {charset::FromAnsi(values.section), charset::FromAnsi(values.title),
-          charset::FromAnsi(values.location), charset::FromAnsi(values.group)};
+Values Widened(const SectionValues& values, const std::wstring& file) {
+  return {SettingsText(values.section, file), SettingsText(values.title, file),
+          SettingsText(values.location, file), SettingsText(values.group, file)};
 }
 
 const char* StateName(int state) {
@@ -75,10 +75,10 @@ int ListEntries(Run& platform) {
   if (listed < 0) return platform.ToolkitFor(L"").unusable() ? 3 : 1;
   std::vector<std::pair<Values, int>> sections;
   for (const SectionValues& read : outline.sections) {
-    Values values = Widened(read);
+    Values values = Widened(read, file);
     // As a run makes the link: with the section's own icon, when it names one.
     Toolkit& toolkit = platform.ToolkitFor(values.section);
-    toolkit.SetIcon(charset::FromAnsi(read.icon));
+    toolkit.SetIcon(SettingsText(read.icon, file));
     const int state =
         toolkit.LinkState(kLinkFolderPrefix + values.group, values.title, values.location);
     if (state < 0) return 3;

@@ -1,6 +1,8 @@
 // One run's platform: the adapters, with the run's policies.
 #include "run.h"
 
+#include <cstdio>
+
 #include "ini/profile.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
@@ -70,15 +72,45 @@ std::wstring Run::RecordedSection() {
   return *recorded_section_;
 }
 
+bool Run::ToolkitCanTake(
+    std::initializer_list<std::pair<const wchar_t*, const std::wstring*>> texts) {
+  // The toolkit takes its texts in the ANSI charset, where such a character would arrive as
+  // another ("?"): refused here, named by its number, which any stream can carry.
+  for (const auto& [role, text] : texts) {
+    if (const auto outside = charset::FirstOutsideAnsi(*text)) {
+      const std::wstring& c = *outside;  // one character: on Windows perhaps two UTF-16 units
+      unsigned long point = static_cast<unsigned long>(c[0]);
+      if (c.size() == 2) {
+        point = 0x10000 + ((point - 0xD800) << 10) + (static_cast<unsigned long>(c[1]) - 0xDC00);
+      }
+      char number[16];
+      std::snprintf(number, sizeof number, "U+%04lX", point);
+      Report(std::string("refused: the ") + charset::ToAnsi(role) + " holds the character " +
+             number + ", which the system's ANSI code page cannot hold; no link made");
+      refused_ = true;
+      return false;
+    }
+  }
+  return true;
+}
+
 int Run::fCreateShellFolder(const std::wstring& group) {
+  if (!ToolkitCanTake({{L"folder", &group}})) return 0;
   return ToolkitFor(RecordedSection()).CreateShellFolder(group);
 }
 
 int Run::fCreateShellLink(const std::wstring& folder, const std::wstring& title,
                           const std::wstring& location, const std::wstring& arguments) {
   if (value_missing_ && (title.empty() || location.empty())) link_lacks_settings_ = true;
+  const std::wstring icon = LinkIcon(ArgumentText());
+  if (!ToolkitCanTake({{L"link title", &title},
+                       {L"link location", &location},
+                       {L"folder", &folder},
+                       {L"link icon", &icon}})) {
+    return 0;
+  }
   Toolkit& toolkit = ToolkitFor(RecordedSection());
-  toolkit.SetIcon(LinkIcon(ArgumentText()));
+  toolkit.SetIcon(icon);
   return toolkit.CreateShellLink(folder, title, location, arguments);
 }
 
@@ -103,6 +135,7 @@ void Run::TellValue(const std::wstring& key, const std::optional<std::wstring>& 
 }
 
 int Run::ExitStatus() const {
+  if (refused_) return 1;
   if (!toolkit_.failed()) return 0;
   if (link_lacks_settings_) return 2;
   if (toolkit_.unusable()) return 3;

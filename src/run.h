@@ -2,6 +2,7 @@
 // asks of the run and the policies of its messages and its exit status.
 #pragma once
 
+#include <initializer_list>
 #include <optional>
 #include <string>
 
@@ -65,6 +66,8 @@ class Run : public Platform {
   Toolkit& ToolkitFor(const std::wstring& section);
 
  private:
+  /// True when each text can reach the toolkit as it is; else reports the first that cannot.
+  bool ToolkitCanTake(std::initializer_list<std::pair<const wchar_t*, const std::wstring*>> texts);
   /// The icon that `section` names with its optional key "icoon"; empty when it names none.
   std::wstring LinkIcon(const std::wstring& section);
   /// A value read for the section (nothing: not found): kept for the result, or with --check
@@ -80,6 +83,7 @@ class Run : public Platform {
   std::wstring not_found_detail_;  // for the next message
   bool value_missing_ = false;
   bool link_lacks_settings_ = false;
+  bool refused_ = false;  // a text the toolkit could not take
 };
 
 }  // namespace pindrel

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,6 +28,10 @@ std::size_t WholeCharacterPrefix(std::string_view bytes, std::size_t limit);
 /// on the bytes whatever the charset makes of them (Shift_JIS reads byte 0x5C as a yen sign, which
 /// Windows still takes for a path separator). The second byte of a two-byte character is none.
 std::vector<std::string_view> SplitAnsi(std::string_view bytes, std::string_view separators);
+
+/// The first character of `text` beyond ASCII that the charset cannot hold (it would come back as
+/// another, as "?"); nothing when it holds them all.
+std::optional<std::wstring> FirstOutsideAnsi(std::wstring_view text);
 
 /// True when `bytes` is valid text in the charset throughout.
 bool IsValidAnsi(std::string_view bytes);

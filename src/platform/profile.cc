@@ -4,16 +4,45 @@
 
 #include <memory>
 
+#include "ini/encoding.h"
+#include "ini/profile.h"
 #include "platform/private_profile.h"
 #include "text/ansi.h"
+#include "text/utf8.h"
 
 namespace pindrel {
+
+namespace {
+
+bool InUtf8(const std::wstring& file) { return ini::HoldsUtf8(charset::ToAnsi(file)); }
+
+}  // namespace
+
+std::wstring SettingsText(std::string_view bytes, const std::wstring& file) {
+  return InUtf8(file) ? charset::DecodeUtf8(bytes) : charset::FromAnsi(bytes);
+}
 
 unsigned ReadProfileString(const std::wstring& section, const std::wstring& key,
                            const std::wstring& default_value, std::wstring& buffer, unsigned size,
                            const std::wstring& file) {
   const auto bytes = std::make_unique<char[]>(size + 1);
   bytes[0] = '\0';
+  if (InUtf8(file)) {
+    unsigned count = ini::GetProfileString(charset::EncodeUtf8(section).c_str(),
+                                           charset::EncodeUtf8(key).c_str(),
+                                           charset::EncodeUtf8(default_value).c_str(), bytes.get(),
+                                           size, charset::ToAnsi(file).c_str());
+    // Cut at a character's end, as a lookup cuts in the ANSI charset.
+    std::size_t whole = count;
+    while (whole > 0 && (static_cast<unsigned char>(bytes[whole - 1]) & 0xC0) == 0x80) --whole;
+    if (whole > 0 && static_cast<unsigned char>(bytes[whole - 1]) >= 0xC0 &&
+        !charset::IsValidUtf8(std::string_view(bytes.get() + whole - 1, count - whole + 1))) {
+      count = static_cast<unsigned>(whole - 1);
+    }
+    buffer = charset::DecodeUtf8(std::string_view(bytes.get(), count));
+    buffer.push_back(L'\0');
+    return count;
+  }
   const unsigned count = GetPrivateProfileStringA(
       charset::ToAnsi(section).c_str(), charset::ToAnsi(key).c_str(),
       charset::ToAnsi(default_value).c_str(), bytes.get(), size, charset::ToAnsi(file).c_str());

@@ -353,6 +353,28 @@ def tree(top):
     return sorted(found)
 
 
+class Encodings(unittest.TestCase):
+    def test_a_utf8_settings_file_is_read_as_utf8(self):
+        # As Notepad saves today, with a byte order mark or without one.
+        text = ("[Latin]\r\ntitel=Cr\u00e8me br\u00fbl\u00e9e\r\nlocatie=C:\\windows\\notepad.exe\r\n"
+                "folder=\u00c9t\u00e9\r\n[Greek]\r\ntitel=\u0395\u03bb\u03bb\u03b7\u03bd\u03b9\u03ba\u03ac\r\n"
+                "locatie=C:\\windows\\notepad.exe\r\n")
+        for mark in (b"", b"\xef\xbb\xbf"):
+            with self.subTest(mark=mark):
+                app = App(self, "")
+                with open(os.path.join(app.dir, "pindrel.ini"), "wb") as f:
+                    f.write(mark + text.encode("utf-8"))
+                result = app.run("Latin")
+                self.assertEqual((result.returncode, result.stderr), (0, b""))
+                self.assertEqual(app.links(), [os.path.join("\u00c9t\u00e9", "Cr\u00e8me br\u00fbl\u00e9e.lnk")])
+                # A character the code page (1252 here) cannot hold is refused as it was written.
+                result = app.run("Greek")
+                self.assertEqual(result.returncode, 1)
+                self.assertIn("refused: the link title holds the character U+0395, which the "
+                              "system's ANSI code page cannot hold", result.stderr.decode())
+                self.assertEqual(len(app.links()), 1)
+
+
 class CommandLines(unittest.TestCase):
     def test_the_words_of_the_command_line_name_the_section(self):
         app = App(self, SECTIONS + "\n[Read Me]\ntitel=Read\nlocatie=C:\\windows\\notepad.exe\n")
