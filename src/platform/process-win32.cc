@@ -10,7 +10,7 @@ namespace pindrel {
 
 void EndProcess(int status) {
   std::fflush(nullptr);
-  ShowKeptLines();
+  ShowKeptLines(status != 0);
   ExitProcess(static_cast<UINT>(status));
 }
 

@@ -17,6 +17,6 @@ void RouteLinesToTheUser() {
   }
 }
 
-void ShowKeptLines() {}
+void ShowKeptLines(bool) {}
 
 }  // namespace pindrel

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <io.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -17,8 +18,27 @@
 namespace pindrel {
 namespace {
 
-// The read end of the pipe that standard output and error go to when nobody reads them.
-HANDLE kept_lines = nullptr;
+// The pipe that standard output and error go to when nobody reads them, and what a thread of its
+// own has read of it: drained as the lines come, so that no write ever waits for a full pipe.
+HANDLE kept_lines = nullptr, kept_lines_writer = nullptr;
+HANDLE drainer = nullptr;
+std::string drained;  // the drainer's until it has ended
+// Written last, so that the drainer knows it has read everything before it.
+constexpr char kEndOfLines[] = "\x01pindrel: end of the lines\x01";
+
+DWORD WINAPI Drain(void*) {
+  char buffer[4096];
+  DWORD got = 0;
+  while (ReadFile(kept_lines, buffer, sizeof buffer, &got, nullptr) && got > 0) {
+    drained.append(buffer, got);
+    const std::size_t end = drained.rfind(kEndOfLines);
+    if (end != std::string::npos) {
+      drained.resize(end);
+      break;
+    }
+  }
+  return 0;
+}
 
 bool IsOpen(DWORD which) {
   const HANDLE handle = GetStdHandle(which);
@@ -43,6 +63,95 @@ std::wstring Widened(const std::string& line) {
   return charset::IsValidUtf8(line) ? charset::Widen(CP_UTF8, line) : charset::FromAnsi(line);
 }
 
+// More lines than a box shows on a small screen.
+constexpr long kLinesInABox = 30;
+
+// The parts of the scrolling window: its text and its OK button.
+constexpr int kTextId = 100, kOkId = IDOK;
+
+LRESULT CALLBACK ScrollingWindowProcedure(HWND window, UINT message, WPARAM w, LPARAM l) {
+  switch (message) {
+    case WM_SIZE: {
+      const int width = LOWORD(l), height = HIWORD(l);
+      MoveWindow(GetDlgItem(window, kTextId), 8, 8, width - 16, height - 52, TRUE);
+      MoveWindow(GetDlgItem(window, kOkId), width - 96, height - 36, 88, 28, TRUE);
+      return 0;
+    }
+    case WM_COMMAND:
+      // The button's click, or Escape's IDCANCEL; the text's own notifications pass.
+      if ((LOWORD(w) == kOkId && HIWORD(w) == BN_CLICKED) || LOWORD(w) == IDCANCEL) {
+        DestroyWindow(window);
+      }
+      return 0;
+    case WM_CLOSE:
+      DestroyWindow(window);
+      return 0;
+    case WM_DESTROY:
+      PostQuitMessage(0);
+      return 0;
+    default:
+      return DefWindowProcW(window, message, w, l);
+  }
+}
+
+// Shows `text` in a window of its own whose text scrolls, until OK, Enter, Escape or the close
+// button ends it.
+void ShowInScrollingWindow(const std::wstring& caption, const std::wstring& text) {
+  const HINSTANCE instance = GetModuleHandleW(nullptr);
+  WNDCLASSW type{};
+  type.lpfnWndProc = ScrollingWindowProcedure;
+  type.hInstance = instance;
+  type.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
+  type.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(1));
+  type.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
+  type.lpszClassName = L"pindrel lines";
+  RegisterClassW(&type);
+  RECT work{0, 0, 800, 600};
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  const int width = std::min<int>(720, work.right - work.left);
+  const int height = std::min<int>(480, work.bottom - work.top);
+  const HWND window = CreateWindowExW(0, type.lpszClassName, caption.c_str(), WS_OVERLAPPEDWINDOW,
+                                      work.left + (work.right - work.left - width) / 2,
+                                      work.top + (work.bottom - work.top - height) / 2, width,
+                                      height, nullptr, nullptr, instance, nullptr);
+  if (!window) {
+    MessageBoxW(nullptr, text.c_str(), caption.c_str(), MB_OK);
+    return;
+  }
+  std::wstring lines;  // an edit control breaks lines at "\r\n"
+  for (const wchar_t c : text) lines += c == L'\n' ? std::wstring(L"\r\n") : std::wstring(1, c);
+  const HFONT font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+  const HWND edit =
+      CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", lines.c_str(),
+                      WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL | ES_MULTILINE | ES_READONLY |
+                          ES_AUTOVSCROLL | ES_AUTOHSCROLL,
+                      0, 0, 0, 0, window, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kTextId)),
+                      instance, nullptr);
+  const HWND ok = CreateWindowExW(
+      0, L"BUTTON", L"OK", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 0, 0, 0,
+      window, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kOkId)), instance, nullptr);
+  SendMessageW(edit, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+  SendMessageW(ok, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+  ShowWindow(window, SW_SHOW);
+  RECT client;
+  GetClientRect(window, &client);
+  SendMessageW(window, WM_SIZE, 0, MAKELPARAM(client.right, client.bottom));
+  SetFocus(ok);
+  MSG message;
+  while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+    // Enter and Escape end it from anywhere in it, as they end a box.
+    if (message.message == WM_KEYDOWN &&
+        (message.wParam == VK_RETURN || message.wParam == VK_ESCAPE) && IsWindow(window)) {
+      DestroyWindow(window);
+      continue;
+    }
+    if (!IsDialogMessageW(window, &message)) {
+      TranslateMessage(&message);
+      DispatchMessageW(&message);
+    }
+  }
+}
+
 }  // namespace
 
 bool StandardErrorIsTerminal() { return _isatty(_fileno(stderr)) != 0; }
@@ -61,6 +170,8 @@ void RouteLinesToTheUser() {
     kept_lines = nullptr;
     return;
   }
+  kept_lines_writer = write;
+  drainer = CreateThread(nullptr, 0, Drain, nullptr, 0, nullptr);
   SetStdHandle(STD_ERROR_HANDLE, write);
   Redirect(stderr, 2, write);
   if (!IsOpen(STD_OUTPUT_HANDLE)) {
@@ -69,17 +180,13 @@ void RouteLinesToTheUser() {
   }
 }
 
-void ShowKeptLines() {
-  if (!kept_lines) return;
+void ShowKeptLines(bool trouble) {
+  if (!kept_lines || !drainer) return;
   std::fflush(nullptr);
-  std::string bytes;
-  DWORD available = 0;
-  while (PeekNamedPipe(kept_lines, nullptr, 0, nullptr, &available, nullptr) && available > 0) {
-    std::string chunk(available, '\0');
-    DWORD got = 0;
-    if (!ReadFile(kept_lines, chunk.data(), available, &got, nullptr) || got == 0) break;
-    bytes.append(chunk, 0, got);
-  }
+  DWORD written = 0;
+  WriteFile(kept_lines_writer, kEndOfLines, sizeof kEndOfLines - 1, &written, nullptr);
+  WaitForSingleObject(drainer, INFINITE);
+  const std::string bytes = drained;
   std::wstring text;
   const std::string prefix = std::string(kProgramName) + ": ";
   for (std::size_t at = 0; at < bytes.size();) {
@@ -91,9 +198,14 @@ void ShowKeptLines() {
     if (line.rfind(prefix, 0) == 0) line.erase(0, prefix.size());  // the caption says it
     text += (text.empty() ? L"" : L"\n") + Widened(line);
   }
-  if (!text.empty()) {
-    MessageBoxW(nullptr, text.c_str(), charset::FromAnsi(kProgramName).c_str(),
-                MB_OK | MB_ICONWARNING);
+  if (text.empty()) return;
+  const std::wstring caption = charset::FromAnsi(kProgramName);
+  // A box as tall as the screen would hide its button: long lines go into a window that scrolls.
+  if (std::count(text.begin(), text.end(), L'\n') < kLinesInABox) {
+    MessageBoxW(nullptr, text.c_str(), caption.c_str(),
+                MB_OK | (trouble ? MB_ICONWARNING : MB_ICONINFORMATION));
+  } else {
+    ShowInScrollingWindow(caption, text);
   }
 }
 

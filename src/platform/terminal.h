@@ -15,7 +15,8 @@ bool StandardErrorIsTerminal();
 void RouteLinesToTheUser();
 
 /// Shows the lines kept by RouteLinesToTheUser, if any, in one box captioned with the program's
-/// name.
-void ShowKeptLines();
+/// name (a warning's with `trouble`, else an information's), or when they are too many for a box,
+/// in a window whose text scrolls.
+void ShowKeptLines(bool trouble);
 
 }  // namespace pindrel

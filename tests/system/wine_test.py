@@ -624,6 +624,26 @@ class WindowedProgram(unittest.TestCase):
                 self.assertEqual((run.returncode, out, err), (status, b"", b""))
                 self.assertEqual(boxes(screen), [])
 
+    def test_lines_past_the_pipe_are_kept_and_scroll(self):
+        # A list of 2,000 sections, some 200 KB of lines: more than the pipe holds, and more than
+        # a box shows.
+        screen = start_display(self)
+        app = App(self, "".join("[S%d]\ntitel=T%d\nlocatie=C:\\windows\\notepad.exe\n" % (i, i)
+                                for i in range(2000)))
+        run = subprocess.Popen(["wine", "start", "/wait", "/unix",
+                                os.path.join(app.dir, "pindrel.exe"), "--list"],
+                               cwd=app.elsewhere, env=wine_env(DISPLAY=screen),
+                               stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        self.addCleanup(run.kill)
+        window, text = wait_for(lambda: box_showing(screen, "not installed"), 90, seen_of(run))
+        geometry = dict(re.findall(r"(\w+)=(\d+)", display.xdotool(
+            screen, "getwindowgeometry", "--shell", window).stdout))
+        self.assertLessEqual(int(geometry["HEIGHT"]), 600)  # the screen's: its OK button on it
+        self.assertIn("OK", text)
+        close(screen, window)
+        out, err = run.communicate(timeout=60)
+        self.assertEqual((run.returncode, out, err), (0, b"", b""))
+
 
 def start_display(test):
     return display.start(test.addCleanup, lambda: subprocess.run(["wineserver", "-k"],
