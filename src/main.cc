@@ -38,7 +38,8 @@ int main(int argc, char** argv) {
   LoadUserLocaleWhenNeeded();
   RouteLinesToTheUser();
   const std::wstring text = ArgumentText(argc, argv);
-  if (text.empty() && StandardErrorIsTerminal()) std::fputs(kUsage, stderr);
+  // Someone reads it: at a terminal, or (started from Explorer) in the box of the kept lines.
+  if (text.empty() && (StandardErrorIsTerminal() || LinesAreKept())) std::fputs(kUsage, stderr);
   // Without an argument text the run touches nothing. A program that cannot name its own
   // directory (reported) reads no settings and loads no toolkit from wherever an empty one leads.
   std::wstring directory;

@@ -17,6 +17,8 @@ void RouteLinesToTheUser() {
   }
 }
 
+bool LinesAreKept() { return false; }
+
 void ShowKeptLines(bool) {}
 
 }  // namespace pindrel

@@ -180,6 +180,8 @@ void RouteLinesToTheUser() {
   }
 }
 
+bool LinesAreKept() { return kept_lines != nullptr; }
+
 void ShowKeptLines(bool trouble) {
   if (!kept_lines || !drainer) return;
   std::fflush(nullptr);

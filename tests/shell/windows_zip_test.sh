@@ -15,7 +15,7 @@ unset DISPLAY WAYLAND_DISPLAY
 for zip in $zips; do
   name=$(basename "$zip" .zip)
   check "$name: its files" "$(unzip -Z1 "$zip" | sort | tr '\n' ' ')" \
-    "LICENSE.txt README.txt STKIT432.DLL pindrel.exe pindrel.ini "
+    "LICENSE.txt README.txt STKIT432.DLL pindrel.com pindrel.exe pindrel.ini "
   export WINEPREFIX=$tmp/prefix-$name HOME=$tmp/home-$name
   mkdir -p "$HOME"
   wineboot -i >/dev/null 2>&1
@@ -33,6 +33,8 @@ for zip in $zips; do
   link="$WINEPREFIX/drive_c/users/$user/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Pindrel Samples/Notepad.lnk"
   out=$(wine "$exe" Sample 2>&1)
   check "$name: the sample runs" "$? $out" "0 "
+  out=$(cd "$folder" && wine cmd /c pindrel --version 2>&1 | tr -d "\r")
+  check "$name: the console twin" "$out" "pindrel $(sed -n 's/^project(pindrel VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)"
   check "$name: its shortcut" "$(test -f "$link" && echo yes)" yes
   check "$name: listed" "$(wine "$exe" --list 2>&1 | grep -c '^\[Sample\] installed')" 1
   out=$(wine "$exe" --remove Sample 2>&1 | tr -d "\r")

@@ -353,6 +353,20 @@ def tree(top):
     return sorted(found)
 
 
+class ConsoleTwin(unittest.TestCase):
+    def test_cmd_runs_the_console_twin_waits_for_it_and_gets_its_status(self):
+        app = App(self, SECTIONS)
+        shutil.copy2(os.path.join(BUILT, "pindrel.com"), app.dir)
+        # Typed as "pindrel" in the program's folder: cmd takes the .com, whose lines reach the
+        # console and whose status is cmd's.
+        for command, status, says in (("pindrel --version", 0, b"pindrel 0."),
+                                      ("pindrel Absent", 2, b'not found: "titel"')):
+            run = subprocess.run(["wine", "cmd", "/c", command], cwd=app.dir, env=wine_env(),
+                                 capture_output=True, timeout=120)
+            self.assertEqual(run.returncode, status, command)
+            self.assertIn(says, run.stdout + run.stderr, command)
+
+
 class Encodings(unittest.TestCase):
     def test_a_utf8_settings_file_is_read_as_utf8(self):
         # As Notepad saves today, with a byte order mark or without one.
@@ -604,7 +618,8 @@ class WindowedProgram(unittest.TestCase):
         # (arguments, words the box shows, status): a refusal on standard error, the version on
         # standard output.
         for args, words, status in ((["Out"], ("Programs folder", "leads out of"), 1),
-                                    (["--version"], ("pindrel", ".1.0"), 0)):
+                                    (["--version"], ("pindrel", ".1.0"), 0),
+                                    ([], ("usage", "SECTION"), 0)):
             with self.subTest(args=args):
                 # start /wait gives the program no standard handles and no console, as Explorer
                 # does.
