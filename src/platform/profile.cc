@@ -14,7 +14,12 @@ namespace pindrel {
 
 namespace {
 
-bool InUtf8(const std::wstring& file) { return ini::HoldsUtf8(charset::ToAnsi(file)); }
+// Only asked where the ANSI charset is not UTF-8 already (Windows' code pages, a Latin-1 locale):
+// elsewhere every reading is UTF-8 without a look at the file.
+bool InUtf8(const std::wstring& file) {
+  static const bool ansi_is_utf8 = charset::FromAnsi("\xC3\xA9") == L"\u00E9";
+  return !ansi_is_utf8 && ini::HoldsUtf8(charset::ToAnsi(file));
+}
 
 }  // namespace
 
