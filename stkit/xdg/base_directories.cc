@@ -60,16 +60,17 @@ std::vector<std::string> SearchDirectories(Base base) {
   return directories;
 }
 
+bool IsProgramFile(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
+}
+
 std::string FindProgram(const std::string& name) {
   const char* path = std::getenv("PATH");
   for (const std::string& directory :
        AbsoluteEntries(path ? path : "/usr/local/bin:/usr/bin:/bin")) {
     const std::string candidate = directory + "/" + name;
-    struct stat st;
-    if (stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-        access(candidate.c_str(), X_OK) == 0) {
-      return candidate;
-    }
+    if (IsProgramFile(candidate)) return candidate;
   }
   return "";
 }

@@ -29,6 +29,9 @@ std::vector<std::string> SearchDirectories(Base base);
 /// cannot be found.
 std::string AbsolutePath(const std::string& path);
 
+/// True when `path` is a plain file that this user may run: a program.
+bool IsProgramFile(const std::string& path);
+
 /// The program file that a bare `name` names, as found on PATH (or /usr/local/bin, /usr/bin and
 /// /bin when PATH is unset): the first plain, executable file of the name in an absolute entry.
 /// Empty and relative entries are passed over: they name the caller's current folder, not the one

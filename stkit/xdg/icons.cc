@@ -587,9 +587,7 @@ LinkTraits ChooseTraits(const std::string& location, IconMemory* memory) {
     return ProgramTraits(location, memory);
   }
   if (S_ISDIR(st.st_mode)) return {"folder"};
-  if (S_ISREG(st.st_mode) && access(location.c_str(), X_OK) == 0) {
-    return ProgramTraits(location, memory);
-  }
+  if (IsProgramFile(location)) return ProgramTraits(location, memory);
   return {DocumentIcon(location)};
 }
 

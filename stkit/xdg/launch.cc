@@ -2,7 +2,6 @@
 #include "stkit/xdg/launch.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <map>
@@ -16,8 +15,6 @@
 
 namespace stkit {
 namespace {
-
-bool IsProgramFile(const std::string& path) { return access(path.c_str(), X_OK) == 0; }
 
 void WarnMissing(const std::string& program) {
   Report("warning: the program " + Quoted(program) +
