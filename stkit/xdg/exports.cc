@@ -1,7 +1,6 @@
 // The toolkit's two calls on freedesktop systems: program groups are submenus of the user's
 // applications menu, and shell links are desktop entries in them.
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <optional>
 #include <string>
@@ -89,13 +88,8 @@ std::optional<LinkTraits> KeptTraits(const std::string& base, const std::string&
   const auto places = FindMenuPlaces();
   if (!places) return std::nullopt;
   const MutedReports muted;
-  bool made = false;
-  const Fd dir = OpenMenuDirectory(places->DirectoryOf(Kind::kApplication), *places, false, &made);
-  Fd file;
-  const auto text = dir.get() < 0
-                        ? std::nullopt
-                        : ReadMenuFile(dir.get(), base + ".desktop", kLongestEntry, &file);
-  if (!text || !CarriesMark(*text)) return std::nullopt;
+  const auto text = ReadOwnFile(Kind::kApplication, base, *places);
+  if (!text) return std::nullopt;
   const EntryKeys keys = ReadEntryKeys(*text);
   if (!keys.record || !keys.record->chosen_icon || keys.record->location != location ||
       keys.icon.empty() || !charset::IsValidUtf8(keys.icon) || IconRefusal(keys.icon)) {
@@ -130,11 +124,7 @@ std::optional<LinkFiles> BuildLink(const char* folder_text, const char* title_te
         struct stat st;
         return stat(path.c_str(), &st) == 0;
       },
-      [](const std::string& path) {
-        struct stat st;
-        return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-               access(path.c_str(), X_OK) == 0;
-      });
+      IsProgramFile);
   const auto link =
       ResolveLink(folder, title, target.location, target.arguments, System::kFreedesktop, &refusal);
   if (!link) {

@@ -312,20 +312,44 @@ bool WriteEntryFiles(const std::vector<EntryFile>& files) {
   return true;
 }
 
-FileState LookAtEntryFile(const EntryFile& file, const MenuPlaces& places) {
-  // The directories stay open for the process's next look: a listing looks at every section's.
+namespace {
+
+// The menu directory of `kind`, open; kept open for the process's next look, since a listing
+// looks at every section's files. -1 when it is not there.
+int LookedAtDirectory(Kind kind, const MenuPlaces& places) {
   static std::map<std::string, Fd> opened;
-  const std::string directory = places.DirectoryOf(file.kind);
+  const std::string directory = places.DirectoryOf(kind);
   Fd& dir = opened[directory];
   if (dir.get() < 0) {
     bool made = false;
     dir = OpenMenuDirectory(directory, places, false, &made);
-    if (dir.get() < 0) return FileState::kMissing;
   }
+  return dir.get();
+}
+
+}  // namespace
+
+std::optional<std::string> ReadOwnFile(Kind kind, const std::string& base,
+                                       const MenuPlaces& places) {
+  const int dir = LookedAtDirectory(kind, places);
+  if (dir < 0) return std::nullopt;
+  const std::string name = base + MenuPlaces::ExtensionOf(kind);
+  Fd held;
+  auto text = ReadMenuFile(dir, name, kLongestEntry, &held);
+  if (!text || !CarriesMark(*text)) return std::nullopt;
+  // What the call then compares with what it would write is not read again.
+  FoundSame(places.DirectoryOf(kind) + "/" + name, *text);
+  return text;
+}
+
+FileState LookAtEntryFile(const EntryFile& file, const MenuPlaces& places) {
+  const std::string directory = places.DirectoryOf(file.kind);
+  const int dir = LookedAtDirectory(file.kind, places);
+  if (dir < 0) return FileState::kMissing;
   const std::string name = file.base + MenuPlaces::ExtensionOf(file.kind);
   if (SameAsFound(directory + "/" + name, file.text)) return FileState::kSame;
   Fd held;
-  const auto text = ReadMenuFile(dir.get(), name, file.text.size() + 1, &held);
+  const auto text = ReadMenuFile(dir, name, file.text.size() + 1, &held);
   if (!text) return errno == ENOENT ? FileState::kMissing : FileState::kForeign;
   if (!CarriesMark(*text)) return FileState::kForeign;
   if (*text != file.text) return FileState::kDiffers;

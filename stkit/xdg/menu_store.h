@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,12 @@ struct MenuPlaces;
 void ForgetFoundFiles();
 /// What another reader of the process found at `path`, for them.
 void RememberFoundFile(const std::string& path, const std::string& text);
+
+/// The text of the toolkit's own file `base` of `kind` (one that carries its mark), quietly;
+/// nothing when there is none. What it holds is remembered as found, so that a look at it with
+/// the same text, or a write of the same text, reads it no second time.
+std::optional<std::string> ReadOwnFile(Kind kind, const std::string& base,
+                                       const MenuPlaces& places);
 
 /// What lies at the name of `file`, quietly.
 enum class FileState { kMissing, kSame, kDiffers, kForeign };
