@@ -73,10 +73,8 @@ void Toolkit::SetTarget(const std::wstring& data, const std::wstring& config,
   const bool given = !data.empty() || !config.empty() || !root.empty();
   const auto function = FunctionCast<SetTargetFunction>(Function("stkitSetTarget", given));
   if (function) {
-    const auto text = [](const std::wstring& path) {
-      return path.empty() ? std::string() : charset::ToAnsi(path);
-    };
-    function(text(data).c_str(), text(config).c_str(), text(root).c_str());
+    function(charset::ToAnsi(data).c_str(), charset::ToAnsi(config).c_str(),
+             charset::ToAnsi(root).c_str());
   } else if (given) {
     failed_ = true;
   }
