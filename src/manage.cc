@@ -79,8 +79,8 @@ int ListEntries(Run& platform) {
     // As a run makes the link: with the section's own icon, when it names one.
     Toolkit& toolkit = platform.ToolkitFor(values.section);
     toolkit.SetIcon(SettingsText(read.icon, file));
-    const int state =
-        toolkit.LinkState(kLinkFolderPrefix + values.group, values.title, values.location);
+    const int state = toolkit.LinkState(kLinkFolderPrefix + values.group, values.title,
+                                        platform.LinkLocation(values.location));
     if (state < 0) return 3;
     sections.emplace_back(std::move(values), state);
   }

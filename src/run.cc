@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "ini/profile.h"
+#include "location.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
 #include "platform/process.h"
@@ -20,6 +21,12 @@ namespace pindrel {
 std::wstring Run::SettingsFile() {
   return invocation_.settings ? *invocation_.settings
                               : ExecutableDirectory() + kPathSeparator + kSettingsFileName;
+}
+
+std::wstring Run::LinkLocation(const std::wstring& location) {
+  const std::wstring folder =
+      ReadsStandardInput() ? FolderOf(AbsolutePath(L"x")) : FolderOf(AbsolutePath(SettingsFile()));
+  return LocationFrom(folder, location, PathExists);
 }
 
 Toolkit& Run::ToolkitFor(const std::wstring& section) {
@@ -111,7 +118,7 @@ int Run::fCreateShellLink(const std::wstring& folder, const std::wstring& title,
   }
   Toolkit& toolkit = ToolkitFor(RecordedSection());
   toolkit.SetIcon(icon);
-  return toolkit.CreateShellLink(folder, title, location, arguments);
+  return toolkit.CreateShellLink(folder, title, LinkLocation(location), arguments);
 }
 
 std::wstring Run::LinkIcon(const std::wstring& section) {

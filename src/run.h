@@ -61,6 +61,9 @@ class Run : public Platform {
   std::wstring Owner();
   /// The section the links record: the command line's, as its header in the settings writes it.
   std::wstring RecordedSection();
+  /// A link's `location` as the settings mean it: relative to their own folder (LocationFrom),
+  /// for settings read from standard input to the current directory.
+  std::wstring LinkLocation(const std::wstring& location);
   /// The toolkit, set up for `section` and the run's options (with --json, its journal kept for
   /// the result).
   Toolkit& ToolkitFor(const std::wstring& section);

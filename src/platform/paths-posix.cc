@@ -1,4 +1,5 @@
 // Path conventions on POSIX systems.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/paths.h"
@@ -14,6 +15,19 @@ std::wstring AbsolutePath(const std::wstring& path) {
   char here[4096];
   if (!getcwd(here, sizeof here)) return path;
   return charset::FromAnsi(here) + L"/" + path;
+}
+
+bool IsAbsolutePath(const std::wstring& path) { return !path.empty() && path[0] == L'/'; }
+
+bool PathExists(const std::wstring& path) {
+  struct stat st;
+  return stat(charset::ToAnsi(path).c_str(), &st) == 0;
+}
+
+std::wstring FolderOf(const std::wstring& path) {
+  const std::size_t last = path.rfind(L'/');
+  if (last == std::wstring::npos) return L"";
+  return last == 0 ? L"/" : path.substr(0, last);
 }
 
 }  // namespace pindrel

@@ -18,4 +18,21 @@ std::wstring AbsolutePath(const std::wstring& path) {
   return full;
 }
 
+bool IsAbsolutePath(const std::wstring& path) {
+  const auto separator = [](wchar_t c) { return c == L'\\' || c == L'/'; };
+  return (!path.empty() && separator(path[0])) ||
+         (path.size() > 2 && path[1] == L':' && separator(path[2]));
+}
+
+bool PathExists(const std::wstring& path) {
+  return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+std::wstring FolderOf(const std::wstring& path) {
+  const std::size_t last = path.find_last_of(L"\\/");
+  if (last == std::wstring::npos) return L"";
+  // A drive's root keeps its separator: C:\ itself.
+  return path.substr(0, last == 2 && path[1] == L':' ? 3 : last);
+}
+
 }  // namespace pindrel

@@ -9,4 +9,14 @@ namespace pindrel {
 /// else resolved; as it is when the current directory cannot be told.
 std::wstring AbsolutePath(const std::wstring& path);
 
+/// True when `path` leads from a root, not from the current directory: on Windows from a drive
+/// (C:\) or from the root of the current one (\), a share's too.
+bool IsAbsolutePath(const std::wstring& path);
+
+/// True when anything (a file, a folder) is at `path`.
+bool PathExists(const std::wstring& path);
+
+/// The folder that holds `path`, an absolute path: all before its last separator.
+std::wstring FolderOf(const std::wstring& path);
+
 }  // namespace pindrel

@@ -109,18 +109,22 @@ std::optional<PlannedLink> PlanLink(const char* folder_text, const char* title_t
   std::string refusal;
   // "C:/Windows/notepad.exe" is read as Windows reads it; "C:\Windows\notepad.exe C:\x.txt"
   // starts notepad with C:\x.txt, as the Target field of a shortcut's properties does.
-  std::string location = FromAnsi(location_text);
-  if (!IsAddress(location)) std::replace(location.begin(), location.end(), '/', '\\');
+  // The system reads either separator; the shortcut holds the program's path with its own, and
+  // its arguments as written ("/S" is no path).
+  const std::string location = FromAnsi(location_text);
   const auto attributes = [](const std::string& path) {
     return GetFileAttributesW(Decode(CP_UTF8, path).c_str());
   };
-  const SplitLocation target = SplitTarget(
+  SplitLocation target = SplitTarget(
       location, FromAnsi(arguments_text),
       [&](const std::string& path) { return attributes(path) != INVALID_FILE_ATTRIBUTES; },
       [&](const std::string& path) {
         const DWORD found = attributes(path);
         return found != INVALID_FILE_ATTRIBUTES && !(found & FILE_ATTRIBUTE_DIRECTORY);
       });
+  if (!IsAddress(target.location)) {
+    std::replace(target.location.begin(), target.location.end(), '/', '\\');
+  }
   const auto link = ResolveLink(FromAnsi(folder_text), FromAnsi(title_text), target.location,
                                 target.arguments, System::kWindows, &refusal);
   if (!link) {

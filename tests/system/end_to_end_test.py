@@ -55,6 +55,27 @@ class WholeRun(unittest.TestCase):
         self.assertEqual([e["state"] for e in json.loads(s.run("--list", "--json").stdout)[
             "sections"]], ["installed"] * 3)
 
+    def test_a_relative_location_is_taken_from_the_settings_folder(self):
+        # Not from the folder pindrel was started in: the menu starts the program from elsewhere.
+        s = Scratch(self, {"A": {"titel": "A", "locatie": "tool/editor --x", "folder": "G"}})
+        other = os.path.join(s.root, "other")
+        for folder in (s.app, other):
+            os.makedirs(os.path.join(folder, "tool"))
+            shutil.copy2(s.target("editor"), os.path.join(folder, "tool", "editor"))
+        settings = os.path.join(other, "settings.ini")
+        with open(settings, "wb") as f:
+            f.write(ini_text({"B": {"titel": "B", "locatie": "tool/editor", "folder": "G"}}))
+        for args in (["A"], ["--file", settings, "B"]):
+            result = s.run(*args)
+            self.assertEqual((result.returncode, result.stderr), (0, b""), args)
+        entries = {t: e for _, t, e in s.entries()}
+        self.assertEqual(s.launch(entries["A"]), [os.path.join(s.app, "tool/editor"), "--x"])
+        self.assertEqual(s.launch(entries["B"]), [os.path.join(other, "tool/editor")])
+        for args in ([], ["--file", settings]):
+            states = [e["state"] for e in json.loads(s.run(*args, "--list", "--json").stdout)[
+                "sections"]]
+            self.assertEqual(states, ["installed"], args)
+
     def test_settings_are_found_beside_the_real_executable(self):
         s = Scratch(self, {"S": {"titel": "T", "locatie": "/bin/true", "folder": "G"}})
         link = os.path.join(s.elsewhere, "pindrel")

@@ -200,6 +200,24 @@ class Links(unittest.TestCase):
         self.assertEqual(result.returncode, 0)
         self.assertIn(b'warning: the target "C:\\\\nowhere\\\\app.exe" does not exist yet', result.stderr)
 
+    def test_a_relative_target_is_taken_from_the_settings_folder(self):
+        app = App(self, "[R]\ntitel=Read Me\nlocatie=readme.txt\nfolder=G\n"
+                  "[T]\ntitel=Setup\nlocatie=tool\\setup.exe /S\nfolder=G\n")
+        os.makedirs(os.path.join(app.dir, "tool"))
+        for name in ("readme.txt", "tool/setup.exe"):
+            open(os.path.join(app.dir, name), "w").close()
+        folder = "Z:" + app.dir.replace("/", "\\")
+        for section in "RT":
+            result = app.run(section)
+            self.assertEqual(result.returncode, 0, result.stderr)
+            self.assertNotIn(b"pindrel:", result.stderr)
+        readme = lnkinfo(os.path.join(programs(), "G", "Read Me.lnk"))
+        self.assertEqual(readme["Local path"].lower(), (folder + "\\readme.txt").lower())
+        setup = lnkinfo(os.path.join(programs(), "G", "Setup.lnk"))
+        self.assertEqual(setup["Local path"].lower(), (folder + "\\tool\\setup.exe").lower())
+        self.assertEqual(setup["Command line arguments"], "/S")
+        self.assertEqual(app.run("--list").stdout.count(b"] installed"), 2)
+
     def test_refusals(self):
         app = App(self, SECTIONS)
         # A title not found is the settings' fault (2); the others are the toolkit's refusals (1).

@@ -1,0 +1,19 @@
+// Where a link's location leads when the settings write it relative to themselves.
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace pindrel {
+
+/// `location` as the link must hold it. A relative path is taken from `folder`, the folder of the
+/// settings that name it, never from wherever the program happens to be started: the whole
+/// location when it names something there ("My Files/read me.txt"), else its program part (in
+/// double quotes, or up to the first blank) when that is a path ("tool/setup.exe /S") or names
+/// something there ("readme.txt"). A bare name found nowhere there stays as written, for the
+/// system to search for ("notepad.exe", "firefox %u"); so do addresses and absolute paths.
+/// `exists(path)` tells whether anything is at `path`.
+std::wstring LocationFrom(const std::wstring& folder, const std::wstring& location,
+                          const std::function<bool(const std::wstring&)>& exists);
+
+}  // namespace pindrel
