@@ -12,9 +12,9 @@ namespace {
 
 constexpr std::size_t kJudged = 1 << 20;
 
-bool Judge(const std::string& path) {
+Encoding Judge(const std::string& path) {
   SettingsFile file(path);
-  if (file.access() != Access::kOk) return false;
+  if (file.access() != Access::kOk) return Encoding::kAnsi;
   std::string bytes;
   char buffer[1 << 16];
   while (bytes.size() < kJudged) {
@@ -22,7 +22,8 @@ bool Judge(const std::string& path) {
     if (piece.empty()) break;
     bytes.append(piece);
   }
-  if (bytes.starts_with("\xEF\xBB\xBF")) return true;
+  if (bytes.starts_with("\xFF\xFE")) return Encoding::kUtf16;
+  if (bytes.starts_with("\xEF\xBB\xBF")) return Encoding::kUtf8;
   if (bytes.size() > kJudged) {
     bytes.resize(kJudged);
     // A character cut at the end of what is judged is not held against the file.
@@ -37,13 +38,13 @@ bool Judge(const std::string& path) {
   }
   bool beyond_ascii = false;
   for (const char c : bytes) beyond_ascii = beyond_ascii || static_cast<unsigned char>(c) >= 0x80;
-  return beyond_ascii && charset::IsValidUtf8(bytes);
+  return beyond_ascii && charset::IsValidUtf8(bytes) ? Encoding::kUtf8 : Encoding::kAnsi;
 }
 
 }  // namespace
 
-bool HoldsUtf8(const std::string& file) {
-  static std::map<std::string, bool> judged;
+Encoding EncodingOf(const std::string& file) {
+  static std::map<std::string, Encoding> judged;
   if (const auto known = judged.find(file); known != judged.end()) return known->second;
   return judged[file] = Judge(file);
 }

@@ -5,11 +5,13 @@
 
 namespace ini {
 
-/// True when `file` holds UTF-8 text: it starts with a UTF-8 byte order mark, or its bytes (up to
-/// the first MiB) are valid UTF-8 and not all ASCII. Text in a single-byte code page that holds
-/// letters beyond ASCII is almost never valid UTF-8, so such a file is still read in its code
-/// page. False for a file that cannot be read, and for UTF-16. Judged once a process for each
-/// name.
-bool HoldsUtf8(const std::string& file);
+enum class Encoding { kAnsi, kUtf8, kUtf16 };
+
+/// The encoding of `file`'s text. UTF-16 (little-endian) when it starts with that byte order mark;
+/// UTF-8 when it starts with UTF-8's, or when its bytes (up to the first MiB) are valid UTF-8 and
+/// not all ASCII: text in a single-byte code page that holds letters beyond ASCII is almost never
+/// valid UTF-8, so such a file is still read in its code page. Else, and for a file that cannot be
+/// read, the ANSI charset. Judged once a process for each name.
+Encoding EncodingOf(const std::string& file);
 
 }  // namespace ini

@@ -32,10 +32,8 @@ std::wstring LocationFrom(const std::wstring& folder, const std::wstring& locati
   const bool quoted = location.front() == L'"';
   const std::size_t end = quoted ? location.find(L'"', 1) : location.find(L' ');
   if (quoted && end == std::wstring::npos) return location;
-  const std::wstring_view program =
-      std::wstring_view(location).substr(quoted ? 1 : 0, end == std::wstring::npos
-                                                             ? std::wstring::npos
-                                                             : end - (quoted ? 1 : 0));
+  const std::wstring_view program = std::wstring_view(location).substr(
+      quoted ? 1 : 0, end == std::wstring::npos ? std::wstring::npos : end - (quoted ? 1 : 0));
   if (program.empty() || IsAbsolutePath(std::wstring(program)) ||
       (!HoldsSeparator(program) && !exists(in_folder(program)))) {
     return location;

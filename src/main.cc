@@ -7,6 +7,8 @@
 
 #include "diagnosis.h"
 #include "form1.h"
+#include "help.h"
+#include "ini/settings_text.h"
 #include "manage.h"
 #include "options.h"
 #include "platform/command_line.h"
@@ -14,6 +16,7 @@
 #include "platform/locale.h"
 #include "platform/private_profile.h"
 #include "platform/process.h"
+#include "platform/profile.h"
 #include "platform/report.h"
 #include "platform/terminal.h"
 #include "run.h"
@@ -25,9 +28,8 @@ namespace pindrel {
 namespace {
 
 // Writes `text` to `stream`; 0, or 1 when it could not be written.
-int Write(const std::string& text, std::FILE* stream) {
-  std::fwrite(text.data(), 1, text.size(), stream);
-  return std::fflush(stream) == 0 ? 0 : 1;
+int Write(const std::wstring& text, std::FILE* stream) {
+  return text.empty() || WriteText(stream, text) ? 0 : 1;
 }
 
 }  // namespace
@@ -36,10 +38,12 @@ int Write(const std::string& text, std::FILE* stream) {
 int main(int argc, char** argv) {
   using namespace pindrel;
   LoadUserLocaleWhenNeeded();
+  // Settings in UTF-16 are read as UTF-8, as those in UTF-8 are: no character becomes "?".
+  ini::HandUtf16AsUtf8();
   RouteLinesToTheUser();
   const std::wstring text = ArgumentText(argc, argv);
   // Someone reads it: at a terminal, or (started from Explorer) in the box of the kept lines.
-  if (text.empty() && (StandardErrorIsTerminal() || LinesAreKept())) std::fputs(kUsage, stderr);
+  if (text.empty() && (StandardErrorIsTerminal() || LinesAreKept())) WriteText(stderr, kUsage);
   // Without an argument text the run touches nothing. A program that cannot name its own
   // directory (reported) reads no settings and loads no toolkit from wherever an empty one leads.
   std::wstring directory;
@@ -48,7 +52,7 @@ int main(int argc, char** argv) {
       text, ArgumentWords(argc, argv),
       [&] { return directory + kPathSeparator + kSettingsFileName; },
       [](const std::wstring& file, const std::wstring& name) {
-        return HasSection(charset::ToAnsi(name), charset::ToAnsi(file));
+        return HasSection(SettingsBytes(name, file), charset::ToAnsi(file));
       });
   if (const auto* answered = std::get_if<Answered>(&read)) {
     const int written = Write(answered->out, stdout);

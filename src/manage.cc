@@ -65,8 +65,8 @@ int ListEntries(Run& platform) {
   const std::wstring file = platform.SettingsFile();
   const SettingsOutline& outline = ReadSettingsOutline(charset::ToAnsi(file));
   if (outline.failure) {  // a file that cannot be read is the settings' fault, as in a run
-    Report(charset::ToAnsi(L"cannot list the sections of " + charset::Escaped(file) + L": " +
-                           Reason(*outline.failure, "")));
+    Report(L"cannot list the sections of " + charset::Escaped(file) + L": " +
+           Reason(*outline.failure, "", file));
     return 2;
   }
   // The links first: the toolkit then tells each section's state from what it read of them.
@@ -96,7 +96,7 @@ int ListEntries(Run& platform) {
   for (const Toolkit::Link& link : links) {
     if (link.section.empty()) {
       unrecorded.push_back(link);
-    } else if (!in_file.contains(charset::AsciiLowered(charset::ToAnsi(link.section))) &&
+    } else if (!in_file.contains(charset::AsciiLowered(SettingsBytes(link.section, file))) &&
                (all_owners || link.owner.empty() || link.owner == owner)) {
       orphans.push_back(link);
     }
@@ -164,12 +164,12 @@ int NameSections(Run& platform) {
   const std::wstring file = platform.SettingsFile();
   const SettingsOutline& outline = ReadSettingsOutline(charset::ToAnsi(file));
   if (outline.failure) {
-    Report(charset::ToAnsi(L"cannot read the sections of " + charset::Escaped(file) + L": " +
-                           Reason(*outline.failure, "")));
+    Report(L"cannot read the sections of " + charset::Escaped(file) + L": " +
+           Reason(*outline.failure, "", file));
     return 2;
   }
   for (const SectionValues& values : outline.sections) {
-    const std::wstring name = charset::FromAnsi(values.section);
+    const std::wstring name = SettingsText(values.section, file);
     std::wstring tabs_kept = name;
     std::replace(tabs_kept.begin(), tabs_kept.end(), L'\t', L' ');
     if (charset::Escaped(tabs_kept, false) == tabs_kept) Print(name);
@@ -183,7 +183,7 @@ int RemoveEntry(Run& platform, const std::wstring& section) {
   int removed = 0;
   // The section's own values, as a run reads them, when the file has the section: read up to it,
   // not the whole file.
-  if (HasSection(charset::ToAnsi(section), charset::ToAnsi(file))) {
+  if (HasSection(SettingsBytes(section, file), charset::ToAnsi(file))) {
     std::wstring title, group;
     for (const auto& [key, value] : {std::pair(kTitleKey, &title), std::pair(kGroupKey, &group)}) {
       std::wstring buffer(kValueBufferSize, L'\0');

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/profile.h"
 #include "settings.h"
 #include "text/ansi.h"
 #include "text/escape.h"
@@ -28,7 +29,8 @@ bool OtherSettingsHere(const std::wstring& file) {
 
 }  // namespace
 
-std::wstring Reason(const LookupFailure& failure, const std::string& key) {
+std::wstring Reason(const LookupFailure& failure, const std::string& key,
+                    const std::wstring& file) {
   using Cause = LookupFailure::Cause;
   switch (failure.cause) {
     case Cause::kNoFile:
@@ -44,13 +46,13 @@ std::wstring Reason(const LookupFailure& failure, const std::string& key) {
         reason += (i == 0                            ? L"; did you mean "
                    : i + 1 == failure.nearest.size() ? L" or "
                                                      : L", ") +
-                  Bracketed(charset::FromAnsi(failure.nearest[i]));
+                  Bracketed(SettingsText(failure.nearest[i], file));
       }
       return reason + (failure.nearest.empty() ? L")" : L"?)");
     }
     case Cause::kNoKey:
       if (failure.instead.empty()) return L"no such key";
-      return L"no such key; " + Quoted(charset::FromAnsi(failure.instead)) +
+      return L"no such key; " + Quoted(SettingsText(failure.instead, file)) +
              L" is not read, the key is " + Quoted(charset::FromAnsi(key));
     case Cause::kEmptyValue:
       return L"its value is empty";
@@ -69,7 +71,7 @@ std::wstring NotFoundTeller::Tell(const std::wstring& section, const std::wstrin
                      last_.cause != Cause::kNoKey && last_.cause != Cause::kEmptyValue &&
                      last_.cause != Cause::kUnknown;
   const LookupFailure failure =
-      known ? last_ : DiagnoseLookup(charset::ToAnsi(section), ansi_key, charset::ToAnsi(file));
+      known ? last_ : DiagnoseLookup(SettingsBytes(section, file), ansi_key, charset::ToAnsi(file));
   last_ = failure;
   last_file_ = file;
   last_section_ = section;
@@ -81,7 +83,7 @@ std::wstring NotFoundTeller::Tell(const std::wstring& section, const std::wstrin
     if (!told_.insert(cause).second) return Quoted(key);
   }
   std::wstring line = Quoted(key) + L" in " + Bracketed(section) + L" of " + Escaped(file);
-  const std::wstring reason = Reason(failure, ansi_key);
+  const std::wstring reason = Reason(failure, ansi_key, file);
   if (!reason.empty()) line += L": " + reason;
   if (failure.cause == Cause::kNoFile && OtherSettingsHere(file)) {
     line += L"; the pindrel.ini in the current directory is not read, only the one beside pindrel";

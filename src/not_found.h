@@ -23,7 +23,8 @@ class NotFoundTeller {
   LookupFailure last_;  // of the lookup in them
 };
 
-/// The line's words for `failure` after the place it names, for the key `key` (ANSI texts).
-std::wstring Reason(const LookupFailure& failure, const std::string& key);
+/// The line's words for `failure` after the place it names, for the key `key` (ANSI text) of the
+/// settings file `file`.
+std::wstring Reason(const LookupFailure& failure, const std::string& key, const std::wstring& file);
 
 }  // namespace pindrel

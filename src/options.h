@@ -14,8 +14,8 @@ namespace pindrel {
 /// A command line answered without a run: what to print, and the exit status.
 struct Answered {
   int status = 0;
-  std::string out;  // for standard output
-  std::string err;  // for standard error
+  std::wstring out;  // for standard output
+  std::wstring err;  // for standard error
 };
 
 /// Reads the command line: its whole argument text `text` and its `words`.
@@ -34,8 +34,5 @@ std::variant<Invocation, Answered> ReadCommandLine(
     const std::wstring& text, const std::vector<std::wstring>& words,
     const std::function<std::wstring()>& settings,
     const std::function<bool(const std::wstring& file, const std::wstring& name)>& names_section);
-
-/// The usage lines, for standard error.
-extern const char kUsage[];
 
 }  // namespace pindrel

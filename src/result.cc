@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "text/stream.h"
 #include "text/utf8.h"
 
 namespace pindrel {
@@ -11,8 +12,7 @@ namespace pindrel {
 void PrintJson(const nlohmann::ordered_json& document) {
   const std::string text =
       document.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
-  std::fwrite(text.data(), 1, text.size(), stdout);
-  std::fflush(stdout);
+  charset::WriteUtf8(stdout, text, /*keep_utf8=*/true);
 }
 
 void Result::Take(void* context, const char* action, const char* subject, const char* before,

@@ -72,9 +72,9 @@ std::wstring Run::RecordedSection() {
   // As its header writes it: a run of "EDITOR" for [Editor] records Editor, which listing,
   // checking and removing then find as they find every other.
   if (!recorded_section_) {
-    const auto written =
-        ini::SectionAsWritten(charset::ToAnsi(ArgumentText()), charset::ToAnsi(SettingsFile()));
-    recorded_section_ = written ? charset::FromAnsi(*written) : ArgumentText();
+    const auto written = ini::SectionAsWritten(SettingsBytes(ArgumentText(), SettingsFile()),
+                                               charset::ToAnsi(SettingsFile()));
+    recorded_section_ = written ? SettingsText(*written, SettingsFile()) : ArgumentText();
   }
   return *recorded_section_;
 }
@@ -82,7 +82,7 @@ std::wstring Run::RecordedSection() {
 bool Run::ToolkitCanTake(
     std::initializer_list<std::pair<const wchar_t*, const std::wstring*>> texts) {
   // The toolkit takes its texts in the ANSI charset, where such a character would arrive as
-  // another ("?"): refused here, named by its number, which any stream can carry.
+  // another ("?"): refused here, named as it was written and by its number.
   for (const auto& [role, text] : texts) {
     if (const auto outside = charset::FirstOutsideAnsi(*text)) {
       const std::wstring& c = *outside;  // one character: on Windows perhaps two UTF-16 units
@@ -92,8 +92,9 @@ bool Run::ToolkitCanTake(
       }
       char number[16];
       std::snprintf(number, sizeof number, "U+%04lX", point);
-      Report(std::string("refused: the ") + charset::ToAnsi(role) + " holds the character " +
-             number + ", which the system's ANSI code page cannot hold; no link made");
+      Report(std::wstring(L"refused: the ") + role + L" holds \"" + charset::Escaped(c) + L"\" (" +
+             charset::FromAnsi(number) +
+             L"), a character that the system's ANSI code page cannot hold; no link made");
       refused_ = true;
       return false;
     }

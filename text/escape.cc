@@ -5,8 +5,20 @@
 #include "text/utf8.h"
 
 namespace charset {
+namespace {
+
+// On Windows '\' separates the names of a path and '"' is in no name: both are shown as they are,
+// as the system shows paths.
+#ifdef _WIN32
+constexpr bool kEscapesQuotes = false;
+#else
+constexpr bool kEscapesQuotes = true;
+#endif
+
+}  // namespace
 
 std::wstring Escaped(std::wstring_view text, bool quotes) {
+  quotes = quotes && kEscapesQuotes;
   std::wstring escaped;
   escaped.reserve(text.size());
   const auto hex = [&](wchar_t prefix, unsigned byte) {

@@ -7,8 +7,9 @@
 namespace charset {
 
 /// `text` with '"' and '\' written as \" and \\ (unless `quotes` is false, for a text that is
-/// quoted already, such as a shell command), C0 controls and DEL as \xNN, C1 controls as \u00NN,
-/// and bytes that were no valid text (the code points that stand for them) as \xNN.
+/// quoted already, such as a shell command; and on Windows, where '\' is the separator of paths
+/// and shown as it is), C0 controls and DEL as \xNN, C1 controls as \u00NN, and bytes that were no
+/// valid text (the code points that stand for them) as \xNN.
 std::wstring Escaped(std::wstring_view text, bool quotes = true);
 
 /// `bytes`, UTF-8 text, escaped as Escaped() escapes it, in double quotes.

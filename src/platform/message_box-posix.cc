@@ -11,6 +11,7 @@
 #include "platform/function_cast.h"
 #include "platform/library_file.h"
 #include "platform/message_box.h"
+#include "platform/report.h"
 #include "text/ansi.h"
 #include "text/utf8.h"
 
@@ -52,9 +53,7 @@ void ShowMessageBox(const std::wstring& caption, const std::wstring& text,
         show && show(charset::EncodeUtf8(caption).c_str(), charset::EncodeUtf8(text).c_str()) != 0;
     if (windows_work && detail.empty()) return;
   }
-  const std::string line =
-      charset::ToAnsi(caption + L": " + text + (detail.empty() ? L"" : L": " + detail) + L"\n");
-  std::fwrite(line.data(), 1, line.size(), stderr);
+  WriteText(stderr, caption + L": " + text + (detail.empty() ? L"" : L": " + detail) + L"\n");
 }
 
 }  // namespace pindrel

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "platform/message_box.h"
+#include "platform/report.h"
 #include "text/ansi.h"
 
 namespace pindrel {
@@ -15,9 +16,7 @@ void ShowMessageBox(const std::wstring& caption, const std::wstring& text,
   if (window && MessageBoxW(nullptr, text.c_str(), caption.c_str(), MB_OK) > 0 && detail.empty()) {
     return;
   }
-  const std::string line =
-      charset::ToAnsi(caption + L": " + text + (detail.empty() ? L"" : L": " + detail) + L"\n");
-  std::fwrite(line.data(), 1, line.size(), stderr);
+  WriteText(stderr, caption + L": " + text + (detail.empty() ? L"" : L": " + detail) + L"\n");
 }
 
 }  // namespace pindrel

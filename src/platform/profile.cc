@@ -18,13 +18,17 @@ namespace {
 // elsewhere every reading is UTF-8 without a look at the file.
 bool InUtf8(const std::wstring& file) {
   static const bool ansi_is_utf8 = charset::FromAnsi("\xC3\xA9") == L"\u00E9";
-  return !ansi_is_utf8 && ini::HoldsUtf8(charset::ToAnsi(file));
+  return !ansi_is_utf8 && ini::EncodingOf(charset::ToAnsi(file)) != ini::Encoding::kAnsi;
 }
 
 }  // namespace
 
 std::wstring SettingsText(std::string_view bytes, const std::wstring& file) {
   return InUtf8(file) ? charset::DecodeUtf8(bytes) : charset::FromAnsi(bytes);
+}
+
+std::string SettingsBytes(std::wstring_view text, const std::wstring& file) {
+  return InUtf8(file) ? charset::EncodeUtf8(text) : charset::ToAnsi(text);
 }
 
 unsigned ReadProfileString(const std::wstring& section, const std::wstring& key,

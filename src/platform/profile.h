@@ -7,13 +7,18 @@
 namespace pindrel {
 
 /// Calls the system's GetPrivateProfileStringA with the texts in ANSI form and returns its count;
-/// `buffer` receives what it placed, as wide text. A settings file in UTF-8 (ini::HoldsUtf8) is
-/// read as UTF-8, by our reader: what Notepad saves today means what it shows.
+/// `buffer` receives what it placed, as wide text. A settings file in UTF-8 or UTF-16
+/// (ini::EncodingOf) is read by our reader, as UTF-8: what Notepad saves means what it shows,
+/// every character kept.
 unsigned ReadProfileString(const std::wstring& section, const std::wstring& key,
                            const std::wstring& default_value, std::wstring& buffer, unsigned size,
                            const std::wstring& file);
 
-/// Bytes read from the settings file `file` as wide text: UTF-8 when the file is, else ANSI.
+/// Bytes that the readers of the settings file `file` handed on, as wide text: UTF-8 when the file
+/// is in UTF-8 or UTF-16, else ANSI.
 std::wstring SettingsText(std::string_view bytes, const std::wstring& file);
+
+/// `text` as the readers of the settings file `file` hand bytes on: a section's name to look for.
+std::string SettingsBytes(std::wstring_view text, const std::wstring& file);
 
 }  // namespace pindrel

@@ -1,24 +1,32 @@
-// One-line messages on standard error.
+// The program's lines on standard output and error.
 #include "platform/report.h"
 
 #include <cstdio>
 #include <string>
 
 #include "text/ansi.h"
+#include "text/stream.h"
+#include "text/utf8.h"
 
 namespace pindrel {
 
-void Report(std::string_view line) {
-  std::string text = std::string(kProgramName) + ": ";
-  text.append(line);
-  text.push_back('\n');
-  std::fwrite(text.data(), 1, text.size(), stderr);
+bool WriteText(std::FILE* stream, std::wstring_view text) {
+  return charset::WriteUtf8(stream, charset::EncodeUtf8(text));
 }
 
+void Report(std::wstring_view line) {
+  std::wstring text = charset::FromAnsi(kProgramName) + L": ";
+  text.append(line);
+  text.push_back(L'\n');
+  WriteText(stderr, text);
+}
+
+void Report(std::string_view line) { Report(charset::FromAnsi(line)); }
+
 void Print(std::wstring_view line) {
-  const std::string text = charset::ToAnsi(line) + "\n";
-  std::fwrite(text.data(), 1, text.size(), stdout);
-  std::fflush(stdout);  // the toolkit writes to the same stream, maybe through a buffer of its own
+  std::wstring text(line);
+  text.push_back(L'\n');
+  WriteText(stdout, text);
 }
 
 }  // namespace pindrel

@@ -46,6 +46,14 @@ bool IsOpen(DWORD which) {
          GetFileType(handle) != FILE_TYPE_UNKNOWN;
 }
 
+// True when the standard handle `which` was sent to a file or a pipe.
+bool IsSent(DWORD which) {
+  const HANDLE handle = GetStdHandle(which);
+  if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return false;
+  const DWORD type = GetFileType(handle);
+  return type == FILE_TYPE_DISK || type == FILE_TYPE_PIPE;
+}
+
 // Points the C runtime's `stream` (file descriptor `fd`) at `handle`. A program with a window of
 // its own starts with its standard streams closed when it has no standard handles, and the
 // runtime cannot reopen them: the stream takes the state of one opened on the descriptor.
@@ -56,11 +64,6 @@ void Redirect(FILE* stream, int fd, HANDLE handle) {
   if (!on_fd) return;
   *stream = *on_fd;
   std::setvbuf(stream, nullptr, _IONBF, 0);
-}
-
-// A line as wide text: the program writes the ANSI charset, the toolkit UTF-8.
-std::wstring Widened(const std::string& line) {
-  return charset::IsValidUtf8(line) ? charset::Widen(CP_UTF8, line) : charset::FromAnsi(line);
 }
 
 // More lines than a box shows on a small screen.
@@ -159,9 +162,23 @@ bool StandardErrorIsTerminal() { return _isatty(_fileno(stderr)) != 0; }
 void RouteLinesToTheUser() {
   if (IsOpen(STD_ERROR_HANDLE)) return;  // a console of its own, or sent somewhere
   if (AttachConsole(ATTACH_PARENT_PROCESS)) {
-    std::freopen("CONOUT$", "w", stderr);
-    if (!IsOpen(STD_OUTPUT_HANDLE)) std::freopen("CONOUT$", "w", stdout);
-    return;
+    // The console's own handle, opened by its name: the runtime's freopen of "CONOUT$" fails on
+    // some systems (Wine) once the console is attached.
+    const HANDLE console =
+        CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, OPEN_EXISTING, 0, nullptr);
+    if (console != INVALID_HANDLE_VALUE) {
+      SetStdHandle(STD_ERROR_HANDLE, console);
+      Redirect(stderr, 2, console);
+      // Standard output stays where it was sent (a file, a pipe); a console handle that the
+      // program was handed before it had a console is none it can write to.
+      if (!IsSent(STD_OUTPUT_HANDLE)) {
+        SetStdHandle(STD_OUTPUT_HANDLE, console);
+        Redirect(stdout, 1, console);
+      }
+      return;
+    }
+    FreeConsole();
   }
   // Nobody would read them: they are kept in a pipe, large enough for every line of a run, and
   // so is what the toolkit writes, which takes the process's standard handles when it is loaded.
@@ -197,8 +214,8 @@ void ShowKeptLines(bool trouble) {
     std::string line = bytes.substr(at, end - at);
     at = end + 1;
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.rfind(prefix, 0) == 0) line.erase(0, prefix.size());  // the caption says it
-    text += (text.empty() ? L"" : L"\n") + Widened(line);
+    if (line.rfind(prefix, 0) == 0) line.erase(0, prefix.size());      // the caption says it
+    text += (text.empty() ? L"" : L"\n") + charset::DecodeUtf8(line);  // as every pipe holds
   }
   if (text.empty()) return;
   const std::wstring caption = charset::FromAnsi(kProgramName);

@@ -4,13 +4,14 @@
 #include <cstdio>
 
 #include "stkit/common/report.h"
+#include "text/stream.h"
 
 namespace stkit {
 
 void Report(const std::string& line) {
   if (!FirstTimeSaid(line)) return;
   const std::string text = std::string(program_invocation_short_name) + ": " + line + "\n";
-  std::fwrite(text.data(), 1, text.size(), stderr);
+  charset::WriteUtf8(stderr, text);
 }
 
 }  // namespace stkit

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "stkit/common/report.h"
+#include "text/stream.h"
 
 namespace stkit {
 
@@ -13,10 +14,13 @@ void Report(const std::string& line) {
   GetModuleFileNameA(nullptr, path, MAX_PATH);
   std::string name = path;
   name = name.substr(name.find_last_of("\\/") + 1);
-  if (name.size() > 4 && _stricmp(name.c_str() + name.size() - 4, ".exe") == 0)
+  // pindrel.exe and its console twin pindrel.com alike.
+  if (name.size() > 4 && (_stricmp(name.c_str() + name.size() - 4, ".exe") == 0 ||
+                          _stricmp(name.c_str() + name.size() - 4, ".com") == 0)) {
     name.resize(name.size() - 4);
+  }
   const std::string text = name + ": " + line + "\n";
-  std::fwrite(text.data(), 1, text.size(), stderr);
+  charset::WriteUtf8(stderr, text);
 }
 
 }  // namespace stkit

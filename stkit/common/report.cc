@@ -8,16 +8,13 @@
 
 #include "stkit/common/options.h"
 #include "text/escape.h"
+#include "text/stream.h"
 
 namespace stkit {
 
 std::string Why() { return std::strerror(errno); }
 
-void Tell(const std::string& line) {
-  const std::string text = line + "\n";
-  std::fwrite(text.data(), 1, text.size(), stdout);
-  std::fflush(stdout);
-}
+void Tell(const std::string& line) { charset::WriteUtf8(stdout, line + "\n"); }
 
 bool Journaling() { return CurrentOptions().journal != nullptr; }
 

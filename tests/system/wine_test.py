@@ -9,6 +9,7 @@ Usage: wine_test.py WINDOWS_BUILD_OUTPUT_DIRECTORY [unittest arguments]
 import json
 import os
 import re
+import shlex
 import shutil
 import struct
 import subprocess
@@ -198,7 +199,7 @@ class Links(unittest.TestCase):
                          "c:\\windows\\notepad.exe")
         result = app.run("M")
         self.assertEqual(result.returncode, 0)
-        self.assertIn(b'warning: the target "C:\\\\nowhere\\\\app.exe" does not exist yet', result.stderr)
+        self.assertIn(b'warning: the target "C:\\nowhere\\app.exe" does not exist yet', result.stderr)
 
     def test_a_relative_target_is_taken_from_the_settings_folder(self):
         app = App(self, "[R]\ntitel=Read Me\nlocatie=readme.txt\nfolder=G\n"
@@ -383,28 +384,80 @@ class ConsoleTwin(unittest.TestCase):
                                  capture_output=True, timeout=120)
             self.assertEqual(run.returncode, status, command)
             self.assertIn(says, run.stdout + run.stderr, command)
+        # Its help is written for Windows.
+        run = subprocess.run(["wine", "cmd", "/c", "pindrel /?"], cwd=app.dir, env=wine_env(),
+                             capture_output=True, timeout=120)
+        self.assertEqual(run.returncode, 0)
+        self.assertIn(b"%ERRORLEVEL%", run.stdout)
+        self.assertIn(b"settings: Z:" + app.dir.replace("/", "\\").encode() + b"\\pindrel.ini",
+                      run.stdout)
+        for linux in (b"pindrel(1)", b"~/.local", b"/etc/xdg", b"standard input"):
+            self.assertNotIn(linux, run.stdout)
 
 
 class Encodings(unittest.TestCase):
-    def test_a_utf8_settings_file_is_read_as_utf8(self):
-        # As Notepad saves today, with a byte order mark or without one.
+    def test_utf8_and_utf16_settings_keep_every_character(self):
+        # As Notepad saves: UTF-8 with a byte order mark or without one, and UTF-16.
         text = ("[Latin]\r\ntitel=Cr\u00e8me br\u00fbl\u00e9e\r\nlocatie=C:\\windows\\notepad.exe\r\n"
-                "folder=\u00c9t\u00e9\r\n[Greek]\r\ntitel=\u0395\u03bb\u03bb\u03b7\u03bd\u03b9\u03ba\u03ac\r\n"
+                "folder=\u00c9t\u00e9\r\n[\u0395\u03bb\u03bb\u03b7\u03bd\u03b9\u03ba\u03ac]\r\n"
+                "titel=\u0395\u03bb\u03bb\u03b7\u03bd\u03b9\u03ba\u03ac\r\n"
                 "locatie=C:\\windows\\notepad.exe\r\n")
-        for mark in (b"", b"\xef\xbb\xbf"):
-            with self.subTest(mark=mark):
+        for name, data in (("utf-8", text.encode("utf-8")),
+                           ("utf-8 with its mark", b"\xef\xbb\xbf" + text.encode("utf-8")),
+                           ("utf-16", b"\xff\xfe" + text.encode("utf-16-le"))):
+            with self.subTest(encoding=name):
                 app = App(self, "")
                 with open(os.path.join(app.dir, "pindrel.ini"), "wb") as f:
-                    f.write(mark + text.encode("utf-8"))
+                    f.write(data)
                 result = app.run("Latin")
                 self.assertEqual((result.returncode, result.stderr), (0, b""))
                 self.assertEqual(app.links(), [os.path.join("\u00c9t\u00e9", "Cr\u00e8me br\u00fbl\u00e9e.lnk")])
-                # A character the code page (1252 here) cannot hold is refused as it was written.
-                result = app.run("Greek")
-                self.assertEqual(result.returncode, 1)
-                self.assertIn("refused: the link title holds the character U+0395, which the "
-                              "system's ANSI code page cannot hold", result.stderr.decode())
+                # A character the code page (1252 here) cannot hold is refused as it was written,
+                # in a section found by its Greek name.
+                result = app.run("\u0395\u03bb\u03bb\u03b7\u03bd\u03b9\u03ba\u03ac")
+                self.assertEqual(result.returncode, 1, result.stderr)
+                self.assertIn('refused: the link title holds "\u0395" (U+0395), a character that '
+                              "the system's ANSI code page cannot hold", result.stderr.decode())
                 self.assertEqual(len(app.links()), 1)
+                listed = app.run("--list").stdout.decode()
+                self.assertIn("[Latin] installed", listed)
+                self.assertIn("[\u0395\u03bb\u03bb\u03b7\u03bd\u03b9\u03ba\u03ac] not installed", listed)
+
+    def test_each_stream_is_in_one_encoding(self):
+        # The program's lines and the toolkit's alike, in UTF-8 when sent to a file or a pipe,
+        # from settings in the ANSI code page; paths as Windows shows them.
+        app = App(self, "[Caf\u00e9]\ntitel=Cr\u00e8me\nlocatie=C:\\windows\\notepad.exe\nfolder=\u00c9t\u00e9\n")
+        result = app.run("--check", "Caf\u00e9")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        out = result.stdout.decode("utf-8")  # strict: a byte of code page 1252 fails it
+        self.assertIn("settings: Z:%s\\pindrel.ini [Caf\u00e9]" % app.dir.replace("/", "\\"), out)
+        self.assertIn("titel = Cr\u00e8me", out)
+        self.assertIn("\\Programs\\\u00c9t\u00e9\\Cr\u00e8me.lnk", out)
+        result = app.run("Ab\u00e9sent")
+        self.assertIn('not found: "titel" in [Ab\u00e9sent] of Z:%s\\pindrel.ini'
+                      % app.dir.replace("/", "\\"), result.stderr.decode("utf-8"))
+
+    def test_a_console_shows_every_character_and_start_wait_gets_the_status(self):
+        # A batch file in a console (a pseudo-terminal's, as a user's cmd window): pindrel.exe
+        # started with "start /wait" writes into the console it attaches to, as wide text, and
+        # its status is cmd's.
+        app = App(self, "[Latin]\ntitel=Cr\u00e8me\nlocatie=C:\\windows\\notepad.exe\nfolder=G\n")
+        exe = "Z:" + os.path.join(app.dir, "pindrel.exe").replace("/", "\\")
+        batch = os.path.join(app.dir, "steps.bat")
+        with open(batch, "w", newline="\r\n") as f:
+            f.write("@echo off\n")
+            for args in ("--version", "--check Latin", "Absent"):
+                f.write("start /wait %s %s\necho status=%%ERRORLEVEL%%\n" % (exe, args))
+        command = "wine cmd /c " + shlex.quote("Z:" + batch.replace("/", "\\"))
+        run = subprocess.run(["script", "-qec", command, "/dev/null"], cwd=app.dir,
+                             env=wine_env(), capture_output=True, stdin=subprocess.DEVNULL,
+                             timeout=120)
+        seen = re.sub(rb"\x1b\[[0-9;?]*[A-Za-z]|\x1b\][^\x07]*\x07", b"", run.stdout)
+        seen = seen.replace(b"\r", b"").replace(b"\n", b"").decode("utf-8")
+        self.assertEqual(re.findall(r"status=(\d)", seen), ["0", "0", "2"], seen)
+        self.assertRegex(seen, r"pindrel 0\.\d+\.\d+status=0")
+        self.assertIn("titel = Cr\u00e8me", seen)
+        self.assertIn('not found: "titel" in [Absent]', seen)
 
 
 class CommandLines(unittest.TestCase):

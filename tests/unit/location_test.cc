@@ -1,10 +1,11 @@
 // Relative locations taken from the settings' folder.
+#include "location.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
 #include <string>
 
-#include "location.h"
 #include "platform/platform.h"
 
 namespace pindrel {
@@ -56,7 +57,7 @@ TEST(LocationFrom, TakesRelativePathsFromTheSettingsFolder) {
   for (const wchar_t* absolute : {L"/usr/bin/x", L"/x y"})
 #endif
     EXPECT_EQ(LocationFrom(kFolder, absolute, exists), absolute);
-  // A folder that is a root is not doubled.
+    // A folder that is a root is not doubled.
 #ifdef _WIN32
   EXPECT_EQ(LocationFrom(L"C:\\", L"tool\\x", exists), L"C:\\tool\\x");
 #else

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "stkit/common/file_name_rules.h"
@@ -107,6 +108,23 @@ TEST(WindowsNameProblem, RefusesWhatWindowsCannotName) {
   for (const auto& c : cases) EXPECT_EQ(!WindowsNameProblem(c.name), c.ok) << c.name;
 }
 
+// A refusal as this system's messages show it, from its form on POSIX systems: on Windows '\' and
+// '"' are not escaped.
+std::string Shown(std::string_view posix) {
+#ifdef _WIN32
+  std::string shown;
+  for (std::size_t i = 0; i < posix.size(); ++i) {
+    if (posix[i] == '\\' && i + 1 < posix.size() && (posix[i + 1] == '\\' || posix[i + 1] == '"')) {
+      ++i;
+    }
+    shown.push_back(posix[i]);
+  }
+  return shown;
+#else
+  return std::string(posix);
+#endif
+}
+
 TEST(ResolveLink, RefusesByTheRulesOfEachSystem) {
   const auto F = System::kFreedesktop, W = System::kWindows;
   const struct {
@@ -147,7 +165,7 @@ TEST(ResolveLink, RefusesByTheRulesOfEachSystem) {
     const auto link = ResolveLink(c.folder, c.title, c.location, c.arguments, c.system, &refusal);
     EXPECT_EQ(link.has_value(), c.refusal == nullptr) << c.title << " " << c.location;
     if (c.refusal) {
-      EXPECT_EQ(refusal, c.refusal);
+      EXPECT_EQ(refusal, Shown(c.refusal));
     }
   }
   std::string refusal;
@@ -156,9 +174,8 @@ TEST(ResolveLink, RefusesByTheRulesOfEachSystem) {
   EXPECT_EQ(link->submenus, (Names{"A", "B"}));
   EXPECT_EQ(link->arguments, "-v");
   EXPECT_EQ(ResolveGroup("A\\\x1b", F, &refusal), std::nullopt);
-  EXPECT_EQ(refusal,
-            "refused: the folder \"A\\\\\\x1b\" holds a control character, which desktop "
-            "entries cannot carry");
+  EXPECT_EQ(refusal, Shown("refused: the folder \"A\\\\\\x1b\" holds a control character, which "
+                           "desktop entries cannot carry"));
   EXPECT_EQ(ResolveGroup("A\\\x1b", W, &refusal), std::nullopt);  // no Windows name either
 }
 
