@@ -8,6 +8,7 @@
 #include "platform/report.h"
 #include "platform/toolkit.h"
 #include "text/ansi.h"
+#include "text/utf8.h"
 #include "text/windows_text.h"
 
 namespace pindrel {
@@ -28,8 +29,8 @@ void* Toolkit::Function(const char* name, bool required) {
                                   ? std::string("it is no library for this pindrel, which is ") +
                                         (sizeof(void*) == 8 ? "64" : "32") +
                                         "-bit: put the STKIT432.DLL of the same download beside it"
-                                  : charset::SystemMessage(error, CP_ACP);
-      Report("cannot load the setup toolkit " + charset::ToAnsi(path) + ": " + why);
+                                  : charset::SystemMessage(error, CP_UTF8);
+      Report(L"cannot load the setup toolkit " + path + L": " + charset::DecodeUtf8(why));
       unavailable_ = true;
       return nullptr;
     }
@@ -37,8 +38,8 @@ void* Toolkit::Function(const char* name, bool required) {
   void* symbol = FunctionCast<void*>(GetProcAddress(static_cast<HMODULE>(library_), name));
   if (!symbol && required) {
     lacks_function_ = true;
-    Report(std::string("the setup toolkit lacks ") + name + ": " +
-           charset::SystemMessage(GetLastError(), CP_ACP));
+    Report(L"the setup toolkit lacks " + charset::FromAnsi(name) + L": " +
+           charset::DecodeUtf8(charset::SystemMessage(GetLastError(), CP_UTF8)));
   }
   return symbol;
 }

@@ -213,6 +213,14 @@ class Values(unittest.TestCase):
         self.assertEqual((result.returncode, result.stderr), (0, b""))
         self.assertEqual([(p, t) for p, t, _ in s.entries()],
                          [(("Gr\u00fcn",), "Th\u00e9 \u00e0 la menthe")])
+        # What the toolkit says reaches the terminal in the locale's charset, as the program's
+        # own lines do.
+        with open(os.path.join(s.app, "pindrel.ini"), "wb") as f:
+            f.write(b"[Caf\xe9]\ntitel=Th\xe9\x01\nlocatie=/bin/true\n")
+        result = s.run(b"Caf\xe9", LC_ALL="en_US.ISO-8859-1", LOCPATH=locales)
+        self.assertEqual(result.returncode, 1)
+        self.assertIn(b'refused: the link title "Th\xe9\\x01" holds a control character',
+                      result.stderr)
 
     def test_long_title_is_cut_to_254_characters(self):
         s = Scratch(self, {"S": {"titel": "\u00e9" * 300, "locatie": "/bin/true"}})
