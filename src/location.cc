@@ -34,7 +34,8 @@ std::wstring LocationFrom(const std::wstring& folder, const std::wstring& locati
   if (quoted && end == std::wstring::npos) return location;
   const std::wstring_view program = std::wstring_view(location).substr(
       quoted ? 1 : 0, end == std::wstring::npos ? std::wstring::npos : end - (quoted ? 1 : 0));
-  if (program.empty() || IsAbsolutePath(std::wstring(program)) ||
+  // "%ProgramFiles%\App\app.exe" starts at a folder the system names.
+  if (program.empty() || program.front() == L'%' || IsAbsolutePath(std::wstring(program)) ||
       (!HoldsSeparator(program) && !exists(in_folder(program)))) {
     return location;
   }

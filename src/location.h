@@ -11,7 +11,8 @@ namespace pindrel {
 /// location when it names something there ("My Files/read me.txt"), else its program part (in
 /// double quotes, or up to the first blank) when that is a path ("tool/setup.exe /S") or names
 /// something there ("readme.txt"). A bare name found nowhere there stays as written, for the
-/// system to search for ("notepad.exe", "firefox %u"); so do addresses and absolute paths.
+/// system to search for ("notepad.exe", "firefox %u"); so do addresses, absolute paths and paths
+/// from a folder the system names ("%ProgramFiles%\App\app.exe").
 /// `exists(path)` tells whether anything is at `path`.
 std::wstring LocationFrom(const std::wstring& folder, const std::wstring& location,
                           const std::function<bool(const std::wstring&)>& exists);

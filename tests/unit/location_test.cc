@@ -44,6 +44,8 @@ TEST(LocationFrom, TakesRelativePathsFromTheSettingsFolder) {
       {L"\"tool/my app", L"\"tool/my app"},  // an unclosed quote: as written
       {L"notepad.exe", L"notepad.exe"},      // a bare name for the system to search for
       {L"firefox %u", L"firefox %u"},
+      {L"%ProgramFiles%/App/app.exe /S", L"%ProgramFiles%/App/app.exe /S"},
+      {L"\"%ProgramFiles%/My App/app.exe\"", L"\"%ProgramFiles%/My App/app.exe\""},
       {L"https://example.org/x/y", L"https://example.org/x/y"},
       {L"mailto:someone", L"mailto:someone"},
       {L"", L""},
