@@ -54,10 +54,16 @@ bool IsSent(DWORD which) {
   return type == FILE_TYPE_DISK || type == FILE_TYPE_PIPE;
 }
 
-// Points the C runtime's `stream` (file descriptor `fd`) at `handle`. A program with a window of
-// its own starts with its standard streams closed when it has no standard handles, and the
-// runtime cannot reopen them: the stream takes the state of one opened on the descriptor.
-void Redirect(FILE* stream, int fd, HANDLE handle) {
+// Sends the standard stream `which` (STD_OUTPUT_HANDLE or STD_ERROR_HANDLE) to `handle`: the
+// process's standard handle, which the toolkit takes, and the C runtime's stream alike. A program
+// with a window of its own starts with its standard streams closed when it has no standard
+// handles, and the runtime cannot reopen them: the stream takes the state of one opened on the
+// descriptor.
+void Send(DWORD which, HANDLE handle) {
+  SetStdHandle(which, handle);
+  const bool error = which == STD_ERROR_HANDLE;
+  FILE* const stream = error ? stderr : stdout;
+  const int fd = error ? 2 : 1;
   const int opened = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
   if (opened < 0 || _dup2(opened, fd) != 0) return;
   FILE* on_fd = _fdopen(fd, "wb");
@@ -168,14 +174,10 @@ void RouteLinesToTheUser() {
         CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                     nullptr, OPEN_EXISTING, 0, nullptr);
     if (console != INVALID_HANDLE_VALUE) {
-      SetStdHandle(STD_ERROR_HANDLE, console);
-      Redirect(stderr, 2, console);
+      Send(STD_ERROR_HANDLE, console);
       // Standard output stays where it was sent (a file, a pipe); a console handle that the
       // program was handed before it had a console is none it can write to.
-      if (!IsSent(STD_OUTPUT_HANDLE)) {
-        SetStdHandle(STD_OUTPUT_HANDLE, console);
-        Redirect(stdout, 1, console);
-      }
+      if (!IsSent(STD_OUTPUT_HANDLE)) Send(STD_OUTPUT_HANDLE, console);
       return;
     }
     FreeConsole();
@@ -189,12 +191,8 @@ void RouteLinesToTheUser() {
   }
   kept_lines_writer = write;
   drainer = CreateThread(nullptr, 0, Drain, nullptr, 0, nullptr);
-  SetStdHandle(STD_ERROR_HANDLE, write);
-  Redirect(stderr, 2, write);
-  if (!IsOpen(STD_OUTPUT_HANDLE)) {
-    SetStdHandle(STD_OUTPUT_HANDLE, write);
-    Redirect(stdout, 1, write);
-  }
+  Send(STD_ERROR_HANDLE, write);
+  if (!IsOpen(STD_OUTPUT_HANDLE)) Send(STD_OUTPUT_HANDLE, write);
 }
 
 bool LinesAreKept() { return kept_lines != nullptr; }
