@@ -449,6 +449,9 @@ class Encodings(unittest.TestCase):
             for args in ("--version", "--check Latin", "Absent"):
                 f.write("start /wait %s %s\necho status=%%ERRORLEVEL%%\n" % (exe, args))
         command = "wine cmd /c " + shlex.quote("Z:" + batch.replace("/", "\\"))
+        # A Wine server started inside the pseudo-terminal would give its console to the console
+        # programs of later tests: it goes with this test.
+        self.addCleanup(subprocess.run, ["wineserver", "-k"], env=wine_env(), timeout=60)
         run = subprocess.run(["script", "-qec", command, "/dev/null"], cwd=app.dir,
                              env=wine_env(), capture_output=True, stdin=subprocess.DEVNULL,
                              timeout=120)
