@@ -38,6 +38,11 @@ def wine_env(**extra):
 
 def setUpModule():
     global PREFIX, HOME, USER
+    # Each program here runs as from Explorer or a script, with no terminal: Wine gives a console
+    # program started from a terminal a console on it, which the windowed program would attach to.
+    null = os.open(os.devnull, os.O_RDONLY)
+    os.dup2(null, 0)
+    os.close(null)
     root = tempfile.mkdtemp(prefix="pindrel-wine-")
     unittest.addModuleCleanup(shutil.rmtree, root, True)
     PREFIX, HOME = os.path.join(root, "prefix"), os.path.join(root, "home")
