@@ -16,8 +16,12 @@
 #if defined(__x86_64__) && !defined(_WIN32) && (defined(__GNUC__) || defined(__clang__))
 // (Windows is left out: its 64-bit compilers do not keep 32-byte values aligned on the stack.)
 #define PINDREL_WIDE_SEARCH 1
-#include <cpuid.h>
 #include <immintrin.h>
+#ifdef __GLIBC__
+#include <sys/platform/x86.h>
+#else
+#include <cpuid.h>
+#endif
 #endif
 
 namespace ini {
@@ -187,16 +191,21 @@ PINDREL_AVX2 const char* FindPossibleHeaderWide(const char* from, const Piece& p
   return FindPossibleHeaderPortable(p, piece, folded);
 }
 
-// Whether the processor and the system have AVX2: asked the first time a long search needs it,
-// by three instructions, not by the compiler's CPU detection, which runs before main in every
-// process that links it.
+// Whether the processor and the system have AVX2, asked the first time a long search needs it.
+// The C library's loader has asked the processor already: its answer costs no instruction that a
+// virtual machine traps, as each CPUID does. The compiler's own CPU detection is not used: it runs
+// before main in every process that links it.
 bool AskWide() {
+#ifdef __GLIBC__
+  return CPU_FEATURE_ACTIVE(AVX2);
+#else
   unsigned a, b, c, d;
   if (!__get_cpuid(1, &a, &b, &c, &d) || !(c & bit_OSXSAVE) || !(c & bit_AVX)) return false;
   unsigned low, high;
   __asm__("xgetbv" : "=a"(low), "=d"(high) : "c"(0));
   if ((low & 0x6) != 0x6) return false;  // the system saves the vector registers
   return __get_cpuid_count(7, 0, &a, &b, &c, &d) && (b & bit_AVX2);
+#endif
 }
 
 bool HaveWide() {

@@ -1,7 +1,7 @@
 // File names for menu entries.
 #include "stkit/xdg/entry_names.h"
 
-#include <nettle/sha2.h>
+#include <sha2.h>
 
 #include "text/hex.h"
 
@@ -15,11 +15,11 @@ constexpr std::size_t kHashDigits = 32;
 using charset::kUpperHexDigits;
 
 std::string HashHex(std::string_view text) {
-  sha256_ctx context;
-  sha256_init(&context);
-  sha256_update(&context, text.size(), reinterpret_cast<const uint8_t*>(text.data()));
-  uint8_t digest[SHA256_DIGEST_SIZE];
-  sha256_digest(&context, sizeof digest, digest);
+  SHA2_CTX context;
+  SHA256Init(&context);
+  SHA256Update(&context, reinterpret_cast<const uint8_t*>(text.data()), text.size());
+  uint8_t digest[SHA256_DIGEST_LENGTH];
+  SHA256Final(digest, &context);
   std::string hex;
   for (std::size_t i = 0; i < kHashDigits / 2; ++i) {
     hex.push_back(kUpperHexDigits[digest[i] >> 4]);

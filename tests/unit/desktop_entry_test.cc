@@ -42,6 +42,9 @@ TEST(EntryNames, LongNamesStayWithinTheLimitAndApart) {
   EXPECT_NE(a, b);
   EXPECT_NE(a.find("_h"), std::string::npos);
   EXPECT_EQ(EntryBaseName({"short"}).find("_h"), std::string::npos);
+  // The hash is the first half of the SHA-256 of the whole name: entries made before find their
+  // names again.
+  EXPECT_TRUE(a.ends_with("_h9F37BF602AE57BE8B541F1A07829C121")) << a;
 }
 
 // Reads `key` back from `entry` as GLib does, and the command line as GLib's launcher splits it.
