@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -17,14 +18,30 @@ extern "C" const ElfW(Ehdr) __ehdr_start;
 namespace pindrel {
 namespace {
 
-bool ReadAt(int fd, void* buffer, std::size_t size, off_t offset) {
-  return pread(fd, buffer, size, offset) == static_cast<ssize_t>(size);
-}
-
 // True when [offset, offset + size) lies inside a file of `file_size` bytes.
 bool Inside(std::uint64_t offset, std::uint64_t size, std::uint64_t file_size) {
   return offset <= file_size && size <= file_size - offset;
 }
+
+// A file's bytes, from its first read where they lie in it, else read apart.
+class Start {
+ public:
+  explicit Start(int fd, std::uint64_t size)
+      : fd_(fd), got_(pread(fd, bytes_, std::min<std::uint64_t>(size, sizeof bytes_), 0)) {}
+
+  bool Read(void* out, std::uint64_t size, std::uint64_t offset) const {
+    if (got_ >= 0 && Inside(offset, size, static_cast<std::uint64_t>(got_))) {
+      if (size != 0) std::memcpy(out, bytes_ + offset, size);
+      return true;
+    }
+    return pread(fd_, out, size, static_cast<off_t>(offset)) == static_cast<ssize_t>(size);
+  }
+
+ private:
+  int fd_;
+  unsigned char bytes_[1024];  // the header and, as linkers place them, the program headers
+  ssize_t got_;
+};
 
 }  // namespace
 
@@ -48,9 +65,10 @@ LibraryFile CheckLibraryFile(const std::string& path, std::string* why) {
     return LibraryFile::kUnusable;
   }
   const auto size = static_cast<std::uint64_t>(st.st_size);
+  const Start start(fd, size);
   ElfW(Ehdr) header;
   const ElfW(Ehdr)& ours = __ehdr_start;
-  if (!ReadAt(fd, &header, sizeof header, 0) || std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0) {
+  if (!start.Read(&header, sizeof header, 0) || std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0) {
     *why = "not a shared library";
     return LibraryFile::kUnusable;
   }
@@ -63,7 +81,7 @@ LibraryFile CheckLibraryFile(const std::string& path, std::string* why) {
   std::vector<ElfW(Phdr)> segments(header.e_phnum);
   const std::uint64_t table = std::uint64_t{header.e_phnum} * sizeof(ElfW(Phdr));
   if (header.e_phentsize != sizeof(ElfW(Phdr)) || !Inside(header.e_phoff, table, size) ||
-      !ReadAt(fd, segments.data(), table, static_cast<off_t>(header.e_phoff))) {
+      !start.Read(segments.data(), table, header.e_phoff)) {
     *why = "cut short: its program headers lie past its end";
     return LibraryFile::kUnusable;
   }

@@ -1,5 +1,6 @@
 // Terminals on POSIX systems.
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include "platform/terminal.h"
@@ -9,10 +10,14 @@ namespace pindrel {
 bool StandardErrorIsTerminal() { return isatty(STDERR_FILENO) == 1; }
 
 void RouteLinesToTheUser() {
-  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
-    if (fcntl(fd, F_GETFD) == -1) {
-      const int null = open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
-      if (null > fd) close(null);  // none of them: the descriptor stays closed
+  // A standard descriptor that is closed would be the number of the next file opened, and its
+  // lines would go into that file: it is opened on /dev/null. One poll tells all three.
+  pollfd standard[3] = {{STDIN_FILENO, 0, 0}, {STDOUT_FILENO, 0, 0}, {STDERR_FILENO, 0, 0}};
+  const bool polled = poll(standard, 3, 0) >= 0;
+  for (const pollfd& looked : standard) {
+    if (polled ? (looked.revents & POLLNVAL) != 0 : fcntl(looked.fd, F_GETFD) == -1) {
+      const int null = open("/dev/null", looked.fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+      if (null > looked.fd) close(null);  // none of them: the descriptor stays closed
     }
   }
 }

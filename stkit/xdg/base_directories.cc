@@ -62,7 +62,11 @@ std::vector<std::string> SearchDirectories(Base base) {
 
 bool IsProgramFile(const std::string& path) {
   struct stat st;
-  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
+  return stat(path.c_str(), &st) == 0 && IsProgramFile(path, st);
+}
+
+bool IsProgramFile(const std::string& path, const struct stat& st) {
+  return S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
 }
 
 std::string FindProgram(const std::string& name) {

@@ -2,6 +2,8 @@
 // g_get_system_data_dirs read them, and the program search on PATH, as desktops start programs.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <string>
 #include <vector>
 
@@ -31,6 +33,8 @@ std::string AbsolutePath(const std::string& path);
 
 /// True when `path` is a plain file that this user may run: a program.
 bool IsProgramFile(const std::string& path);
+/// The same, for a `path` whose stat is `st` already.
+bool IsProgramFile(const std::string& path, const struct stat& st);
 
 /// The program file that a bare `name` names, as found on PATH (or /usr/local/bin, /usr/bin and
 /// /bin when PATH is unset): the first plain, executable file of the name in an absolute entry.

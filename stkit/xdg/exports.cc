@@ -124,7 +124,7 @@ std::optional<LinkFiles> BuildLink(const char* folder_text, const char* title_te
         struct stat st;
         return stat(path.c_str(), &st) == 0;
       },
-      IsProgramFile);
+      [](const std::string& path) { return IsProgramFile(path); });
   const auto link =
       ResolveLink(folder, title, target.location, target.arguments, System::kFreedesktop, &refusal);
   if (!link) {

@@ -587,7 +587,7 @@ LinkTraits ChooseTraits(const std::string& location, IconMemory* memory) {
     return ProgramTraits(location, memory);
   }
   if (S_ISDIR(st.st_mode)) return {"folder"};
-  if (IsProgramFile(location)) return ProgramTraits(location, memory);
+  if (IsProgramFile(location, st)) return ProgramTraits(location, memory);
   return {DocumentIcon(location)};
 }
 

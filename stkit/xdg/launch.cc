@@ -35,7 +35,7 @@ std::vector<std::string> Command(const std::string& location, const std::string&
     // A bare name is the program of that name on PATH, as desktops look it up.
     if (FindProgram(location).empty()) WarnMissing(location);
   } else if (struct stat st; stat(location.c_str(), &st) == 0) {
-    if (!S_ISREG(st.st_mode) || !IsProgramFile(location)) return Opener(location, arguments);
+    if (!IsProgramFile(location, st)) return Opener(location, arguments);
   } else if (IsDocumentToCome(location)) {
     Report("warning: the file " + Quoted(location) +
            " does not exist yet; the link opens it once it does");

@@ -75,6 +75,7 @@ std::vector<std::string> LinkIndex::ReadLines(const std::string& name) const {
 
 bool LinkIndex::WriteState(const std::string& name, const std::string& text) const {
   states_.erase(name);
+  read_folder_.reset();              // it may be made now
   if (places_.staged) return false;  // a package ships its entries, not an index of this machine
   bool made = false;
   const MutedReports muted;  // an index that cannot be written is read whole the next time
@@ -100,15 +101,19 @@ std::string LinkIndex::ReadState(const std::string& name) const {
 
 std::string LinkIndex::ReadStateFile(const std::string& name) const {
   if (places_.staged) return "";
-  const Fd folder(open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (!read_folder_) {
+    read_folder_.emplace(open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  }
+  const int folder = read_folder_->get();
   Fd file;
   const auto text =
-      folder.get() < 0 ? std::nullopt : ReadMenuFile(folder.get(), name, kLongestIndexFile, &file);
+      folder < 0 ? std::nullopt : ReadMenuFile(folder, name, kLongestIndexFile, &file);
   return text.value_or("");
 }
 
 void LinkIndex::BeginCall() {
   states_.clear();
+  read_folder_.reset();
   holds_.reset();
   unsealed_ = false;
   scanned_.reset();
@@ -280,6 +285,7 @@ void LinkIndex::DropWhenEmpty() {
     if (name.starts_with("links-") || name == kUnrecorded) return;
   }
   states_.clear();
+  read_folder_.reset();
   for (const std::string& name : NamesIn(folder.get())) {
     if (name.starts_with("groups-") || name == kStamp || name == kIconMemoryFile) {
       unlinkat(folder.get(), name.c_str(), 0);

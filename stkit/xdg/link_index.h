@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "stkit/xdg/fd.h"
 #include "stkit/xdg/folder_stamp.h"
 #include "stkit/xdg/menu_links.h"
 #include "stkit/xdg/menu_places.h"
@@ -95,6 +96,7 @@ class LinkIndex {
   unsigned long long generation_ = 0;
   std::optional<std::string> scanned_;                 // the stamps when a whole reading began
   mutable std::map<std::string, std::string> states_;  // the files read this call
+  mutable std::optional<Fd> read_folder_;              // the folder as this call's reads opened it
 };
 
 }  // namespace stkit

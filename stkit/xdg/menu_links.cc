@@ -125,14 +125,10 @@ std::vector<FoundLink> FindLinks(const MenuPlaces& places, bool* ok) {
 }
 
 std::optional<FoundLink> ReadLink(const std::string& base, const MenuPlaces& places) {
-  const std::string directory = places.DirectoryOf(Kind::kApplication);
-  const Fd dir(open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  Fd file;
-  const std::string name = base + ".desktop";
-  const auto text =
-      dir.get() < 0 ? std::nullopt : ReadMenuFile(dir.get(), name, kLongestEntry, &file);
-  if (!text || !CarriesMark(*text)) return std::nullopt;
-  return FoundLink{base, directory + "/" + name, ReadEntryKeys(*text)};
+  const auto text = ReadOwnFile(Kind::kApplication, base, places);
+  if (!text) return std::nullopt;
+  return FoundLink{base, places.DirectoryOf(Kind::kApplication) + "/" + base + ".desktop",
+                   ReadEntryKeys(*text)};
 }
 
 bool RemoveLinkFiles(const FoundLink& link, const MenuPlaces& places) {

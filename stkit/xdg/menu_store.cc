@@ -172,7 +172,7 @@ bool PutInPlace(int dir, const char* temporary, const char* name, const Fd& ours
 struct Target {
   const EntryFile* file;
   std::string directory, name, path;
-  int dir;  // the open `directory`
+  int dir = -1;  // the open `directory`, when it is written
   Existing existing;
   Fd ours;                            // what lies at the name, when it is a file of ours
   std::optional<std::string> before;  // its text, for the journal
@@ -261,24 +261,24 @@ bool WriteEntryFiles(const std::vector<EntryFile>& files) {
   std::vector<Target> targets;
   for (const EntryFile& file : files) {
     const std::string directory = places->DirectoryOf(file.kind);
+    Target& target = targets.emplace_back();
+    target.file = &file;
+    target.directory = directory;
+    target.name = file.base + MenuPlaces::ExtensionOf(file.kind);
+    target.path = directory + "/" + target.name;
+    // A file that this process found as it would write it is not read again (the group's
+    // directory entry, which the group's call and the link's both name), nor its directory opened.
+    if (SameAsFound(target.path, file.text)) {
+      target.existing = Existing::kSame;
+      continue;
+    }
     Fd& dir = directories[directory];
     bool made = false;
     if (dir.get() < 0) {
       dir = OpenMenuDirectory(directory, *places, !check_only, &made);
       if (dir.get() < 0 && !(check_only && errno == ENOENT)) return false;
     }
-    Target& target = targets.emplace_back();
-    target.file = &file;
-    target.directory = directory;
-    target.name = file.base + MenuPlaces::ExtensionOf(file.kind);
-    target.path = directory + "/" + target.name;
     target.dir = dir.get();
-    // A file that this process found as it would write it is not read again (the group's
-    // directory entry, which the group's call and the link's both name).
-    if (SameAsFound(target.path, file.text)) {
-      target.existing = Existing::kSame;
-      continue;
-    }
     target.existing =
         Inspect(dir.get(), target.path, target.name, file.text, &target.ours, &target.before);
     if (target.existing == Existing::kRefused) return false;
@@ -334,11 +334,13 @@ std::optional<std::string> ReadOwnFile(Kind kind, const std::string& base,
   const int dir = LookedAtDirectory(kind, places);
   if (dir < 0) return std::nullopt;
   const std::string name = base + MenuPlaces::ExtensionOf(kind);
+  const std::string path = places.DirectoryOf(kind) + "/" + name;
+  if (const auto found = FoundTexts().find(path); found != FoundTexts().end()) return found->second;
   Fd held;
   auto text = ReadMenuFile(dir, name, kLongestEntry, &held);
   if (!text || !CarriesMark(*text)) return std::nullopt;
   // What the call then compares with what it would write is not read again.
-  FoundSame(places.DirectoryOf(kind) + "/" + name, *text);
+  FoundSame(path, *text);
   return text;
 }
 

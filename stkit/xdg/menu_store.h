@@ -55,7 +55,7 @@ void RememberFoundFile(const std::string& path, const std::string& text);
 
 /// The text of the toolkit's own file `base` of `kind` (one that carries its mark), quietly;
 /// nothing when there is none. What it holds is remembered as found, so that a look at it with
-/// the same text, or a write of the same text, reads it no second time.
+/// the same text, a write of the same text, or another read of it reads it no second time.
 std::optional<std::string> ReadOwnFile(Kind kind, const std::string& base,
                                        const MenuPlaces& places);
 
