@@ -1,5 +1,6 @@
-// The executable's directory, from the kernel's link to the running file, or where /proc is not
-// mounted, from the path the program was started by.
+// The executable's directory: from the path the program was started by when that names a plain
+// file, else from the kernel's link to the running file, or where /proc is not mounted, from the
+// started path with its links resolved.
 #include <sys/auxv.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -37,7 +38,26 @@ std::string ExecutablePath(std::string* why) {
   return {};
 }
 
+// The path the program was started by, with its links resolved, when it names a plain file: the
+// path that the kernel's link to the running file names, and cheaper to find. (A process's entries
+// in /proc are made anew when they are first looked up, which costs more than the rest of a
+// start.) Empty otherwise: a memory file, a name that is gone.
+std::string StartedFile() {
+  const auto* started = reinterpret_cast<const char*>(getauxval(AT_EXECFN));
+  char resolved[PATH_MAX];
+  struct stat st;
+  if (!started || !realpath(started, resolved) || stat(resolved, &st) != 0 ||
+      !S_ISREG(st.st_mode)) {
+    return {};
+  }
+  return resolved;
+}
+
 std::wstring LookUpExecutableDirectory() {
+  if (std::string started = StartedFile(); !started.empty()) {
+    started.resize(started.rfind('/'));
+    if (!started.empty()) return charset::FromAnsi(started);
+  }
   std::string why;
   std::string path = ExecutablePath(&why);
   const std::size_t slash = path.rfind('/');

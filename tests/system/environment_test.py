@@ -109,6 +109,24 @@ class OwnDirectory(unittest.TestCase):
         self.assertEqual((result.returncode, lines(result)), (0, []))
         self.assertIn(".local/share/applications/pindrel-G-T.desktop", s.files())
 
+    def test_started_by_any_name_it_is_the_one_program(self):
+        # Through a link to its folder or to itself, or by a relative name, it reads the same
+        # settings, and records the same owner: that file's real path.
+        s = Scratch(self, SECTION)
+        os.symlink(s.app, os.path.join(s.root, "linked-app"))
+        os.symlink(s.exe, os.path.join(s.elsewhere, "pindrel-link"))
+        owner = os.path.realpath(os.path.join(s.app, "pindrel.ini"))
+        entry = os.path.join(s.applications, "pindrel-G-T.desktop")
+        for exe in (os.path.join(s.root, "linked-app", "pindrel"), "./pindrel-link",
+                    "../app/./pindrel", "../linked-app/../app/pindrel", s.exe):
+            with self.subTest(exe):
+                if os.path.exists(entry):
+                    os.unlink(entry)
+                result = s.run("S", exe=exe)
+                self.assertEqual((result.returncode, lines(result)), (0, []))
+                with open(entry) as f:
+                    self.assertIn("\nX-Pindrel-Owner=%s\n" % owner, f.read())
+
     def test_a_program_in_no_directory_reads_and_loads_nothing(self):
         # A memory file's name lies in no directory, even when it holds a '/'.
         for name in ("pindrel", "x/pindrel", "tmp/pindrel"):
