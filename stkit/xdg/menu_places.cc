@@ -160,19 +160,21 @@ MenuLock::~MenuLock() {
 
 std::vector<std::string> NamesIn(int dir) {
   std::vector<std::string> names;
-  const int listing = fcntl(dir, F_DUPFD_CLOEXEC, 0);
-  DIR* entries = listing < 0 ? nullptr : fdopendir(listing);
-  if (!entries) {
-    if (listing >= 0) close(listing);
-    return names;
+  // A descriptor of its own, at the beginning: the listing needs no rewinding, and the C library's
+  // directory stream, which checks and sets up the descriptor it is given, is not needed.
+  const Fd listing(openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (listing.get() < 0) return names;
+  alignas(dirent64) char buffer[32768];
+  for (;;) {
+    const ssize_t got = getdents64(listing.get(), buffer, sizeof buffer);
+    if (got <= 0) break;
+    for (ssize_t at = 0; at < got;) {
+      const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);
+      const std::string_view name = entry->d_name;
+      if (name != "." && name != "..") names.emplace_back(name);
+      at += entry->d_reclen;
+    }
   }
-  rewinddir(entries);
-  while (const dirent* entry = readdir(entries)) {
-    const std::string_view name = entry->d_name;
-    if (name != "." && name != "..") names.emplace_back(name);
-  }
-  rewinddir(entries);
-  closedir(entries);
   return names;
 }
 

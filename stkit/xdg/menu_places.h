@@ -46,9 +46,8 @@ class MenuLock {
   int fd_ = -1;
 };
 
-/// The names in the open directory `dir`, "." and ".." left out, whatever was listed of it before.
-/// A listing shares the descriptor's place with every other: each starts at the beginning and
-/// leaves it there.
+/// The names in the open directory `dir`, "." and ".." left out, whatever was listed of it before:
+/// each listing reads the directory anew, through a descriptor of its own.
 std::vector<std::string> NamesIn(int dir);
 
 /// The first `limit` bytes of the plain file `name` in `dir`, never following a symbolic link,
