@@ -13,10 +13,14 @@ import time
 
 
 def start(add_cleanup, before_stop=None):
-    """Starts Xvfb on a free display; returns its name. `add_cleanup` gets what stops it."""
+    """Starts Xvfb on a free display; returns its name. `add_cleanup` gets what stops it.
+
+    The server never resets: by default an X server resets when its last client leaves, and a
+    client that connects meanwhile is dropped. Wine then runs the program with no display at all,
+    where a box returns at once, unseen; on a busy machine that happens between two runs."""
     read, write = os.pipe()
     server = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "800x600x24",
-                               "-nolisten", "tcp"], pass_fds=[write],
+                               "-nolisten", "tcp", "-noreset"], pass_fds=[write],
                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     os.close(write)
     number = b""

@@ -759,9 +759,16 @@ def box_showing(screen, words):
 
 
 def seen_of(run):
-    """What a wait for a box of `run` saw last, for its failure message."""
-    return lambda: getattr(box_showing, "last", "nothing") + (
-        "" if run.poll() is None else "; the run had ended with status %d" % run.returncode)
+    """What a wait for a box of `run` saw last, for its failure message: with what the run wrote,
+    when it has ended."""
+    def seen():
+        said = getattr(box_showing, "last", "nothing")
+        if run.poll() is None:
+            return said
+        out, err = run.communicate(timeout=30)
+        return said + "; the run had ended with status %d, writing %r and %r" % (
+            run.returncode, out, err)
+    return seen
 
 
 def close(screen, window):
