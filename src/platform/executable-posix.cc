@@ -1,6 +1,6 @@
-// The executable's directory: from the path the program was started by when that names a plain
-// file, else from the kernel's link to the running file, or where /proc is not mounted, from the
-// started path with its links resolved.
+// The executable's directory: from the path the program was started by, its links resolved, when
+// that names a plain file; else from the kernel's link to the running file, which also tells why
+// there is none (a memory file).
 #include <sys/auxv.h>
 #include <sys/stat.h>
 #include <unistd.h>
