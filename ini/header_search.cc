@@ -18,7 +18,10 @@
 #define PINDREL_WIDE_SEARCH 1
 #include <immintrin.h>
 #ifdef __GLIBC__
+// The C library's header is C: its inline functions name C's _Bool, which C++ calls bool.
+#define _Bool bool
 #include <sys/platform/x86.h>
+#undef _Bool
 #else
 #include <cpuid.h>
 #endif
