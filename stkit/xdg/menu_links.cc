@@ -125,6 +125,7 @@ std::vector<FoundLink> FindLinks(const MenuPlaces& places, bool* ok) {
 }
 
 std::optional<FoundLink> ReadLink(const std::string& base, const MenuPlaces& places) {
+  const MutedReports muted;  // a folder that cannot be read has no link to give; its caller says so
   const auto text = ReadOwnFile(Kind::kApplication, base, places);
   if (!text) return std::nullopt;
   return FoundLink{base, places.DirectoryOf(Kind::kApplication) + "/" + base + ".desktop",
