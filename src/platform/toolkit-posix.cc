@@ -25,7 +25,7 @@ Toolkit::~Toolkit() {
   if (library_) dlclose(library_);
 }
 
-void* Toolkit::Function(const char* name, bool required) {
+void* Toolkit::LookUp(const char* name, bool required) {
   if (unavailable_) return nullptr;
   if (!library_) {
     const std::string directory = charset::ToAnsi(ExecutableDirectory());

@@ -17,7 +17,7 @@ Toolkit::~Toolkit() {
   if (library_) FreeLibrary(static_cast<HMODULE>(library_));
 }
 
-void* Toolkit::Function(const char* name, bool required) {
+void* Toolkit::LookUp(const char* name, bool required) {
   if (unavailable_) return nullptr;
   if (!library_) {
     const std::wstring path = ExecutableDirectory() + L"\\STKIT432.DLL";

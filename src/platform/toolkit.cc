@@ -1,6 +1,8 @@
 // The toolkit's calls, the same on every system; loading the library is the system's part.
 #include "platform/toolkit.h"
 
+#include <string_view>
+
 #include "platform/function_cast.h"
 #include "stkit/stkit432.h"
 #include "text/ansi.h"
@@ -87,6 +89,15 @@ void Toolkit::SetJournal(FileVisitor take, void* context) {
   } else {
     failed_ = true;
   }
+}
+
+void* Toolkit::Function(const char* name, bool required) {
+  if (const auto known = functions_.find(std::string_view(name)); known != functions_.end()) {
+    return known->second;
+  }
+  void* function = LookUp(name, required);
+  if (function) functions_.emplace(name, function);
+  return function;
 }
 
 int Toolkit::LinkState(const std::wstring& folder, const std::wstring& title,

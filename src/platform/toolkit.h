@@ -1,6 +1,8 @@
 // The setup toolkit library, loaded when it is first needed.
 #pragma once
 
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -57,9 +59,13 @@ class Toolkit {
 
  private:
   // Looks up `name` in the library, loading it first; null when either is missing, reported unless
-  // the function is not `required`.
+  // the function is not `required`. Each function is looked up once: a listing calls several for
+  // every section.
   void* Function(const char* name, bool required = true);
+  // The same, each time (toolkit-posix.cc, toolkit-win32.cc).
+  void* LookUp(const char* name, bool required);
 
+  std::map<std::string, void*, std::less<>> functions_;  // those found
   void* library_ = nullptr;
   bool unavailable_ = false;  // the library could not be loaded: reported already
   bool lacks_function_ = false;

@@ -2,9 +2,11 @@
 // applications menu, and shell links are desktop entries in them.
 #include <sys/stat.h>
 
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "stkit/common/link_life.h"
@@ -107,6 +109,21 @@ struct LinkFiles {
   bool has_menu = false;             // a link without a group has none
 };
 
+// "/usr/bin/vim /etc/motd" starts vim with /etc/motd, as a Windows shortcut's Target does. Split
+// once a process for each location: a listing asks for every section's.
+const SplitLocation& SplitOnce(const std::string& location, const std::string& arguments) {
+  static std::map<std::pair<std::string, std::string>, SplitLocation> split;
+  const auto key = std::pair(location, arguments);
+  if (const auto known = split.find(key); known != split.end()) return known->second;
+  return split[key] = SplitTarget(
+             location, arguments,
+             [](const std::string& path) {
+               struct stat st;
+               return stat(path.c_str(), &st) == 0;
+             },
+             [](const std::string& path) { return IsProgramFile(path); });
+}
+
 // The files of the link `title` in `folder`; nothing (reported) when the link cannot be made.
 std::optional<LinkFiles> BuildLink(const char* folder_text, const char* title_text,
                                    const char* location_text, const char* arguments_text,
@@ -117,14 +134,7 @@ std::optional<LinkFiles> BuildLink(const char* folder_text, const char* title_te
       !ToUtf8(arguments_text, "link arguments", &arguments)) {
     return std::nullopt;
   }
-  // "/usr/bin/vim /etc/motd" starts vim with /etc/motd, as a Windows shortcut's Target does.
-  const SplitLocation target = SplitTarget(
-      location, arguments,
-      [](const std::string& path) {
-        struct stat st;
-        return stat(path.c_str(), &st) == 0;
-      },
-      [](const std::string& path) { return IsProgramFile(path); });
+  const SplitLocation& target = SplitOnce(location, arguments);
   const auto link =
       ResolveLink(folder, title, target.location, target.arguments, System::kFreedesktop, &refusal);
   if (!link) {

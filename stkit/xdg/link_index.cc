@@ -75,11 +75,13 @@ std::vector<std::string> LinkIndex::ReadLines(const std::string& name) const {
 
 bool LinkIndex::WriteState(const std::string& name, const std::string& text) const {
   states_.erase(name);
-  read_folder_.reset();              // it may be made now
   if (places_.staged) return false;  // a package ships its entries, not an index of this machine
-  bool made = false;
-  const MutedReports muted;  // an index that cannot be written is read whole the next time
-  const Fd folder = OpenMenuDirectory(folder_, places_, true, &made);
+  if (!folder_fd_ || folder_fd_->get() < 0) {
+    bool made = false;
+    const MutedReports muted;  // an index that cannot be written is read whole the next time
+    folder_fd_ = OpenMenuDirectory(folder_, places_, true, &made);
+  }
+  const Fd& folder = *folder_fd_;
   if (folder.get() < 0) return false;
   if (text.empty()) return unlinkat(folder.get(), name.c_str(), 0) == 0 || errno == ENOENT;
   const std::string temporary = TemporaryName();
@@ -99,12 +101,16 @@ std::string LinkIndex::ReadState(const std::string& name) const {
   return states_[name] = ReadStateFile(name);
 }
 
+int LinkIndex::Folder() const {
+  if (!folder_fd_) {
+    folder_fd_.emplace(open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  }
+  return folder_fd_->get();
+}
+
 std::string LinkIndex::ReadStateFile(const std::string& name) const {
   if (places_.staged) return "";
-  if (!read_folder_) {
-    read_folder_.emplace(open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-  }
-  const int folder = read_folder_->get();
+  const int folder = Folder();
   Fd file;
   const auto text =
       folder < 0 ? std::nullopt : ReadMenuFile(folder, name, kLongestIndexFile, &file);
@@ -113,7 +119,7 @@ std::string LinkIndex::ReadStateFile(const std::string& name) const {
 
 void LinkIndex::BeginCall() {
   states_.clear();
-  read_folder_.reset();
+  folder_fd_.reset();
   holds_.reset();
   unsealed_ = false;
   scanned_.reset();
@@ -195,9 +201,8 @@ void LinkIndex::Rebuild(const std::vector<FoundLink>& links) {
     }
   }
   // The files of the index that hold no link now go.
-  const Fd folder(open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-  if (folder.get() >= 0) {
-    for (const std::string& name : NamesIn(folder.get())) {
+  if (Folder() >= 0) {
+    for (const std::string& name : NamesIn(Folder())) {
       if ((name.starts_with("links-") || name.starts_with("groups-") || name == kUnrecorded) &&
           !files.contains(name)) {
         files[name];
@@ -285,7 +290,7 @@ void LinkIndex::DropWhenEmpty() {
     if (name.starts_with("links-") || name == kUnrecorded) return;
   }
   states_.clear();
-  read_folder_.reset();
+  folder_fd_.reset();
   for (const std::string& name : NamesIn(folder.get())) {
     if (name.starts_with("groups-") || name == kStamp || name == kIconMemoryFile) {
       unlinkat(folder.get(), name.c_str(), 0);
@@ -312,16 +317,19 @@ void LinkIndex::Unseal() {
   unsealed_ = true;
   const MutedReports muted;
   bool made = false;
-  const Fd folder = OpenMenuDirectory(folder_, places_, false, &made);
-  if (folder.get() >= 0) unlinkat(folder.get(), kStamp, 0);
+  const int folder = Folder();
+  if (folder >= 0) unlinkat(folder, kStamp, 0);
   states_.erase(kStamp);
-  // A run that ended while it wrote left no stamp: what it left half-made goes now.
+  // A run that ended while it wrote left no stamp: what it left half-made goes now, from the
+  // directories that were there before this process.
   if (!held_at_start_) {
     for (const Kind kind : {Kind::kApplication, Kind::kMenu, Kind::kDirectoryEntry}) {
-      const Fd dir = OpenMenuDirectory(places_.DirectoryOf(kind), places_, false, &made);
+      const std::string directory = places_.DirectoryOf(kind);
+      if (MadeByThisProcess(directory)) continue;
+      const Fd dir = OpenMenuDirectory(directory, places_, false, &made);
       if (dir.get() >= 0) RemoveStaleTemporaries(dir.get());
     }
-    if (folder.get() >= 0) RemoveStaleTemporaries(folder.get());
+    if (folder >= 0 && !MadeByThisProcess(folder_)) RemoveStaleTemporaries(folder);
   }
 }
 

@@ -80,6 +80,8 @@ class LinkIndex {
   explicit LinkIndex(const MenuPlaces& places);
   std::vector<std::string> ReadLines(const std::string& name) const;
   std::string ReadStateFile(const std::string& name) const;
+  // The index's folder, open for this call's reads and writes; -1 when it is not there.
+  int Folder() const;
   // The stamps of the applications directory and the menu files' directory, as one text.
   std::string Stamps() const;
   void Change(const std::optional<std::string>& section, const std::string& base,
@@ -96,7 +98,7 @@ class LinkIndex {
   unsigned long long generation_ = 0;
   std::optional<std::string> scanned_;                 // the stamps when a whole reading began
   mutable std::map<std::string, std::string> states_;  // the files read this call
-  mutable std::optional<Fd> read_folder_;              // the folder as this call's reads opened it
+  mutable std::optional<Fd> folder_fd_;  // the folder as this call opened it (-1: not there)
 };
 
 }  // namespace stkit

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 
 #include "stkit/common/options.h"
 #include "stkit/common/report.h"
@@ -126,6 +127,17 @@ std::optional<MenuPlaces> FindMenuPlaces() {
   return found[all_users];
 }
 
+namespace {
+
+std::set<std::string>& MadeDirectories() {
+  static std::set<std::string> made;
+  return made;
+}
+
+}  // namespace
+
+bool MadeByThisProcess(const std::string& path) { return MadeDirectories().contains(path); }
+
 Fd OpenMenuDirectory(const std::string& path, const MenuPlaces& places, bool make, bool* made) {
   int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   *made = false;
@@ -133,6 +145,7 @@ Fd OpenMenuDirectory(const std::string& path, const MenuPlaces& places, bool mak
     if (!make) return Fd();
     if (!MakeDirectories(path, places.all_users ? 0755 : 0700, places.all_users)) return Fd();
     *made = true;
+    MadeDirectories().insert(path);
     fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   }
   if (fd < 0) {

@@ -29,6 +29,10 @@ std::optional<MenuPlaces> FindMenuPlaces();
 /// when it cannot; not reported when it does not exist and `make` is false.
 Fd OpenMenuDirectory(const std::string& path, const MenuPlaces& places, bool make, bool* made);
 
+/// True when this process made the directory `path` (OpenMenuDirectory with `make`): nothing in it
+/// is left from a run that ended before this one.
+bool MadeByThisProcess(const std::string& path);
+
 /// True when `name` in `dir` is the very file open as `file`.
 bool IsFile(int dir, const char* name, const Fd& file);
 

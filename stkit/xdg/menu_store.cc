@@ -17,6 +17,7 @@
 #include <map>
 #include <set>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 
 #include "stkit/common/options.h"
@@ -80,8 +81,8 @@ Existing Inspect(int dir, const std::string& path, const std::string& name, cons
 }
 
 // The files this process found holding what it would write, by path.
-std::map<std::string, std::string>& FoundTexts() {
-  static std::map<std::string, std::string> found;
+std::unordered_map<std::string, std::string>& FoundTexts() {
+  static std::unordered_map<std::string, std::string> found;
   return found;
 }
 bool SameAsFound(const std::string& path, const std::string& text) {
