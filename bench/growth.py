@@ -121,24 +121,27 @@ def growth(bench, quick, env):
                 tools, ["desktop-file-install", "--dir=" + m["tool_apps"], desktop]),
         }
 
-    one_run = None
     for n in sizes[1:]:
         # Each command at n beside itself at 0, the one after the other, so that each run follows
         # a run of the same program.
         runs = {}
         base_commands = commands(0, n)
         for name, command in commands(n, n).items():
-            pair = bench.compare(rounds, {key(name, "0"): base_commands[name],
-                                          key(name, "n"): command})
+            compared = {key(name, "0"): base_commands[name], key(name, "n"): command}
+            if name == "--list (links)":
+                # The run that a listing is measured against, in the same rounds.
+                compared["one_run@0"] = base_commands["run, existing link (links)"]
+            pair = bench.compare(rounds, compared)
             runs[name + " @0"], runs[name + " @n"] = pair[key(name, "0")], pair[key(name, "n")]
+            if "one_run@0" in pair:
+                runs["one run @0"] = pair["one_run@0"]
         for name in base_commands:
             r = median_ratio(ratios(runs, name + " @n", name + " @0"))
             at_n = statistics.median(t for t, _ in runs[name + " @n"])
             at_0 = statistics.median(t for t, _ in runs[name + " @0"])
             rows.append((name, n, at_0, at_n, r))
             plot.setdefault(name, []).append((n, r[0]))
-        one_run = statistics.median(t for t, _ in runs["run, existing link (links) @0"])
-        list_at_n = statistics.median(t for t, _ in runs["--list (links) @n"])
+        list_ratio = median_ratio(ratios(runs, "--list (links) @n", "one run @0"))[0]
     report = ["### Growth with what is installed (%d paired rounds a size; ms, and the cost at n "
               "over the cost at 0)\n" % rounds,
               "| command (what grows) | n | at 0 | at n | at n / at 0 (p25–p75) |",
@@ -153,9 +156,8 @@ def growth(bench, quick, env):
         r = dict(plot[name])[biggest]
         targets.append(("%s at %d costs at most 1.2× its cost at 0" % (name, biggest), r <= 1.2,
                         "%.2f×" % r))
-    list_ratio = list_at_n / one_run
     report.append("\n--list of %d sections with their links: **%.0f×** one run (a re-run of an "
-                  "existing link at 0).\n" % (biggest, list_ratio))
+                  "existing link at 0, in the same rounds).\n" % (biggest, list_ratio))
     targets.append(("--list of %d sections at most 200× one run" % biggest, list_ratio <= 200,
                     "%.0f×" % list_ratio))
     return report, targets, plot
