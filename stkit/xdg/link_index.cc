@@ -84,9 +84,22 @@ bool LinkIndex::WriteState(const std::string& name, const std::string& text) con
   const Fd& folder = *folder_fd_;
   if (folder.get() < 0) return false;
   if (text.empty()) return unlinkat(folder.get(), name.c_str(), 0) == 0 || errno == ENOENT;
+  const mode_t mode = places_.all_users ? 0644 : 0600;
+  if (name != kStamp && !stamped_ && MadeByThisProcess(folder_)) {
+    // A folder that this process made and has not stamped yet is trusted by no reader: its files
+    // are written in place, and one that cannot be written whole goes.
+    const Fd out(openat(folder.get(), name.c_str(),
+                        O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, mode));
+    if (out.get() < 0) return false;
+    if (write(out.get(), text.data(), text.size()) == static_cast<ssize_t>(text.size())) {
+      return true;
+    }
+    unlinkat(folder.get(), name.c_str(), 0);
+    return false;
+  }
   const std::string temporary = TemporaryName();
-  const Fd out(openat(folder.get(), temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
-                      places_.all_users ? 0644 : 0600));
+  const Fd out(
+      openat(folder.get(), temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
   if (out.get() < 0) return false;
   const bool written =
       write(out.get(), text.data(), text.size()) == static_cast<ssize_t>(text.size()) &&
@@ -337,7 +350,11 @@ void LinkIndex::Seal() {
   if (!unsealed_ || !holds_ || !*holds_) return;
   unsealed_ = false;
   if (!StampOf(applications_)) return;
-  if (!WriteState(kStamp, Stamps() + "\n" + std::to_string(generation_) + "\n")) holds_ = false;
+  if (WriteState(kStamp, Stamps() + "\n" + std::to_string(generation_) + "\n")) {
+    stamped_ = true;
+  } else {
+    holds_ = false;
+  }
 }
 
 }  // namespace stkit

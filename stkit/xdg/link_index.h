@@ -95,6 +95,7 @@ class LinkIndex {
   std::optional<bool> holds_;
   bool held_at_start_ = false;
   bool unsealed_ = false;
+  bool stamped_ = false;  // by this process, since it made the folder
   unsigned long long generation_ = 0;
   std::optional<std::string> scanned_;                 // the stamps when a whole reading began
   mutable std::map<std::string, std::string> states_;  // the files read this call

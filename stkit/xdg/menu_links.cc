@@ -114,12 +114,18 @@ std::vector<FoundLink> FindLinks(const MenuPlaces& places, bool* ok) {
     return links;
   }
   for (const std::string& name : OwnNames(dir.get(), ".desktop")) {
-    Fd file;
-    const auto text = ReadMenuFile(dir.get(), name, kLongestEntry, &file);
-    if (!text || !CarriesMark(*text)) continue;
-    RememberFoundFile(directory + "/" + name, *text);
-    links.push_back(
-        {name.substr(0, name.size() - 8), directory + "/" + name, ReadEntryKeys(*text)});
+    const std::string path = directory + "/" + name;
+    // What this process wrote or found there already is not read again.
+    std::optional<std::string> text;
+    if (const std::string* known = RememberedFile(path)) {
+      text = *known;
+    } else {
+      Fd file;
+      text = ReadMenuFile(dir.get(), name, kLongestEntry, &file);
+      if (!text || !CarriesMark(*text)) continue;
+      RememberFoundFile(path, *text);
+    }
+    links.push_back({name.substr(0, name.size() - 8), path, ReadEntryKeys(*text)});
   }
   return links;
 }

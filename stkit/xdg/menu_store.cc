@@ -97,6 +97,11 @@ void ForgetFoundFiles() { FoundTexts().clear(); }
 
 void RememberFoundFile(const std::string& path, const std::string& text) { FoundSame(path, text); }
 
+const std::string* RememberedFile(const std::string& path) {
+  const auto known = FoundTexts().find(path);
+  return known == FoundTexts().end() ? nullptr : &known->second;
+}
+
 namespace {
 
 constexpr char kTemporaryPrefix[] = ".pindrel-";
@@ -205,7 +210,10 @@ bool Write(Target& target) {
   // Another file may take the name meanwhile: one that another run of pindrel wrote is replaced
   // in turn, any other is left alone.
   for (int attempt = 0; failure.empty(); ++attempt) {
-    if (PutInPlace(dir, temporary.c_str(), target.name.c_str(), target.ours)) return true;
+    if (PutInPlace(dir, temporary.c_str(), target.name.c_str(), target.ours)) {
+      FoundSame(target.path, text);
+      return true;
+    }
     if (errno != EEXIST || attempt == 16) {
       failure = Why();
       break;

@@ -48,10 +48,13 @@ void RemoveStaleTemporaries(int dir);
 struct MenuPlaces;
 
 /// A file found by WriteEntryFiles or LookAtEntryFile holding what they would write is not read
-/// again in the process, until it writes or removes a file: then this is called.
+/// again in the process, until it writes or removes a file: then this is called, and a file it
+/// wrote is remembered as written.
 void ForgetFoundFiles();
 /// What another reader of the process found at `path`, for them.
 void RememberFoundFile(const std::string& path, const std::string& text);
+/// What the process found or wrote at `path` since; null when it has not.
+const std::string* RememberedFile(const std::string& path);
 
 /// The text of the toolkit's own file `base` of `kind` (one that carries its mark), quietly;
 /// nothing when there is none. What it holds is remembered as found, so that a look at it with
