@@ -223,9 +223,10 @@ class MenuLinks {
     return BuildLink(folder, title, location, arguments, &memory);
   }
 
-  /// For the calls that write: the index is asked anew, and a whole reading of the menu rebuilds
-  /// it.
+  /// At the start of each call: what an earlier call wrote is read again. For the calls that
+  /// write: the index is asked anew, and a whole reading of the menu rebuilds it.
   explicit MenuLinks(bool writes = false) : writes_(writes) {
+    ForgetWrittenFiles();
     if (writes_ && Places()) LinkIndex::Current(*places_).BeginCall();
   }
 

@@ -19,6 +19,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "stkit/common/options.h"
 #include "stkit/common/report.h"
@@ -91,9 +92,20 @@ bool SameAsFound(const std::string& path, const std::string& text) {
 }
 void FoundSame(const std::string& path, const std::string& text) { FoundTexts()[path] = text; }
 
+// The files that this call wrote, which it takes as written.
+std::vector<std::string>& WrittenFiles() {
+  static std::vector<std::string> written;
+  return written;
+}
+
 }  // namespace
 
 void ForgetFoundFiles() { FoundTexts().clear(); }
+
+void ForgetWrittenFiles() {
+  for (const std::string& path : WrittenFiles()) FoundTexts().erase(path);
+  WrittenFiles().clear();
+}
 
 void RememberFoundFile(const std::string& path, const std::string& text) { FoundSame(path, text); }
 
@@ -212,6 +224,7 @@ bool Write(Target& target) {
   for (int attempt = 0; failure.empty(); ++attempt) {
     if (PutInPlace(dir, temporary.c_str(), target.name.c_str(), target.ours)) {
       FoundSame(target.path, text);
+      WrittenFiles().push_back(target.path);
       return true;
     }
     if (errno != EEXIST || attempt == 16) {

@@ -48,9 +48,11 @@ void RemoveStaleTemporaries(int dir);
 struct MenuPlaces;
 
 /// A file found by WriteEntryFiles or LookAtEntryFile holding what they would write is not read
-/// again in the process, until it writes or removes a file: then this is called, and a file it
-/// wrote is remembered as written.
+/// again in the process, until it writes or removes a file: then this is called. A file that a call
+/// writes is taken as written for the rest of that call.
 void ForgetFoundFiles();
+/// At the start of each call: what an earlier call wrote is read again when it is needed.
+void ForgetWrittenFiles();
 /// What another reader of the process found at `path`, for them.
 void RememberFoundFile(const std::string& path, const std::string& text);
 /// What the process found or wrote at `path` since; null when it has not.

@@ -310,6 +310,39 @@ class ChangesDuringARun(unittest.TestCase):
                 self.assertIn(b"/bin/true" if b"GA" in made[0].encode() else b"/bin/echo",
                               exec_line)
 
+    def test_a_process_that_keeps_the_toolkit_loaded_sees_what_changed_between_its_calls(self):
+        # One process makes the same link twice; between the calls its files are removed, or
+        # changed in place, behind it: the second call makes them again.
+        host = ("import ctypes, os, sys\n"
+                "kit = ctypes.CDLL(sys.argv[1])\n"
+                "def make():\n"
+                "    assert kit.fCreateShellLink(b'Tools', b'Edit', b'/bin/true', b'')\n"
+                "make()\n"
+                "sys.stdout.write('made\\n'); sys.stdout.flush(); sys.stdin.readline()\n"
+                "make()\n")
+
+        def removed(path):
+            os.unlink(path)
+
+        def changed(path):
+            with open(path, "r+b") as f:
+                text = f.read()
+                f.seek(0)
+                f.write(text.replace(b"Tools", b"Toolz").replace(b"Edit", b"Edjt"))
+
+        for change in (removed, changed):
+            with self.subTest(change.__name__):
+                s = Scratch(self, SECTION)
+                child = subprocess.Popen([sys.executable, "-c", host, s.app + "/libstkit432.so"],
+                                         env=s.env(), stdin=subprocess.PIPE,
+                                         stdout=subprocess.PIPE)
+                self.assertEqual(child.stdout.readline(), b"made\n")
+                made = s.contents()
+                for name in made:
+                    change(os.path.join(s.home, name))
+                child.communicate(b"\n", timeout=60)
+                self.assertEqual((child.returncode, s.contents()), (0, made))
+
     def test_temporary_files_of_a_killed_run_are_removed_by_the_next(self):
         s = Scratch(self, SECTION)
 
