@@ -85,9 +85,10 @@ bool LinkIndex::WriteState(const std::string& name, const std::string& text) con
   if (folder.get() < 0) return false;
   if (text.empty()) return unlinkat(folder.get(), name.c_str(), 0) == 0 || errno == ENOENT;
   const mode_t mode = places_.all_users ? 0644 : 0600;
-  if (name != kStamp && !stamped_ && MadeByThisProcess(folder_)) {
+  if (!stamped_ && MadeByThisProcess(folder_)) {
     // A folder that this process made and has not stamped yet is trusted by no reader: its files
-    // are written in place, and one that cannot be written whole goes.
+    // are written in place, the stamp last, and one that cannot be written whole goes. A stamp
+    // read while it is written lacks its last line's end, and does not hold.
     const Fd out(openat(folder.get(), name.c_str(),
                         O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, mode));
     if (out.get() < 0) return false;
@@ -140,9 +141,9 @@ void LinkIndex::BeginCall() {
 
 bool LinkIndex::Holds() {
   if (!holds_) {
-    // The stamp file: the directory's stamp, then the generation.
+    // The stamp file: the directory's stamp, then the generation, each line ended.
     const std::vector<std::string> lines = ReadLines(kStamp);
-    held_at_start_ = lines.size() == 2 && lines[0] == Stamps();
+    held_at_start_ = lines.size() == 2 && lines[0] == Stamps() && ReadState(kStamp).ends_with('\n');
     if (held_at_start_) generation_ = std::strtoull(lines[1].c_str(), nullptr, 10);
     holds_ = held_at_start_;
   }
