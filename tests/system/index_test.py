@@ -80,6 +80,17 @@ class Links(unittest.TestCase):
         self.assertIn("would replace: " + self.entry, self.check("S"))
         self.assertIn(b"nothing to remove", self.s.run("--remove", "S").stdout)  # none of S is left
 
+    def test_an_index_whose_stamp_is_cut_short_is_not_used(self):
+        # As a stamp reads while it is written: its last line's end missing. A link of S that
+        # the index does not know, the folder's time kept, is then found by reading the folder.
+        stamp = os.stat(self.s.applications)
+        old = os.path.join(self.s.applications, "pindrel-G-Old.desktop")
+        shutil.copy2(self.entry, old)
+        os.utime(self.s.applications, ns=(stamp.st_atime_ns, stamp.st_mtime_ns))
+        with open(os.path.join(self.s.applications, ".pindrel", "stamp"), "r+b") as f:
+            f.truncate(len(f.read()) - 1)
+        self.assertIn("would remove: " + old, self.check("S"))
+
     def test_a_removal_and_the_runs_after_it_agree_with_the_files(self):
         self.assertEqual(self.s.run("--remove", "S").returncode, 0)
         self.assertIn(b"nothing to remove", self.s.run("--remove", "S").stdout)
