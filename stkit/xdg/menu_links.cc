@@ -115,9 +115,9 @@ std::vector<FoundLink> FindLinks(const MenuPlaces& places, bool* ok) {
   }
   for (const std::string& name : OwnNames(dir.get(), ".desktop")) {
     const std::string path = directory + "/" + name;
-    // What this process wrote or found there already is not read again.
+    // What this call wrote there is not read back.
     std::optional<std::string> text;
-    if (const std::string* known = RememberedFile(path)) {
+    if (const std::string* known = WrittenThisCall(path)) {
       text = *known;
     } else {
       Fd file;

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -109,7 +110,9 @@ void ForgetWrittenFiles() {
 
 void RememberFoundFile(const std::string& path, const std::string& text) { FoundSame(path, text); }
 
-const std::string* RememberedFile(const std::string& path) {
+const std::string* WrittenThisCall(const std::string& path) {
+  const auto& written = WrittenFiles();
+  if (std::find(written.begin(), written.end(), path) == written.end()) return nullptr;
   const auto known = FoundTexts().find(path);
   return known == FoundTexts().end() ? nullptr : &known->second;
 }

@@ -55,8 +55,8 @@ void ForgetFoundFiles();
 void ForgetWrittenFiles();
 /// What another reader of the process found at `path`, for them.
 void RememberFoundFile(const std::string& path, const std::string& text);
-/// What the process found or wrote at `path` since; null when it has not.
-const std::string* RememberedFile(const std::string& path);
+/// What this call wrote at `path`; null when it wrote nothing there.
+const std::string* WrittenThisCall(const std::string& path);
 
 /// The text of the toolkit's own file `base` of `kind` (one that carries its mark), quietly;
 /// nothing when there is none. What it holds is remembered as found, so that a look at it with
