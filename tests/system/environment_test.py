@@ -20,7 +20,7 @@ import threading
 import time
 import unittest
 
-from scratch import Scratch, menu_names, use_build
+from scratch import BUILT, Scratch, menu_names, use_build
 
 SECTION = {"S": {"titel": "T", "locatie": "/bin/true", "folder": "G"}}
 
@@ -311,20 +311,12 @@ class ChangesDuringARun(unittest.TestCase):
                               exec_line)
 
     def test_a_process_that_keeps_the_toolkit_loaded_sees_what_changed_between_its_calls(self):
-        # One process makes the same link twice; between the calls its files are removed, or
-        # changed in place, behind it: the second call makes them again.
-        host = ("import ctypes, os, sys\n"
-                "kit = ctypes.CDLL(sys.argv[1])\n"
-                "def make():\n"
-                "    assert kit.fCreateShellLink(b'Tools', b'Edit', b'/bin/true', b'')\n"
-                "make()\n"
-                "sys.stdout.write('made\\n'); sys.stdout.flush(); sys.stdin.readline()\n"
-                "make()\n")
-
+        # One process makes the same link twice (tests/probe/toolkit_host.cc); between the calls
+        # its files are removed, or changed in place, behind it: the second call makes them again.
         def removed(path):
             os.unlink(path)
 
-        def changed(path):
+        def changed(path):  # the same size, at once
             with open(path, "r+b") as f:
                 text = f.read()
                 f.seek(0)
@@ -333,15 +325,17 @@ class ChangesDuringARun(unittest.TestCase):
         for change in (removed, changed):
             with self.subTest(change.__name__):
                 s = Scratch(self, SECTION)
-                child = subprocess.Popen([sys.executable, "-c", host, s.app + "/libstkit432.so"],
-                                         env=s.env(), stdin=subprocess.PIPE,
-                                         stdout=subprocess.PIPE)
-                self.assertEqual(child.stdout.readline(), b"made\n")
-                made = s.contents()
-                for name in made:
-                    change(os.path.join(s.home, name))
-                child.communicate(b"\n", timeout=60)
-                self.assertEqual((child.returncode, s.contents()), (0, made))
+                with subprocess.Popen([BUILT["toolkit_host"], s.app + "/libstkit432.so", "Tools",
+                                       "Edit", "/bin/true"], env=s.env(ASAN_OPTIONS="detect_leaks=0"),
+                                      stdin=subprocess.PIPE, stdout=subprocess.PIPE) as host:
+                    host.stdin.write(b"\n")
+                    host.stdin.flush()
+                    self.assertEqual(host.stdout.readline(), b"made\n")
+                    made = s.contents()
+                    for name in made:
+                        change(os.path.join(s.home, name))
+                    out, _ = host.communicate(b"\n", timeout=60)
+                self.assertEqual((host.returncode, out, s.contents()), (0, b"made\n", made))
 
     def test_temporary_files_of_a_killed_run_are_removed_by_the_next(self):
         s = Scratch(self, SECTION)

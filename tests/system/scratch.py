@@ -12,7 +12,8 @@ import tempfile
 import time
 
 # Where the built files are: set by the test scripts from their arguments.
-BUILT = {"pindrel": None, "libstkit432.so": None, "libpindrel-gtk.so": None, "lxqt_menu": None}
+BUILT = {"pindrel": None, "libstkit432.so": None, "libpindrel-gtk.so": None, "lxqt_menu": None,
+         "toolkit_host": None}
 HERE = os.path.abspath(__file__)
 
 
