@@ -61,6 +61,7 @@ bool RemoveOwnFile(int dir, const std::string& directory, const std::string& nam
   }
   if (text) *text = *held;
   ForgetFoundFiles();
+  ForgetWrittenFiles();
   // Moved aside, then checked: a file that took the name since it was looked at goes back.
   const std::string aside = TemporaryName();
   if (renameat2(dir, name.c_str(), dir, aside.c_str(), RENAME_NOREPLACE) != 0) {

@@ -9,7 +9,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -20,7 +19,6 @@
 #include <string_view>
 #include <unordered_map>
 #include <utility>
-#include <vector>
 
 #include "stkit/common/options.h"
 #include "stkit/common/report.h"
@@ -93,9 +91,9 @@ bool SameAsFound(const std::string& path, const std::string& text) {
 }
 void FoundSame(const std::string& path, const std::string& text) { FoundTexts()[path] = text; }
 
-// The files that this call wrote, which it takes as written.
-std::vector<std::string>& WrittenFiles() {
-  static std::vector<std::string> written;
+// The files that this call wrote, which it takes as written, by path.
+std::unordered_map<std::string, std::string>& WrittenTexts() {
+  static std::unordered_map<std::string, std::string> written;
   return written;
 }
 
@@ -103,18 +101,13 @@ std::vector<std::string>& WrittenFiles() {
 
 void ForgetFoundFiles() { FoundTexts().clear(); }
 
-void ForgetWrittenFiles() {
-  for (const std::string& path : WrittenFiles()) FoundTexts().erase(path);
-  WrittenFiles().clear();
-}
+void ForgetWrittenFiles() { WrittenTexts().clear(); }
 
 void RememberFoundFile(const std::string& path, const std::string& text) { FoundSame(path, text); }
 
 const std::string* WrittenThisCall(const std::string& path) {
-  const auto& written = WrittenFiles();
-  if (std::find(written.begin(), written.end(), path) == written.end()) return nullptr;
-  const auto known = FoundTexts().find(path);
-  return known == FoundTexts().end() ? nullptr : &known->second;
+  const auto written = WrittenTexts().find(path);
+  return written == WrittenTexts().end() ? nullptr : &written->second;
 }
 
 namespace {
@@ -226,8 +219,7 @@ bool Write(Target& target) {
   // in turn, any other is left alone.
   for (int attempt = 0; failure.empty(); ++attempt) {
     if (PutInPlace(dir, temporary.c_str(), target.name.c_str(), target.ours)) {
-      FoundSame(target.path, text);
-      WrittenFiles().push_back(target.path);
+      WrittenTexts()[target.path] = text;
       return true;
     }
     if (errno != EEXIST || attempt == 16) {

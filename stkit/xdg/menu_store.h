@@ -48,10 +48,10 @@ void RemoveStaleTemporaries(int dir);
 struct MenuPlaces;
 
 /// A file found by WriteEntryFiles or LookAtEntryFile holding what they would write is not read
-/// again in the process, until it writes or removes a file: then this is called. A file that a call
-/// writes is taken as written for the rest of that call.
+/// again in the process, until it writes or removes a file: then this is called.
 void ForgetFoundFiles();
-/// At the start of each call: what an earlier call wrote is read again when it is needed.
+/// A file that a call writes is taken as written for the rest of that call (WrittenThisCall),
+/// until it removes a file. At the start of each call, and at a removal, this is called.
 void ForgetWrittenFiles();
 /// What another reader of the process found at `path`, for them.
 void RememberFoundFile(const std::string& path, const std::string& text);
