@@ -1,6 +1,7 @@
 // The life of the toolkit's links, the same on every system: a link made (the section's earlier
-// link of another title or folder going once it is in place), looked at, removed, listed. A
-// system's store says where its links are kept and how each step touches them.
+// link of another title or folder going once it is in place), looked at, removed, listed, each
+// from what the menu's files say at that moment. A system's store says where its links are kept
+// and how each step touches them.
 #pragma once
 
 #include <algorithm>
@@ -8,7 +9,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "stkit/common/options.h"
@@ -53,110 +53,95 @@ concept LinkStore = requires(S store, const char* text, const typename S::Plan& 
   { S::kAnyLocation } -> std::convertible_to<const char*>;
 };
 
-/// The links of a store's menu, with their places by the section each records: what a store of
-/// type S found last, for the calls of one process that only look (a listing asks for the state
-/// of every section's link in turn), kept while the toolkit writes nothing and the menu is the
-/// same, so that a listing reads the menu once and finds each section's link at once.
-template <typename S>
-struct KnownLinks {
-  bool valid = false;
-  std::string where;
-  std::vector<typename S::Found> links;
-  std::unordered_map<std::string, std::vector<std::size_t>> by_section;  // folded
-  std::vector<std::size_t> unrecorded;
-};
-template <typename S>
-KnownLinks<S>& Known() {
-  static KnownLinks<S> known;
-  return known;
+/// True when `recorded` (as a link records it) is the section `section`: compared as lookups
+/// compare section names, ignoring ASCII case.
+inline bool SameSection(const std::string& recorded, const std::string& section) {
+  return charset::EqualsIgnoringAsciiCase(recorded, section);
 }
 
-/// Drops what was kept when it is made and when it ends: for the calls that write.
-template <typename S>
-struct ForgetLinks {
-  ForgetLinks() { Known<S>().valid = false; }
-  ~ForgetLinks() { Known<S>().valid = false; }
-  ForgetLinks(const ForgetLinks&) = delete;
-  ForgetLinks& operator=(const ForgetLinks&) = delete;
-};
-
-/// Every link of the store's menu, as last found when nothing was written since; *ok false
-/// (reported) when the menu cannot be read.
-template <LinkStore S>
-const KnownLinks<S>& AllLinks(S& store, bool* ok) {
-  KnownLinks<S>& known = Known<S>();
-  const std::string where = store.Where();
-  if (known.valid && known.where == where) return known;
-  known = KnownLinks<S>{};
-  known.links = store.Links(ok);
-  for (std::size_t i = 0; i < known.links.size(); ++i) {
-    if (const auto recorded = store.RecordedSection(known.links[i])) {
-      known.by_section[charset::AsciiLowered(*recorded)].push_back(i);
-    } else {
-      known.unrecorded.push_back(i);
-    }
-  }
-  known.where = where;
-  known.valid = *ok && !where.empty();
-  return known;
-}
-
-/// The links of `section` in `store`: those recorded for it (its name compared as lookups compare
-/// section names, ignoring ASCII case), and when one records no section, the link at `place`'s
-/// place; in the order the menu lists them.
-///
-/// A store that keeps an index of its links by section answers from it (IndexedLinks: nothing
-/// when the index does not hold), unless the whole menu has been read already; a store that can
-/// rebuild its index (Reindex) is handed each whole reading of a call that writes.
+/// The links of `section` in `store`: those recorded for it, and when one records no section, the
+/// link at `place`'s place; in the order the menu lists them. A store that finds them by the names
+/// it gives them (NamedLinks) is asked; any other store's links are read whole.
 template <LinkStore S>
 std::vector<typename S::Found> SectionLinks(S& store, const std::optional<std::string>& section,
                                             const typename S::Plan* place, bool* ok) {
-  if constexpr (requires { store.IndexedLinks(section, place); }) {
-    if (!Known<S>().valid || Known<S>().where != store.Where()) {
-      if (auto indexed = store.IndexedLinks(section, place)) return std::move(*indexed);
+  if constexpr (requires { store.NamedLinks(section, place, ok); }) {
+    return store.NamedLinks(section, place, ok);
+  } else {
+    std::vector<typename S::Found> found;
+    for (auto& link : store.Links(ok)) {
+      const auto recorded = store.RecordedSection(link);
+      if (recorded ? section && SameSection(*recorded, *section)
+                   : place && store.AtPlace(link, *place)) {
+        found.push_back(std::move(link));
+      }
     }
+    return found;
   }
-  const KnownLinks<S>& known = AllLinks(store, ok);
-  if constexpr (requires { store.Reindex(known.links); }) {
-    if (*ok) store.Reindex(known.links);
-  }
-  std::vector<std::size_t> at;
-  if (section) {
-    if (const auto recorded = known.by_section.find(charset::AsciiLowered(*section));
-        recorded != known.by_section.end()) {
-      at = recorded->second;
-    }
-  }
-  if (place) {
-    for (const std::size_t i : known.unrecorded) {
-      if (store.AtPlace(known.links[i], *place)) at.push_back(i);
-    }
-  }
-  std::sort(at.begin(), at.end());
-  std::vector<typename S::Found> found;
-  for (const std::size_t i : at) found.push_back(known.links[i]);
-  return found;
 }
 
-/// fCreateShellLink.
+/// The line that refuses to touch `link`, when another owner's it is (ForeignOwner); nothing when
+/// the caller may change it, or the store records no owners.
+template <LinkStore S>
+std::optional<std::string> OwnerRefusal(S& store, const typename S::Found& link) {
+  if constexpr (requires { store.ForeignOwner(link); }) {
+    if (const auto owner = store.ForeignOwner(link)) {
+      return "left alone: " + Quoted(store.PathOf(link)) + " is the link of [" +
+             store.RecordedSection(link).value_or("") + "] that " + Quoted(*owner) +
+             " made; to change or remove it, give that owner (pindrel --owner " +
+             Quoted(*owner) + ")";
+    }
+  }
+  return std::nullopt;
+}
+
+/// fCreateShellLink. The section's links are looked at before anything is written: one of
+/// another owner's, or another section's link at the same place, is refused. Then the planned link
+/// is written, and the section's earlier links go (the store's own file, rewritten, leaves its
+/// earlier place: Leave).
 template <LinkStore S>
 int CreateLink(S& store, const char* folder, const char* title, const char* location,
                const char* arguments) {
   const auto plan = store.PlanLink(folder, title, location, arguments);
-  const ForgetLinks<S> forget;
-  if (!plan || !store.Write(*plan)) return 0;
+  if (!plan) return 0;
   const Options& options = CurrentOptions();
-  if (!options.section) return 1;
   bool ok = true;
-  for (const auto& old : SectionLinks(store, options.section, nullptr, &ok)) {
-    if (store.SameFile(old, *plan)) continue;
+  std::vector<typename S::Found> earlier;
+  if (options.section) {
+    earlier = SectionLinks(store, options.section, &*plan, &ok);
+    if (!ok) return 0;
+    for (const auto& old : earlier) {
+      if (const auto refusal = OwnerRefusal(store, old)) {
+        Report(*refusal);
+        return 0;
+      }
+    }
+  }
+  if constexpr (requires { store.Collision(*plan, earlier); }) {
+    if (const auto refusal = store.Collision(*plan, earlier)) {
+      Report(*refusal);
+      return 0;
+    }
+  }
+  if (!store.Write(*plan)) return 0;
+  for (const auto& old : earlier) {
+    if (store.SameFile(old, *plan)) {
+      if constexpr (requires { store.Leave(old, *plan); }) {
+        if (!store.Leave(old, *plan)) return 0;
+      }
+      continue;
+    }
     if (options.check_only) {
-      TellFile(FileAction::kRemove, store.PathOf(old));
+      if constexpr (requires { store.TellRemoval(old); }) {
+        store.TellRemoval(old);
+      } else {
+        TellFile(FileAction::kRemove, store.PathOf(old));
+      }
     } else if (!store.Remove(old)) {
       return 0;
     }
   }
-  return ok ? 1 : 0;
+  return 1;
 }
 
 /// stkitLinkState.
@@ -169,13 +154,13 @@ int LinkState(S& store, const char* folder, const char* title, const char* locat
   const auto found = SectionLinks(store, CurrentOptions().section, plan ? &*plan : nullptr, &ok);
   if (!ok || found.empty()) return 0;
   if (!plan || found.size() > 1 || !store.SameFile(found[0], *plan) ||
-      !store.Unchanged(found[0], *plan)) {
+      !store.Unchanged(found[0], *plan) || OwnerRefusal(store, found[0])) {
     return 2;
   }
   return 1;
 }
 
-/// stkitRemoveLink.
+/// stkitRemoveLink. Nothing is removed when one of the links is another owner's.
 template <LinkStore S>
 int RemoveLink(S& store, const char* folder, const char* title) {
   std::optional<typename S::Plan> place;
@@ -185,12 +170,17 @@ int RemoveLink(S& store, const char* folder, const char* title) {
   }
   bool ok = true;
   const auto& section = CurrentOptions().section;
-  const ForgetLinks<S> forget;
   const auto found = SectionLinks(store, section, place ? &*place : nullptr, &ok);
   if (!ok) return -1;
   if (found.empty()) {
     if (!Journaling()) Tell(NothingToRemove(section.value_or(""), store.Where()));
     return 0;
+  }
+  for (const auto& link : found) {
+    if (const auto refusal = OwnerRefusal(store, link)) {
+      Report(*refusal);
+      return -1;
+    }
   }
   int removed = 0;
   for (const auto& link : found) {
@@ -204,10 +194,10 @@ int RemoveLink(S& store, const char* folder, const char* title) {
 template <LinkStore S, typename Visit>
 int ListLinks(S& store, const Visit& visit) {
   bool ok = true;
-  const KnownLinks<S>& known = AllLinks(store, &ok);
+  const auto links = store.Links(&ok);
   if (!ok) return -1;
-  for (const auto& link : known.links) visit(store.Describe(link));
-  return static_cast<int>(known.links.size());
+  for (const auto& link : links) visit(store.Describe(link));
+  return static_cast<int>(links.size());
 }
 
 /// The visitors of stkitListLinks and stkitListOwnedLinks, over ListedLink.

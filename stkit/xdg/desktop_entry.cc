@@ -85,17 +85,30 @@ std::string HiddenEntry(std::string_view text) {
   return hidden + "NoDisplay=true\n";
 }
 
-std::vector<std::string> MenuDirectories(std::string_view text) {
-  static constexpr std::string_view kOpen = "<Directory>", kClose = ".directory</Directory>";
+namespace {
+
+// The base names between `open` and `close` in `text` that the toolkit makes.
+std::vector<std::string> NamesBetween(std::string_view text, std::string_view open,
+                                      std::string_view close) {
   std::vector<std::string> bases;
-  for (std::size_t at = text.find(kOpen); at != std::string_view::npos; at = text.find(kOpen, at)) {
-    at += kOpen.size();
-    const std::size_t close = text.find(kClose, at);
-    if (close == std::string_view::npos) break;
-    const std::string_view base = text.substr(at, close - at);
+  for (std::size_t at = text.find(open); at != std::string_view::npos; at = text.find(open, at)) {
+    at += open.size();
+    const std::size_t end = text.find(close, at);
+    if (end == std::string_view::npos) break;
+    const std::string_view base = text.substr(at, end - at);
     if (IsEntryBaseName(base)) bases.emplace_back(base);
   }
   return bases;
+}
+
+}  // namespace
+
+std::vector<std::string> MenuDirectories(std::string_view text) {
+  return NamesBetween(text, "<Directory>", ".directory</Directory>");
+}
+
+std::vector<std::string> MenuEntries(std::string_view text) {
+  return NamesBetween(text, "<Filename>", ".desktop</Filename>");
 }
 
 std::string DirectoryEntry(std::string_view name) {
@@ -103,7 +116,8 @@ std::string DirectoryEntry(std::string_view name) {
          "\n[Desktop Entry]\nType=Directory\nName=" + EscapeValue(name) + "\nIcon=folder\n";
 }
 
-std::string MenuFile(const std::vector<std::string>& submenus, std::string_view desktop_id) {
+std::string MenuFile(const std::vector<std::string>& submenus,
+                     const std::vector<std::string>& labels, std::string_view desktop_id) {
   // The names are our own file names: letters, digits, '-', '_' and '.', nothing XML must escape.
   std::string text = "<!-- " + std::string(kMarker) + " -->\n";
   text +=
@@ -111,11 +125,11 @@ std::string MenuFile(const std::vector<std::string>& submenus, std::string_view 
       " \"http://www.freedesktop.org/standards/menu-spec/menu-1.0.dtd\">\n"
       "<Menu>\n  <Name>Applications</Name>\n";
   std::string indent = "  ";
-  for (const std::string& submenu : submenus) {
+  for (std::size_t i = 0; i < submenus.size(); ++i) {
     text += indent + "<Menu>\n";
     indent += "  ";
-    text += indent + "<Name>" + submenu + "</Name>\n";
-    text += indent + "<Directory>" + submenu + ".directory</Directory>\n";
+    text += indent + "<Name>" + submenus[i] + "</Name>\n";
+    text += indent + "<Directory>" + labels[i] + ".directory</Directory>\n";
   }
   text += indent + "<Include>\n" + indent + "  <Filename>" + std::string(desktop_id) +
           "</Filename>\n" + indent + "</Include>\n";

@@ -53,8 +53,14 @@ std::vector<std::string> MenuDirectories(std::string_view text);
 /// A directory entry for a submenu named `name`, with a folder's icon.
 std::string DirectoryEntry(std::string_view name);
 
-/// A menu file that puts the entry `desktop_id` into the nested submenus `submenus` (base names
-/// of their directory entries, outermost first) of the applications menu.
-std::string MenuFile(const std::vector<std::string>& submenus, std::string_view desktop_id);
+/// A menu file that puts the entry `desktop_id` into the nested submenus `submenus` (the names
+/// that submenus merge by, outermost first) of the applications menu, each named by the directory
+/// entry of the same place in `labels` (base names).
+std::string MenuFile(const std::vector<std::string>& submenus,
+                     const std::vector<std::string>& labels, std::string_view desktop_id);
+
+/// The desktop-file ids that the menu file `text` includes: only names the toolkit makes, with
+/// ".desktop".
+std::vector<std::string> MenuEntries(std::string_view text);
 
 }  // namespace stkit

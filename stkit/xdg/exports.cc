@@ -2,7 +2,8 @@
 // applications menu, and shell links are desktop entries in them.
 #include <sys/stat.h>
 
-#include <map>
+#include <algorithm>
+#include <cerrno>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,7 +20,6 @@
 #include "stkit/xdg/entry_names.h"
 #include "stkit/xdg/icons.h"
 #include "stkit/xdg/launch.h"
-#include "stkit/xdg/link_index.h"
 #include "stkit/xdg/menu_links.h"
 #include "stkit/xdg/menu_places.h"
 #include "stkit/xdg/menu_store.h"
@@ -57,40 +57,40 @@ bool FolderToUtf8(const char* text, std::string* utf8) {
   return true;
 }
 
-// The directory entry of each submenu along `path`, for `files`; returns their base names.
-std::vector<std::string> Submenus(const std::vector<std::string>& path,
-                                  std::vector<EntryFile>* files) {
-  std::vector<std::string> prefix, bases;
+// The names of the submenus along `path` (what submenus merge by), and the group files that name
+// them for the link whose entry is `base`, for `files`.
+void Submenus(const std::vector<std::string>& path, const std::string& base,
+              std::vector<std::string>* names, std::vector<std::string>* labels,
+              std::vector<EntryFile>* files) {
+  std::vector<std::string> prefix;
   for (const std::string& name : path) {
     prefix.push_back(name);
-    bases.push_back(EntryBaseName(prefix));
-    files->push_back({Kind::kDirectoryEntry, bases.back(), DirectoryEntry(name)});
+    names->push_back(EntryBaseName(prefix));
+    labels->push_back(GroupLabelName(base, prefix.size()));
+    files->push_back({Kind::kDirectoryEntry, labels->back(), DirectoryEntry(name)});
   }
-  return bases;
 }
 
+// On freedesktop systems a group is a submenu, which shows once a link is in it, with the name
+// that each of its links' files gives it: the group's call checks the group, and writes nothing.
 int CreateShellFolder(const char* group_text) {
   std::string group, refusal;
   if (!FolderToUtf8(group_text, &group)) return 0;
-  const auto path = ResolveGroup(group, System::kFreedesktop, &refusal);
-  if (!path) {
+  if (!ResolveGroup(group, System::kFreedesktop, &refusal)) {
     Report(refusal);
     return 0;
   }
-  std::vector<EntryFile> files;
-  Submenus(*path, &files);
-  return WriteEntryFiles(files) ? 1 : 0;
+  return FindMenuPlaces() ? 1 : 0;
 }
 
 // The icon of the toolkit's entry `base`, and whether it runs in a terminal, when the toolkit chose
 // them from the system's files for the same `location`: a link keeps them, so that an entry
 // changes only when what it was made from does, not when another program's entry comes or goes.
 // Nothing when there is none to keep.
-std::optional<LinkTraits> KeptTraits(const std::string& base, const std::string& location) {
-  const auto places = FindMenuPlaces();
-  if (!places) return std::nullopt;
+std::optional<LinkTraits> KeptTraits(const std::string& base, const std::string& location,
+                                     const MenuPlaces& places) {
   const MutedReports muted;
-  const auto text = ReadOwnFile(Kind::kApplication, base, *places);
+  const auto text = ReadOwnFile(Kind::kApplication, base, places);
   if (!text) return std::nullopt;
   const EntryKeys keys = ReadEntryKeys(*text);
   if (!keys.record || !keys.record->chosen_icon || keys.record->location != location ||
@@ -103,63 +103,64 @@ std::optional<LinkTraits> KeptTraits(const std::string& base, const std::string&
 // The files of a link, as CreateShellLink makes them.
 struct LinkFiles {
   std::vector<EntryFile> files;
-  std::string base;  // of the link's own files
+  std::string base;   // of its desktop entry: from its section, or for none from its place
+  std::string place;  // of its menu file, from its group and title; the same as `base` for none
+  std::string title, folder;  // UTF-8, the folder's names joined by '\'
   std::vector<std::string> command;
-  std::vector<std::string> folders;  // the base names of its folders' directory entries
-  bool has_menu = false;             // a link without a group has none
+  std::size_t depth = 0;  // of its groups; a link without a group has no menu file
 };
 
-// "/usr/bin/vim /etc/motd" starts vim with /etc/motd, as a Windows shortcut's Target does. Split
-// once a process for each location: a listing asks for every section's.
-const SplitLocation& SplitOnce(const std::string& location, const std::string& arguments) {
-  static std::map<std::pair<std::string, std::string>, SplitLocation> split;
-  const auto key = std::pair(location, arguments);
-  if (const auto known = split.find(key); known != split.end()) return known->second;
-  return split[key] = SplitTarget(
-             location, arguments,
-             [](const std::string& path) {
-               struct stat st;
-               return stat(path.c_str(), &st) == 0;
-             },
-             [](const std::string& path) { return IsProgramFile(path); });
+// "/usr/bin/vim /etc/motd" starts vim with /etc/motd, as a Windows shortcut's Target does.
+SplitLocation Split(const std::string& location, const std::string& arguments) {
+  return SplitTarget(
+      location, arguments,
+      [](const std::string& path) {
+        struct stat st;
+        return stat(path.c_str(), &st) == 0;
+      },
+      [](const std::string& path) { return IsProgramFile(path); });
 }
 
 // The files of the link `title` in `folder`; nothing (reported) when the link cannot be made.
+// `places`, when the menu can be found, is where an icon chosen earlier is kept.
 std::optional<LinkFiles> BuildLink(const char* folder_text, const char* title_text,
                                    const char* location_text, const char* arguments_text,
-                                   IconMemory* memory) {
+                                   const MenuPlaces* places) {
   std::string folder, title, location, arguments, refusal;
   if (!FolderToUtf8(folder_text, &folder) || !ToUtf8(title_text, "link title", &title) ||
       !ToUtf8(location_text, "link location", &location) ||
       !ToUtf8(arguments_text, "link arguments", &arguments)) {
     return std::nullopt;
   }
-  const SplitLocation& target = SplitOnce(location, arguments);
+  const SplitLocation target = Split(location, arguments);
   const auto link =
       ResolveLink(folder, title, target.location, target.arguments, System::kFreedesktop, &refusal);
   if (!link) {
     Report(refusal);
     return std::nullopt;
   }
+  const auto& section = CurrentOptions().section;
   LinkFiles made;
   made.command = LaunchCommand(link->location, link->arguments);
-  const std::vector<std::string> submenus = Submenus(link->submenus, &made.files);
-  made.folders = submenus;
   std::vector<std::string> path = link->submenus;
   path.push_back(link->title);
-  made.base = EntryBaseName(path);
+  made.place = EntryBaseName(path);
+  made.base = section ? SectionBaseName(*section) : LinkBaseName(path);
+  made.title = link->title;
+  made.depth = link->submenus.size();
+  std::vector<std::string> names, labels;
+  Submenus(link->submenus, made.base, &names, &labels, &made.files);
   // The menu before the entry: until the entry exists it names nothing, and an empty submenu
   // stays hidden. A link without a group has no menu: every desktop lists it where it lists the
   // programs of no category ("Other"), where some (Cinnamon's menu) would list no entry of the
   // menu's top.
-  if (!submenus.empty()) {
-    made.files.push_back({Kind::kMenu, made.base, MenuFile(submenus, made.base + ".desktop")});
-    made.has_menu = true;
+  if (made.depth > 0) {
+    made.files.push_back({Kind::kMenu, made.place, MenuFile(names, labels, made.base + ".desktop")});
   }
-  const auto& section = CurrentOptions().section;
-  std::string joined;
-  for (const std::string& name : link->submenus) joined += (joined.empty() ? "" : "\\") + name;
-  LinkRecord record{section.value_or(""), joined, link->location, CurrentOptions().owner};
+  for (const std::string& name : link->submenus) {
+    made.folder += (made.folder.empty() ? "" : "\\") + name;
+  }
+  LinkRecord record{section.value_or(""), made.folder, link->location, CurrentOptions().owner};
   // The icon the section names is refused as any value is; one taken from the system's files that
   // no entry could carry is passed over.
   const auto& chosen = CurrentOptions().icon;
@@ -174,19 +175,24 @@ std::optional<LinkFiles> BuildLink(const char* folder_text, const char* title_te
   // A terminal program's own entry says so, as it says its icon: the link runs it in one too.
   record.chosen_icon = !chosen;
   LinkTraits traits;
-  if (auto kept = KeptTraits(made.base, link->location)) {
+  std::optional<LinkTraits> kept;
+  if (places && !chosen) {
+    kept = KeptTraits(made.base, link->location, *places);
+    // An entry of an earlier version at the link's place, which this one takes over.
+    if (!kept && made.place != made.base) kept = KeptTraits(made.place, link->location, *places);
+  }
+  if (kept) {
     traits = std::move(*kept);
-  } else {
-    traits = ChooseLinkTraits(link->location, memory);
+  } else if (!chosen) {
+    traits = ChooseLinkTraits(link->location);
     if (!charset::IsValidUtf8(traits.icon) || IconRefusal(traits.icon)) {
       traits.icon = "application-x-executable";
     }
   }
   if (chosen) traits.icon = *chosen;
-  const std::string& icon = traits.icon;
   made.files.push_back({Kind::kApplication, made.base,
                         ApplicationEntry(link->title, made.command, section ? &record : nullptr,
-                                         icon, traits.terminal)});
+                                         traits.icon, traits.terminal)});
   return made;
 }
 
@@ -204,7 +210,18 @@ std::string ShellLine(const std::vector<std::string>& argv) {
 
 std::string AnsiText(const std::string& utf8) { return charset::ToAnsi(charset::DecodeUtf8(utf8)); }
 
-// The user's (or every user's) applications menu, as the life of links sees it.
+// The section a link's entry is for: the one it records, or for an entry named from a section that
+// records another (edited in place), the section its name gives, which finds it again.
+std::optional<std::string> SectionOf(const FoundLink& link) {
+  if (!link.keys.record) return std::nullopt;
+  const std::string& recorded = link.keys.record->section;
+  if (!IsSectionBaseName(link.base) || SectionBaseName(recorded) == link.base) return recorded;
+  if (const auto named = DecodeSectionBaseName(link.base)) return *named;
+  return recorded;
+}
+
+// The user's (or every user's) applications menu, as the life of links sees it. Everything is
+// read from the menu's files as the call asks: nothing is kept from one call to the next.
 class MenuLinks {
  public:
   using Plan = LinkFiles;
@@ -213,32 +230,47 @@ class MenuLinks {
 
   std::optional<Plan> PlanLink(const char* folder, const char* title, const char* location,
                                const char* arguments) {
-    if (!Places()) return BuildLink(folder, title, location, arguments, nullptr);
-    LinkIndex& index = LinkIndex::Current(*places_);
-    IconMemory memory{index.ReadState(kIconMemoryFile), places_->DirectoryOf(Kind::kApplication),
-                      index.Generation(), nullptr};
-    if (writes_ && !CurrentOptions().check_only) {
-      memory.keep = [&index](const std::string& text) { index.WriteState(kIconMemoryFile, text); };
-    }
-    return BuildLink(folder, title, location, arguments, &memory);
-  }
-
-  /// At the start of each call: what an earlier call wrote is read again. For the calls that
-  /// write: the index is asked anew, and a whole reading of the menu rebuilds it.
-  explicit MenuLinks(bool writes = false) : writes_(writes) {
-    ForgetWrittenFiles();
-    if (writes_ && Places()) LinkIndex::Current(*places_).BeginCall();
+    return BuildLink(folder, title, location, arguments, Places() ? &*places_ : nullptr);
   }
 
   bool Write(const Plan& link) {
     const Options& options = CurrentOptions();
     if (options.check_only) TellStart("run", ShellLine(link.command));
     if (!WriteEntryFiles(link.files)) return false;
-    if (Places()) LinkIndex::Current(*places_).Added(options.section, link.base, link.folders);
     // A link without a group has no menu file; an earlier toolkit's, which put it at the menu's
     // top, goes now that the entry lists it where the programs of no category are.
-    if (Places() && !link.has_menu) RemoveTopLevelMenu(link.base, *places_, options.check_only);
+    if (Places() && link.depth == 0) {
+      RemoveTopLevelMenu(link.place, {link.base, link.place}, *places_, options.check_only);
+    }
     return true;
+  }
+
+  /// The section's link at the name its section gives, and an entry of an earlier version at the
+  /// name the plan's place gives, when it records this section or none: the names tell, and no
+  /// other entry is read.
+  std::vector<Found> NamedLinks(const std::optional<std::string>& section, const Plan* place,
+                                bool* ok) {
+    std::vector<Found> found;
+    if (!Places()) {
+      *ok = false;
+      return found;
+    }
+    bool foreign = false;
+    if (section) {
+      if (auto link = ReadLink(SectionBaseName(*section), *places_, &foreign)) {
+        found.push_back(std::move(*link));
+      }
+    }
+    if (place && place->place != SectionBaseName(section.value_or(""))) {
+      if (auto link = ReadLink(place->place, *places_)) {
+        const auto recorded = RecordedSection(*link);
+        if (recorded ? section && SameSection(*recorded, *section) : true) {
+          found.push_back(std::move(*link));
+        }
+      }
+    }
+    *ok = !foreign;
+    return found;
   }
 
   std::vector<Found> Links(bool* ok) {
@@ -246,76 +278,103 @@ class MenuLinks {
       *ok = false;
       return {};
     }
-    LinkIndex::Current(*places_).BeginScan();
     return FindLinks(*places_, ok);
   }
 
-  std::optional<std::vector<Found>> IndexedLinks(const std::optional<std::string>& section,
-                                                 const Plan* place) {
-    if (!Places()) return std::nullopt;
-    const auto bases = LinkIndex::Current(*places_).Candidates(section, place != nullptr);
-    if (!bases) return std::nullopt;
-    std::vector<Found> found;
-    for (const std::string& base : *bases) {
-      auto link = ReadLink(base, *places_);
-      if (!link) continue;
-      const auto recorded = RecordedSection(*link);
-      if (recorded ? section && charset::EqualsIgnoringAsciiCase(*recorded, *section)
-                   : place && AtPlace(*link, *place)) {
-        found.push_back(std::move(*link));
-      }
+  /// The owner of `link` when it is another's than the calls': an entry of an earlier version
+  /// records none and is anyone's, and so is one whose owner is a settings file that is gone (a
+  /// settings file that moved takes its entries along).
+  std::optional<std::string> ForeignOwner(const Found& link) const {
+    if (!link.keys.record || !link.keys.record->owner || link.keys.record->owner->empty()) {
+      return std::nullopt;
     }
-    return found;
+    const std::string& owner = *link.keys.record->owner;
+    if (owner == CurrentOptions().owner.value_or("")) return std::nullopt;
+    struct stat st;
+    if (owner.starts_with('/') && lstat(owner.c_str(), &st) != 0 && errno == ENOENT) {
+      return std::nullopt;
+    }
+    return owner;
   }
 
-  void Reindex(const std::vector<Found>& links) {
-    if (writes_ && Places()) LinkIndex::Current(*places_).Rebuild(links);
+  /// The line that refuses `plan` when its place holds another section's link.
+  std::optional<std::string> Collision(const Plan& plan, const std::vector<Found>& earlier) {
+    if (!Places() || plan.depth == 0) return std::nullopt;
+    const auto menu = ReadOwnFile(Kind::kMenu, plan.place, *places_);
+    if (!menu) return std::nullopt;
+    for (const std::string& id : MenuEntries(*menu)) {
+      if (id == plan.base) continue;
+      if (std::any_of(earlier.begin(), earlier.end(),
+                      [&](const Found& old) { return old.base == id; })) {
+        continue;  // taken over
+      }
+      const auto other = ReadLink(id, *places_);
+      if (!other) continue;
+      return "refused: the link " + Quoted(plan.title) + " in the group " + Quoted(plan.folder) +
+             " is there already, made for [" + SectionOf(*other).value_or("") + "] (" +
+             Quoted(other->path) + "); give this link another title or group, or remove that one";
+    }
+    return std::nullopt;
   }
 
-  /// At the end of a call that wrote and did not fail.
-  void Seal() {
-    if (Places()) LinkIndex::Current(*places_).Seal();
-  }
-
-  std::optional<std::string> RecordedSection(const Found& link) const {
-    if (!link.keys.record) return std::nullopt;
-    return link.keys.record->section;
-  }
+  std::optional<std::string> RecordedSection(const Found& link) const { return SectionOf(link); }
   bool SameFile(const Found& link, const Plan& plan) const { return link.base == plan.base; }
-  bool AtPlace(const Found& link, const Plan& plan) const { return link.base == plan.base; }
+  bool AtPlace(const Found& link, const Plan& plan) const { return link.base == plan.place; }
   bool Unchanged(const Found&, const Plan& plan) {
     for (const EntryFile& file : plan.files) {
       if (!Places() || LookAtEntryFile(file, *places_) != FileState::kSame) return false;
     }
     return true;
   }
-  bool Remove(const Found& link) {
-    if (!Places() || !RemoveLinkFiles(link, *places_)) return false;
-    LinkIndex::Current(*places_).Removed(
-        RecordedSection(link), link.base,
-        link.keys.record ? FolderBases(link.keys.record->folder) : std::vector<std::string>{});
-    return true;
+  bool Leave(const Found& link, const Plan& plan) {
+    return Places() && LeaveEarlierPlace(link, plan.place, plan.depth, *places_);
+  }
+  bool Remove(const Found& link) { return Places() && RemoveLinkFiles(link, *places_); }
+  void TellRemoval(const Found& link) {
+    if (Places()) RemoveLinkFiles(link, *places_);
   }
   std::string PathOf(const Found& link) const { return link.path; }
   ListedLink Describe(const Found& link) const {
     const LinkRecord record = link.keys.record.value_or(LinkRecord{});
-    return {AnsiText(record.section), AnsiText(record.folder),
-            AnsiText(link.keys.name), AnsiText(record.location),
-            AnsiText(link.path),      AnsiText(record.owner.value_or(""))};
+    return {AnsiText(SectionOf(link).value_or("")), AnsiText(record.folder),
+            AnsiText(link.keys.name),               AnsiText(record.location),
+            AnsiText(link.path),                    AnsiText(record.owner.value_or(""))};
   }
   std::string Where() { return Places() ? places_->DirectoryOf(Kind::kApplication) : ""; }
 
+  /// Where the menu lies; nothing (reported) when it cannot be told.
+  const std::optional<MenuPlaces>& Menu() {
+    Places();
+    return places_;
+  }
+
  private:
-  // Where the menu lies, found once; false (reported) when it cannot be told.
+  // Where the menu lies, found once a call; false (reported) when it cannot be told.
   bool Places() {
-    if (!places_) places_ = FindMenuPlaces();
+    if (!places_ && !looked_) {
+      places_ = FindMenuPlaces();
+      looked_ = true;
+    }
     return places_.has_value();
   }
   std::optional<MenuPlaces> places_;
-  bool writes_;
+  bool looked_ = false;
 };
 
 static_assert(LinkStore<MenuLinks>);
+
+// Runs `call` on a store of its own, holding the menu's lock unless it only looks; 0 (reported)
+// when the lock cannot be had, or the menu found.
+template <typename Call>
+int Writing(Call call, int failed) {
+  MenuLinks store;
+  if (CurrentOptions().check_only) return call(store);
+  const auto& places = store.Menu();
+  if (!places) return failed;
+  const MenuLock lock(*places);
+  if (!lock.held()) return failed;
+  return call(store);
+}
 
 }  // namespace
 }  // namespace stkit
@@ -323,21 +382,17 @@ static_assert(LinkStore<MenuLinks>);
 extern "C" {
 
 __attribute__((visibility("default"))) int fCreateShellFolder(const char* group) {
-  const stkit::MenuLock lock;
-  stkit::MenuLinks store(true);
-  const int made = stkit::CreateShellFolder(group);
-  if (made) store.Seal();
-  return made;
+  return stkit::CreateShellFolder(group);
 }
 
 __attribute__((visibility("default"))) int fCreateShellLink(const char* folder, const char* title,
                                                             const char* location,
                                                             const char* arguments) {
-  const stkit::MenuLock lock;
-  stkit::MenuLinks store(true);
-  const int made = stkit::CreateLink(store, folder, title, location, arguments);
-  if (made) store.Seal();
-  return made;
+  return stkit::Writing(
+      [&](stkit::MenuLinks& store) {
+        return stkit::CreateLink(store, folder, title, location, arguments);
+      },
+      0);
 }
 
 __attribute__((visibility("default"))) void stkitSetOptions(int options, const char* section) {
@@ -365,11 +420,8 @@ __attribute__((visibility("default"))) int stkitLinkState(const char* folder, co
 }
 
 __attribute__((visibility("default"))) int stkitRemoveLink(const char* folder, const char* title) {
-  const stkit::MenuLock lock;
-  stkit::MenuLinks store(true);
-  const int removed = stkit::RemoveLink(store, folder, title);
-  if (removed >= 0) store.Seal();
-  return removed;
+  return stkit::Writing(
+      [&](stkit::MenuLinks& store) { return stkit::RemoveLink(store, folder, title); }, -1);
 }
 
 __attribute__((visibility("default"))) int stkitListLinks(StkitLinkVisitor visit, void* context) {

@@ -21,7 +21,6 @@
 #include "stkit/common/request.h"
 #include "stkit/xdg/base_directories.h"
 #include "stkit/xdg/fd.h"
-#include "stkit/xdg/folder_stamp.h"
 #include "stkit/xdg/key_file.h"
 #include "text/ascii.h"
 #include "text/utf8.h"
@@ -145,57 +144,71 @@ struct EntryIcon {
   std::string runs, runs_name, icon;
 };
 
-// The desktop entries directly in `dir` that name an icon, in the order the folder lists them,
-// and the folders in it; read once a process (pindrel's own entries, which are passed over, do
-// not change what is read).
-struct EntryFolder {
-  std::vector<EntryIcon> entries;
-  std::vector<std::string> folders;
-};
-const EntryFolder& ReadEntryFolder(const std::string& dir) {
-  static std::map<std::string, EntryFolder> read;
-  if (const auto known = read.find(dir); known != read.end()) return known->second;
-  EntryFolder& folder = read[dir];
+// What a desktop entry of another application's says, read from `text`; nothing when it says
+// nothing of a link's.
+std::optional<EntryIcon> ReadEntryIcon(const std::string& text) {
+  const DesktopKeys keys = ReadDesktopKeys(text);
+  if (keys.hidden || (keys.icon.empty() && !keys.terminal)) return std::nullopt;
+  std::string runs = ExecProgram(keys.try_exec.empty() ? keys.exec : keys.try_exec);
+  std::string runs_name = BaseName(runs);
+  return EntryIcon{std::move(runs), std::move(runs_name),
+                   keys.icon + (keys.terminal ? kTerminal : "")};
+}
+
+// What the entry says when it runs `program`: a program of one of its names that is the same file.
+std::optional<std::string> IconFor(const EntryIcon& entry, const Program& program) {
+  if ((entry.runs_name == program.name || entry.runs_name == program.real_name) &&
+      ProgramFile(entry.runs) == program.file) {
+    return entry.icon;
+  }
+  return std::nullopt;
+}
+
+// The entries named after `program` (NAME.desktop, for each of its names) directly in the
+// applications folders, in the data directories' order: they are looked at before any folder is
+// read, so that a program's own entry costs the same however many others are installed.
+std::optional<std::string> IconOfNamedEntry(const Program& program) {
+  for (const std::string& data : SearchDirectories(Base::kData)) {
+    for (const std::string* name : {&program.name, &program.real_name}) {
+      if (name == &program.real_name && program.real_name == program.name) break;
+      if (name->empty() || name->find('/') != std::string::npos) continue;
+      const auto text = ReadFile(data + "/applications/" + *name + ".desktop");
+      if (!text) continue;
+      if (const auto entry = ReadEntryIcon(*text)) {
+        if (auto icon = IconFor(*entry, program)) return icon;
+      }
+    }
+  }
+  return std::nullopt;
+}
+
+// The Icon of the first desktop entry below `dir` (to `depth` folders down) that runs `program`, in
+// the order the folder lists them. Only those are looked up, so that an entry of another name
+// costs no search of PATH.
+std::optional<std::string> IconOfEntryFor(const std::string& dir, const Program& program,
+                                          int depth) {
   DIR* entries = opendir(dir.c_str());
-  if (!entries) return folder;
+  if (!entries) return std::nullopt;
+  std::vector<std::string> folders;
+  std::optional<std::string> icon;
   while (const dirent* entry = readdir(entries)) {
     const std::string name = entry->d_name;
     if (name[0] == '.') continue;
     if (entry->d_type == DT_DIR) {
-      folder.folders.push_back(dir + "/" + name);
+      folders.push_back(dir + "/" + name);
       continue;
     }
     if (!name.ends_with(".desktop") || name.starts_with("pindrel-")) continue;
     const auto text = ReadFile(dir + "/" + name);
     if (!text) continue;
-    const DesktopKeys keys = ReadDesktopKeys(*text);
-    if (keys.hidden || (keys.icon.empty() && !keys.terminal)) continue;
-    std::string runs = ExecProgram(keys.try_exec.empty() ? keys.exec : keys.try_exec);
-    std::string runs_name = BaseName(runs);
-    folder.entries.push_back(
-        {std::move(runs), std::move(runs_name), keys.icon + (keys.terminal ? kTerminal : "")});
+    if (const auto found = ReadEntryIcon(*text)) {
+      if ((icon = IconFor(*found, program))) break;
+    }
   }
   closedir(entries);
-  return folder;
-}
-
-// The Icon of the first desktop entry below `dir` (to `depth` folders down) that runs `program`:
-// a program of one of its names that is the same file. Only those are looked up, so that an
-// entry of another name costs no search of PATH.
-std::optional<std::string> IconOfEntryFor(const std::string& dir, const Program& program, int depth,
-                                          std::vector<std::string>* read) {
-  const EntryFolder& folder = ReadEntryFolder(dir);
-  read->push_back(dir);
-  for (const EntryIcon& entry : folder.entries) {
-    if ((entry.runs_name == program.name || entry.runs_name == program.real_name) &&
-        ProgramFile(entry.runs) == program.file) {
-      return entry.icon;
-    }
-  }
-  if (depth > 0) {
-    for (const std::string& inner : folder.folders) {
-      if (auto icon = IconOfEntryFor(inner, program, depth - 1, read)) return icon;
-    }
+  if (icon || depth == 0) return icon;
+  for (const std::string& inner : folders) {
+    if ((icon = IconOfEntryFor(inner, program, depth - 1))) return icon;
   }
   return std::nullopt;
 }
@@ -279,115 +292,6 @@ bool ThemeHasIcon(const std::string& name) {
   return false;
 }
 
-// What an IconMemory's text says: lines "path P", "data D" (one a data directory), "folder STAMP
-// P" ("folder - P": none there), "indexed GENERATION P", "answer DEVICE INODE LOCATION<TAB>ICON"
-// (an empty icon: no entry gives one).
-struct Remembered {
-  std::string path;
-  std::vector<std::string> data, lines;  // lines: of folders and the indexed folder
-  std::vector<std::string> answers;      // newest last
-};
-
-constexpr std::size_t kRememberedAnswers = 64;
-
-std::string CurrentPath() {
-  const char* path = std::getenv("PATH");
-  return path ? path : "\x01";  // unset
-}
-
-Remembered ReadMemory(const std::string& text) {
-  Remembered memory;
-  for (const std::string& line : Split(text, '\n')) {
-    if (line.starts_with("path ")) memory.path = line.substr(5);
-    if (line.starts_with("data ")) memory.data.push_back(line.substr(5));
-    if (line.starts_with("folder ") || line.starts_with("indexed ")) memory.lines.push_back(line);
-    if (line.starts_with("answer ")) memory.answers.push_back(line.substr(7));
-  }
-  return memory;
-}
-
-std::string FolderLine(const std::string& dir, const IconMemory& memory, bool* vouched) {
-  *vouched = true;
-  if (dir == memory.indexed_folder) {
-    *vouched = memory.generation.has_value();
-    return "indexed " + std::to_string(memory.generation.value_or(0)) + " " + dir;
-  }
-  const auto stamp = StampOf(dir);
-  if (stamp && IsRecent(*stamp)) *vouched = false;
-  return "folder " + (stamp ? stamp->Text() : "-") + " " + dir;
-}
-
-// Whether what `memory` was read from is as it was.
-bool MemoryHolds(const Remembered& memory, const IconMemory& now) {
-  if (memory.path != CurrentPath() || memory.data != SearchDirectories(Base::kData)) return false;
-  for (const std::string& line : memory.lines) {
-    const std::size_t dir = line.find(" /");  // no stamp holds a '/'
-    bool vouched = false;
-    if (dir == std::string::npos || FolderLine(line.substr(dir + 1), now, &vouched) != line ||
-        !vouched) {
-      return false;
-    }
-  }
-  return true;
-}
-
-std::string AnswerKey(const std::string& location, const FileId& file) {
-  return std::to_string(file.device) + " " + std::to_string(file.inode) + " " + location + "\t";
-}
-
-// The icon of an installed entry for the program at `location` as the memory has it: nothing
-// when it does not know; an empty text when no entry gives one.
-std::optional<std::string> RememberedIcon(const IconMemory& memory, const std::string& location,
-                                          const FileId& file) {
-  const Remembered remembered = ReadMemory(memory.text);
-  // A memory found to hold is not asked about again in this process (a listing asks for every
-  // section's icon).
-  static std::string vouched;
-  const std::string asked =
-      memory.text + '\n' + (memory.generation ? std::to_string(*memory.generation) : "-");
-  if (asked != vouched) {
-    if (!MemoryHolds(remembered, memory)) return std::nullopt;
-    vouched = asked;
-  }
-  const std::string key = AnswerKey(location, file);
-  for (const std::string& answer : remembered.answers) {
-    if (answer.starts_with(key)) return answer.substr(key.size());
-  }
-  return std::nullopt;
-}
-
-void Remember(IconMemory& memory, const std::string& location, const FileId& file,
-              const std::string& icon, const std::vector<std::string>& read) {
-  if (!memory.keep || location.find_first_of("\t\n") != std::string::npos) return;
-  Remembered remembered = ReadMemory(memory.text);
-  if (!MemoryHolds(remembered, memory))
-    remembered = {CurrentPath(), SearchDirectories(Base::kData), {}, {}};
-  for (const std::string& dir : remembered.data) {
-    if (dir.find('\n') != std::string::npos || !dir.starts_with('/')) return;
-  }
-  for (const std::string& dir : read) {
-    bool vouched = false;
-    const std::string line = FolderLine(dir, memory, &vouched);
-    if (!vouched) return;
-    if (std::find(remembered.lines.begin(), remembered.lines.end(), line) ==
-        remembered.lines.end()) {
-      remembered.lines.push_back(line);
-    }
-  }
-  const std::string key = AnswerKey(location, file);
-  std::erase_if(remembered.answers, [&](const std::string& a) { return a.starts_with(key); });
-  remembered.answers.push_back(key + icon);
-  if (remembered.answers.size() > kRememberedAnswers)
-    remembered.answers.erase(remembered.answers.begin());
-  std::string text = "path " + remembered.path + "\n";
-  for (const std::string& dir : remembered.data) text += "data " + dir + "\n";
-  for (const std::string& line : remembered.lines) text += line + "\n";
-  for (const std::string& answer : remembered.answers) text += "answer " + answer + "\n";
-  if (text == memory.text) return;
-  memory.text = text;
-  memory.keep(text);
-}
-
 // A program's icon when no entry of its names one: its own name's in the theme, else the generic.
 std::string ProgramIconByName(const std::string& name) {
   if (!name.empty() && name.find_first_of(" \t") == std::string::npos && ThemeHasIcon(name)) {
@@ -396,23 +300,19 @@ std::string ProgramIconByName(const std::string& name) {
   return "application-x-executable";
 }
 
-LinkTraits ProgramTraits(const std::string& location, IconMemory* memory) {
+LinkTraits ProgramTraits(const std::string& location) {
   const std::string name = BaseName(location);
   if (const auto file = ProgramFile(location)) {
-    std::optional<std::string> icon =
-        memory ? RememberedIcon(*memory, location, *file) : std::nullopt;
-    if (!icon) {
-      std::string real_name = name;
-      if (char* real = realpath(ProgramPath(location).c_str(), nullptr)) {
-        real_name = BaseName(real);
-        std::free(real);
-      }
-      const Program program{*file, name, real_name};
-      std::vector<std::string> read;
-      for (const std::string& data : SearchDirectories(Base::kData)) {
-        if ((icon = IconOfEntryFor(data + "/applications", program, 3, &read))) break;
-      }
-      if (memory) Remember(*memory, location, *file, icon.value_or(""), read);
+    std::string real_name = name;
+    if (char* real = realpath(ProgramPath(location).c_str(), nullptr)) {
+      real_name = BaseName(real);
+      std::free(real);
+    }
+    const Program program{*file, name, real_name};
+    std::optional<std::string> icon = IconOfNamedEntry(program);
+    for (const std::string& data : SearchDirectories(Base::kData)) {
+      if (icon) break;
+      icon = IconOfEntryFor(data + "/applications", program, 3);
     }
     if (icon) {
       LinkTraits traits;
@@ -578,26 +478,21 @@ std::string AddressIcon(const std::string& location) {
 
 namespace {
 
-LinkTraits ChooseTraits(const std::string& location, IconMemory* memory) {
+LinkTraits ChooseTraits(const std::string& location) {
   if (IsAddress(location)) return {AddressIcon(location)};
-  if (location.find('/') == std::string::npos) return ProgramTraits(location, memory);
+  if (location.find('/') == std::string::npos) return ProgramTraits(location);
   struct stat st;
   if (stat(location.c_str(), &st) != 0) {  // one to come
     if (IsDocumentToCome(location)) return {DocumentIcon(location)};
-    return ProgramTraits(location, memory);
+    return ProgramTraits(location);
   }
   if (S_ISDIR(st.st_mode)) return {"folder"};
-  if (IsProgramFile(location, st)) return ProgramTraits(location, memory);
+  if (IsProgramFile(location, st)) return ProgramTraits(location);
   return {DocumentIcon(location)};
 }
 
 }  // namespace
 
-LinkTraits ChooseLinkTraits(const std::string& location, IconMemory* memory) {
-  // Chosen once a process for each location: a listing asks for every section's.
-  static std::map<std::string, LinkTraits> chosen;
-  if (const auto known = chosen.find(location); known != chosen.end()) return known->second;
-  return chosen[location] = ChooseTraits(location, memory);
-}
+LinkTraits ChooseLinkTraits(const std::string& location) { return ChooseTraits(location); }
 
 }  // namespace stkit

@@ -3,28 +3,11 @@
 #pragma once
 
 #include <cstddef>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace stkit {
-
-/// What the icon lookup keeps between runs, so that a program's icon costs the same however many
-/// desktop entries are installed: which installed entry (if any) gives the icon of each program
-/// asked about lately, with what that answer was read from (PATH, the data directories, each
-/// applications folder's stamp). An answer is used only while all of that is as it was; a folder
-/// whose stamp was less than two seconds old is not vouched for, so nothing is kept then.
-struct IconMemory {
-  std::string text;  // as kept last
-  /// The applications folder that the toolkit's index covers, and while the index holds, its
-  /// generation (LinkIndex::Generation): the toolkit's own writes there change its stamp, not
-  /// the entries of others in it.
-  std::string indexed_folder;
-  std::optional<unsigned long long> generation;
-  /// Keeps a new text; null for a call that only looks.
-  std::function<void(const std::string&)> keep;
-};
 
 /// What the system's files say of a link to a location: the icon it shows, and whether it runs in a
 /// terminal.
@@ -35,11 +18,11 @@ struct LinkTraits {
 
 /// The traits of a link to `location`. For a program, the Icon of an installed desktop entry that
 /// runs the same file, else a theme or pixmap icon of the program's name, else
-/// "application-x-executable", and that entry's Terminal; for a folder "folder"; for a document
-/// its content type's icon in the MIME database; for an address the icon of the application that
-/// opens its scheme, else "text-html" (http, https) or "applications-internet". With `memory`, a
-/// program's answer comes from it when it holds, and is kept in it otherwise.
-LinkTraits ChooseLinkTraits(const std::string& location, IconMemory* memory = nullptr);
+/// "application-x-executable", and that entry's Terminal (an entry named after the program, as
+/// NAME.desktop, is asked first, before any folder is read); for a folder "folder"; for a
+/// document its content type's icon in the MIME database; for an address the icon of the
+/// application that opens its scheme, else "text-html" (http, https) or "applications-internet".
+LinkTraits ChooseLinkTraits(const std::string& location);
 
 /// Whether an icon theme's cache `bytes` (the format of gtk-update-icon-cache: big-endian offsets,
 /// a hash of names, chains of icons) holds an icon named `name`; nothing when the cache does not

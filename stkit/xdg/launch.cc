@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
-#include <map>
 #include <utility>
 
 #include "stkit/common/report.h"
@@ -57,12 +56,7 @@ std::vector<std::string> Command(const std::string& location, const std::string&
 }  // namespace
 
 std::vector<std::string> LaunchCommand(const std::string& location, const std::string& arguments) {
-  // Made once a process for each location, and warned about once: a listing asks for every
-  // section's.
-  static std::map<std::pair<std::string, std::string>, std::vector<std::string>> made;
-  const auto key = std::pair(location, arguments);
-  if (const auto known = made.find(key); known != made.end()) return known->second;
-  return made[key] = Command(location, arguments);
+  return Command(location, arguments);
 }
 
 }  // namespace stkit

@@ -13,9 +13,9 @@
 #include <optional>
 #include <set>
 
+#include "stkit/common/options.h"
 #include "stkit/common/report.h"
 #include "stkit/xdg/entry_names.h"
-#include "stkit/xdg/link_index.h"
 #include "stkit/xdg/menu_store.h"
 #include "text/ascii.h"
 
@@ -32,8 +32,17 @@ std::vector<std::string> OwnNames(int dir, std::string_view extension) {
   return names;
 }
 
+// The line that leaves the thing at `path` alone, by errno after ReadMenuFile failed.
+std::string LeftAlone(const std::string& path) {
+  return "left alone: " + Quoted(path) +
+         (errno == ELOOP    ? std::string(" is a symbolic link")
+          : errno == EISDIR ? std::string(" is not a plain file")
+                            : ": " + Why());
+}
+
 // Removes `name` from `dir` when it is a plain file that carries the mark and is still the one
-// looked at. `*text` receives what it held. True when it is gone or was never there.
+// looked at; with the option to check only, tells that it would. `*text` receives what it held.
+// True when it is gone or was never there.
 bool RemoveOwnFile(int dir, const std::string& directory, const std::string& name,
                    std::string* text, bool* ok) {
   // A name, never a path: what is removed lies in the folder that was opened.
@@ -47,10 +56,7 @@ bool RemoveOwnFile(int dir, const std::string& directory, const std::string& nam
   const std::string path = directory + "/" + name;
   if (!held) {
     if (errno == ENOENT) return true;
-    Report("left alone: " + Quoted(path) +
-           (errno == ELOOP    ? std::string(" is a symbolic link")
-            : errno == EISDIR ? std::string(" is not a plain file")
-                              : ": " + Why()));
+    Report(LeftAlone(path));
     *ok = false;
     return false;
   }
@@ -60,10 +66,13 @@ bool RemoveOwnFile(int dir, const std::string& directory, const std::string& nam
     return false;
   }
   if (text) *text = *held;
-  ForgetFoundFiles();
-  ForgetWrittenFiles();
+  if (CurrentOptions().check_only) {
+    TellFile(FileAction::kRemove, path, &*held);
+    return true;
+  }
   // Moved aside, then checked: a file that took the name since it was looked at goes back.
-  const std::string aside = TemporaryName();
+  const std::string aside = TemporaryName(name);
+  unlinkat(dir, aside.c_str(), 0);  // a killed run's, under the lock
   if (renameat2(dir, name.c_str(), dir, aside.c_str(), RENAME_NOREPLACE) != 0) {
     if (errno == ENOENT) return true;
     if (errno == EINVAL || errno == ENOSYS) {  // a file system that cannot: checked, then removed
@@ -89,19 +98,71 @@ bool RemoveOwnFile(int dir, const std::string& directory, const std::string& nam
   return true;
 }
 
+// The folder path a link records, as names.
+std::vector<std::string> FolderNames(const std::string& folder) {
+  std::vector<std::string> names;
+  for (std::size_t at = 0; !folder.empty() && at <= folder.size();) {
+    const std::size_t end = std::min(folder.find('\\', at), folder.size());
+    names.push_back(folder.substr(at, end - at));
+    at = end + 1;
+  }
+  return names;
+}
+
+// Removes the menu file `name` in `dir` when it still puts the entry `base` in the menu; `*named`
+// receives the group files it named. True when it is gone, was never there, or is another's.
+bool RemoveMenuOf(int dir, const std::string& directory, const std::string& name,
+                  const std::string& base, std::vector<std::string>* named, bool* ok) {
+  Fd held;
+  const auto text = ReadMenuFile(dir, name, kLongestEntry, &held);
+  if (!text) {
+    if (errno == ENOENT) return true;
+    Report(LeftAlone(directory + "/" + name));
+    *ok = false;
+    return false;
+  }
+  const auto entries = MenuEntries(*text);
+  if (!CarriesMark(*text) || std::find(entries.begin(), entries.end(), base) == entries.end()) {
+    return true;  // it puts another link there now
+  }
+  std::string removed;
+  if (!RemoveOwnFile(dir, directory, name, &removed, ok)) return false;
+  const auto directories = MenuDirectories(removed);
+  named->insert(named->end(), directories.begin(), directories.end());
+  return true;
+}
+
+// Removes the link `base`'s own group files deeper than `depth`, up to `deepest`.
+void RemoveGroupLabels(int dir, const std::string& directory, const std::string& base,
+                       std::size_t depth, std::size_t deepest, bool* ok) {
+  if (base.size() > kLongestLinkBase) return;  // an earlier version's, which had none
+  for (std::size_t level = depth + 1; level <= deepest; ++level) {
+    RemoveOwnFile(dir, directory, GroupLabelName(base, level) + ".directory", nullptr, ok);
+  }
+}
+
 }  // namespace
 
 std::vector<std::string> FolderBases(const std::string& folder) {
   std::vector<std::string> path, bases;
   // Longer than any folder a link is made in (a path's length): no record of the toolkit's.
   if (folder.size() > PATH_MAX) return bases;
-  for (std::size_t at = 0; !folder.empty() && at <= folder.size();) {
-    const std::size_t end = std::min(folder.find('\\', at), folder.size());
-    path.push_back(folder.substr(at, end - at));
+  for (std::string& name : FolderNames(folder)) {
+    path.push_back(std::move(name));
     bases.push_back(EntryBaseName(path));
-    at = end + 1;
   }
   return bases;
+}
+
+std::string PlaceOf(const FoundLink& link) {
+  if (!IsSectionBaseName(link.base)) return link.base;
+  if (!link.keys.record || link.keys.record->folder.empty() ||
+      link.keys.record->folder.size() > PATH_MAX) {
+    return "";
+  }
+  std::vector<std::string> path = FolderNames(link.keys.record->folder);
+  path.push_back(link.keys.name);
+  return EntryBaseName(path);
 }
 
 std::vector<FoundLink> FindLinks(const MenuPlaces& places, bool* ok) {
@@ -115,96 +176,143 @@ std::vector<FoundLink> FindLinks(const MenuPlaces& places, bool* ok) {
     return links;
   }
   for (const std::string& name : OwnNames(dir.get(), ".desktop")) {
-    const std::string path = directory + "/" + name;
-    // What this call wrote there is not read back.
-    std::optional<std::string> text;
-    if (const std::string* known = WrittenThisCall(path)) {
-      text = *known;
-    } else {
-      Fd file;
-      text = ReadMenuFile(dir.get(), name, kLongestEntry, &file);
-      if (!text || !CarriesMark(*text)) continue;
-      RememberFoundFile(path, *text);
-    }
-    links.push_back({name.substr(0, name.size() - 8), path, ReadEntryKeys(*text)});
+    Fd file;
+    const auto text = ReadMenuFile(dir.get(), name, kLongestEntry, &file);
+    if (!text || !CarriesMark(*text)) continue;
+    links.push_back({name.substr(0, name.size() - 8), directory + "/" + name, ReadEntryKeys(*text)});
   }
   return links;
 }
 
-std::optional<FoundLink> ReadLink(const std::string& base, const MenuPlaces& places) {
-  const MutedReports muted;  // a folder that cannot be read has no link to give; its caller says so
-  const auto text = ReadOwnFile(Kind::kApplication, base, places);
-  if (!text) return std::nullopt;
-  return FoundLink{base, places.DirectoryOf(Kind::kApplication) + "/" + base + ".desktop",
-                   ReadEntryKeys(*text)};
+std::optional<FoundLink> ReadLink(const std::string& base, const MenuPlaces& places,
+                                  bool* foreign) {
+  bool made = false;
+  const std::string directory = places.DirectoryOf(Kind::kApplication);
+  std::optional<Fd> dir;
+  {
+    const MutedReports muted;  // a folder that cannot be read has no link to give; its caller says so
+    dir = OpenMenuDirectory(directory, places, false, &made);
+  }
+  if (dir->get() < 0) return std::nullopt;
+  const std::string path = directory + "/" + base + ".desktop";
+  Fd file;
+  const auto text = ReadMenuFile(dir->get(), base + ".desktop", kLongestEntry, &file);
+  if (!text || !CarriesMark(*text)) {
+    if (foreign && (text || errno != ENOENT)) {
+      Report(text ? "left alone: " + Quoted(path) + " was not written by pindrel" : LeftAlone(path));
+      *foreign = true;
+    }
+    return std::nullopt;
+  }
+  return FoundLink{base, path, ReadEntryKeys(*text)};
 }
 
 bool RemoveLinkFiles(const FoundLink& link, const MenuPlaces& places) {
   bool ok = true, made = false;
+  const bool check_only = CurrentOptions().check_only;
   const std::string applications = places.DirectoryOf(Kind::kApplication);
   const std::string merged = places.DirectoryOf(Kind::kMenu);
   const std::string directories = places.DirectoryOf(Kind::kDirectoryEntry);
   const Fd applications_dir = OpenMenuDirectory(applications, places, false, &made);
   if (applications_dir.get() < 0) return false;
-  // A removal that ends half-done leaves the index unstamped, so that the next one cleans after it.
-  LinkIndex::Current(places).Unseal();
   // Hidden first: without its menu it would otherwise show among the programs of no category.
   Fd file;
   const std::string entry_name = link.base + ".desktop";
   const auto entry = ReadMenuFile(applications_dir.get(), entry_name, kLongestEntry, &file);
-  if (entry && CarriesMark(*entry) && !ReadEntryKeys(*entry).hidden &&
+  if (!check_only && entry && CarriesMark(*entry) && !ReadEntryKeys(*entry).hidden &&
       !WriteEntryFiles({{Kind::kApplication, link.base, HiddenEntry(*entry)}})) {
     return false;
   }
-  std::set<std::string> folders;
-  if (link.keys.record) {
-    for (const std::string& base : FolderBases(link.keys.record->folder)) folders.insert(base);
-  }
+  std::vector<std::string> named;
   const Fd merged_dir = OpenMenuDirectory(merged, places, false, &made);
+  const std::string place = PlaceOf(link);
   if (merged_dir.get() >= 0) {
-    std::string menu;
-    if (!RemoveOwnFile(merged_dir.get(), merged, link.base + ".menu", &menu, &ok)) return false;
-    for (const std::string& base : MenuDirectories(menu)) folders.insert(base);
+    if (!place.empty() &&
+        !RemoveMenuOf(merged_dir.get(), merged, place + ".menu", link.base, &named, &ok)) {
+      return false;
+    }
   } else if (errno != ENOENT) {
     return false;
   }
   if (!RemoveOwnFile(applications_dir.get(), applications, entry_name, nullptr, &ok)) return false;
-  // The folders that another link lies in, or another menu file names, stay: as the index tells
-  // when it can, else by every menu file.
-  LinkIndex& index = LinkIndex::Current(places);
-  bool told = true;
-  for (auto folder = folders.begin(); told && folder != folders.end();) {
-    const auto named = index.NamedByOthers(*folder, link.base);
-    told = named.has_value();
-    folder = named.value_or(false) ? folders.erase(folder) : std::next(folder);
+  const Fd directories_dir = OpenMenuDirectory(directories, places, false, &made);
+  if (directories_dir.get() < 0) return ok && errno == ENOENT;
+  // The link's own group files: those its menu named, and those of each depth it records, which
+  // a removal that was stopped after its menu went still leaves.
+  const std::size_t depth =
+      link.keys.record ? FolderBases(link.keys.record->folder).size() : std::size_t{0};
+  RemoveGroupLabels(directories_dir.get(), directories, link.base, 0, depth, &ok);
+  // Earlier versions shared a group's files among its links: one goes when no other menu file
+  // names it, as every menu file tells.
+  std::set<std::string> shared;
+  if (!IsSectionBaseName(link.base) && link.keys.record) {
+    for (const std::string& base : FolderBases(link.keys.record->folder)) shared.insert(base);
   }
-  if (!told && merged_dir.get() >= 0) {
+  for (const std::string& base : named) {
+    if (base.starts_with(link.base + "--")) {
+      RemoveOwnFile(directories_dir.get(), directories, base + ".directory", nullptr, &ok);
+    } else {
+      shared.insert(base);
+    }
+  }
+  if (!shared.empty() && merged_dir.get() >= 0) {
     for (const std::string& name : OwnNames(merged_dir.get(), ".menu")) {
       Fd held;
       const auto text = ReadMenuFile(merged_dir.get(), name, kLongestEntry, &held);
       if (!text) continue;
-      for (const std::string& base : MenuDirectories(*text)) folders.erase(base);
+      for (const std::string& base : MenuDirectories(*text)) shared.erase(base);
     }
   }
-  const Fd directories_dir = OpenMenuDirectory(directories, places, false, &made);
-  if (directories_dir.get() < 0) return ok && errno == ENOENT;
-  for (const std::string& base : folders) {
+  for (const std::string& base : shared) {
     RemoveOwnFile(directories_dir.get(), directories, base + ".directory", nullptr, &ok);
   }
   return ok;
 }
 
-void RemoveTopLevelMenu(const std::string& base, const MenuPlaces& places, bool check_only) {
+bool LeaveEarlierPlace(const FoundLink& link, const std::string& place, std::size_t depth,
+                       const MenuPlaces& places) {
+  bool ok = true, made = false;
+  const std::string earlier = PlaceOf(link);
+  const std::string merged = places.DirectoryOf(Kind::kMenu);
+  std::vector<std::string> named;
+  if (!earlier.empty() && earlier != place) {
+    const Fd merged_dir = OpenMenuDirectory(merged, places, false, &made);
+    if (merged_dir.get() >= 0 &&
+        !RemoveMenuOf(merged_dir.get(), merged, earlier + ".menu", link.base, &named, &ok)) {
+      return false;
+    }
+  }
+  const std::size_t deepest =
+      link.keys.record ? FolderBases(link.keys.record->folder).size() : std::size_t{0};
+  if (deepest > depth) {
+    const std::string directories = places.DirectoryOf(Kind::kDirectoryEntry);
+    const Fd directories_dir = OpenMenuDirectory(directories, places, false, &made);
+    if (directories_dir.get() >= 0) {
+      RemoveGroupLabels(directories_dir.get(), directories, link.base, depth, deepest, &ok);
+    }
+  }
+  return ok;
+}
+
+void RemoveTopLevelMenu(const std::string& base, const std::vector<std::string>& entries,
+                        const MenuPlaces& places, bool check_only) {
   const MutedReports muted;
   bool made = false, ok = true;
   const std::string merged = places.DirectoryOf(Kind::kMenu);
   const Fd merged_dir = OpenMenuDirectory(merged, places, false, &made);
   if (merged_dir.get() < 0) return;
   const std::string name = base + ".menu";
+  Fd file;
+  const auto text = ReadMenuFile(merged_dir.get(), name, kLongestEntry, &file);
+  if (!text || !CarriesMark(*text)) return;
+  const auto included = MenuEntries(*text);
+  if (std::none_of(included.begin(), included.end(), [&](const std::string& id) {
+        return std::find(entries.begin(), entries.end(), id) != entries.end();
+      })) {
+    return;
+  }
   if (check_only) {
-    Fd file;
-    const auto text = ReadMenuFile(merged_dir.get(), name, kLongestEntry, &file);
-    if (text && CarriesMark(*text)) TellFile(FileAction::kRemove, merged + "/" + name, &*text);
+    TellFile(FileAction::kRemove, merged + "/" + name, &*text);
     return;
   }
   RemoveOwnFile(merged_dir.get(), merged, name, nullptr, &ok);

@@ -1,5 +1,5 @@
-// The links of the toolkit's found in the menu: finding the ones made for a settings section, and
-// removing one with the folders that only it used.
+// The links of the toolkit's found in the menu: a settings section's link at the names its section
+// and its place give, every link for a listing, and removing one with the files only it used.
 #pragma once
 
 #include <optional>
@@ -12,31 +12,48 @@
 namespace stkit {
 
 struct FoundLink {
-  std::string base;  // of its files' names
+  std::string base;  // of its desktop entry's name
   std::string path;  // of its desktop entry
   EntryKeys keys;
 };
 
-/// The base names of the directory entries of the submenus along `folder` (names joined by '\'),
-/// outermost first; none for a folder longer than any a link is made in.
+/// The names of the submenus along `folder` (names joined by '\'), outermost first: the base names
+/// of the group files that earlier versions shared among a group's links; none for a folder
+/// longer than any a link is made in.
 std::vector<std::string> FolderBases(const std::string& folder);
+
+/// The base name of the menu file that puts `link` in its group, named by the group and title it
+/// records (for a link of earlier versions, by its own name); empty for a link without a group.
+std::string PlaceOf(const FoundLink& link);
 
 /// Every desktop entry that carries the toolkit's mark, in name order; false (reported) in `*ok`
 /// when the applications directory cannot be read.
 std::vector<FoundLink> FindLinks(const MenuPlaces& places, bool* ok);
 
-/// The link of the toolkit's whose files are named `base`; nothing when there is none.
-std::optional<FoundLink> ReadLink(const std::string& base, const MenuPlaces& places);
+/// The link of the toolkit's whose entry is named `base`; nothing when there is none. Something
+/// else at the name (a symbolic link, a folder, a file the toolkit did not write) is reported, with
+/// `*foreign` set, when `foreign` is given; else passed over quietly.
+std::optional<FoundLink> ReadLink(const std::string& base, const MenuPlaces& places,
+                                  bool* foreign = nullptr);
 
 /// Removes `link`'s files, each only when it carries the toolkit's mark: first the desktop entry
-/// is hidden, so that no menu shows it while its menu goes; then its menu file, so that no menu
-/// names a removed entry; then the desktop entry; last its folders' directory entries that no
-/// other menu file names. Reports and returns false when a file was left alone or failed.
+/// is hidden, so that no menu shows it while its menu goes; then its menu file (when it still puts
+/// this very entry there), so that no menu names a removed entry; then the desktop entry; last the
+/// group files that its menu named and no other link's names. Reports and returns false when a
+/// file was left alone or failed. With the option to check only, tells what it would remove.
 bool RemoveLinkFiles(const FoundLink& link, const MenuPlaces& places);
+
+/// After `link` (as it was before the call) has been written anew as the entry `base` at the
+/// place `place` with `depth` groups: its menu file at an earlier place, and its group files
+/// deeper than `depth`, go. False (reported) when one fails.
+bool LeaveEarlierPlace(const FoundLink& link, const std::string& place, std::size_t depth,
+                       const MenuPlaces& places);
 
 /// Removes the menu file at `base` that an earlier toolkit wrote for a link without a group, which
 /// put the link at the menu's top, where some desktops list nothing: when it is a plain file that
-/// carries the mark; with `check_only` it tells that it would. Anything else there stays, unsaid.
-void RemoveTopLevelMenu(const std::string& base, const MenuPlaces& places, bool check_only);
+/// carries the mark and includes one of `entries`; with `check_only` it tells that it would.
+/// Anything else there stays, unsaid.
+void RemoveTopLevelMenu(const std::string& base, const std::vector<std::string>& entries,
+                        const MenuPlaces& places, bool check_only);
 
 }  // namespace stkit

@@ -4,20 +4,20 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <set>
 
 #include "stkit/common/options.h"
 #include "stkit/common/report.h"
 #include "stkit/common/request.h"
 #include "stkit/xdg/base_directories.h"
+#include "text/escape.h"
 
 namespace stkit {
 namespace {
@@ -116,27 +116,24 @@ std::optional<MenuPlaces> ReadMenuPlaces() {
 }  // namespace
 
 std::optional<MenuPlaces> FindMenuPlaces() {
-  // Found once a process for each kind of menu, reported once.
-  static std::optional<MenuPlaces> found[2];
-  static bool looked[2] = {false, false};
-  const int all_users = CurrentOptions().all_users ? 1 : 0;
-  if (!looked[all_users]) {
-    found[all_users] = ReadMenuPlaces();
-    looked[all_users] = true;
+  auto places = ReadMenuPlaces();
+  // A base that is no folder is refused before anything is made below it or beside it.
+  for (const std::string* base : {places ? &places->data : nullptr, places ? &places->config : nullptr}) {
+    if (!base) continue;
+    std::string existing = *base;  // its nearest folder that is there
+    struct stat st;
+    while (stat(existing.c_str(), &st) != 0 && errno == ENOENT) {
+      const std::size_t slash = existing.rfind('/');
+      existing = slash == 0 || slash == std::string::npos ? "/" : existing.substr(0, slash);
+    }
+    if (!S_ISDIR(st.st_mode)) {
+      Report("refused: " + Quoted(existing) + " is not a folder, so the menu cannot go below it; " +
+             "name a folder");
+      return std::nullopt;
+    }
   }
-  return found[all_users];
+  return places;
 }
-
-namespace {
-
-std::set<std::string>& MadeDirectories() {
-  static std::set<std::string> made;
-  return made;
-}
-
-}  // namespace
-
-bool MadeByThisProcess(const std::string& path) { return MadeDirectories().contains(path); }
 
 Fd OpenMenuDirectory(const std::string& path, const MenuPlaces& places, bool make, bool* made) {
   int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -145,7 +142,6 @@ Fd OpenMenuDirectory(const std::string& path, const MenuPlaces& places, bool mak
     if (!make) return Fd();
     if (!MakeDirectories(path, places.all_users ? 0755 : 0700, places.all_users)) return Fd();
     *made = true;
-    MadeDirectories().insert(path);
     fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   }
   if (fd < 0) {
@@ -156,19 +152,78 @@ Fd OpenMenuDirectory(const std::string& path, const MenuPlaces& places, bool mak
   return Fd(fd);
 }
 
-MenuLock::MenuLock() {
-  const std::string data = CurrentOptions().all_users
-                               ? (FindMenuPlaces() ? FindMenuPlaces()->data : std::string())
-                               : UserDirectory(Base::kData);
-  if (data.empty()) return;
-  fd_ = open(data.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd_ < 0) return;  // nothing there yet to be removed meanwhile
-  while (flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+namespace {
+
+constexpr char kLockName[] = ".pindrel.lock";
+constexpr auto kLockSaid = std::chrono::seconds(1);
+constexpr auto kLockGivenUp = std::chrono::seconds(10);
+
+// Who holds the lock on `fd`, for a message: "process 1234 (pindrel)".
+std::string LockHolder(int fd) {
+  struct flock probe = {};
+  probe.l_type = F_WRLCK;
+  probe.l_whence = SEEK_SET;
+  if (fcntl(fd, F_GETLK, &probe) != 0 || probe.l_type == F_UNLCK || probe.l_pid <= 0) {
+    return "another process";
   }
+  std::string holder = "process " + std::to_string(probe.l_pid);
+  const std::string comm = "/proc/" + std::to_string(probe.l_pid) + "/comm";
+  const Fd name(open(comm.c_str(), O_RDONLY | O_CLOEXEC));
+  if (name.get() >= 0) {
+    std::string text = ReadUpTo(name.get(), 16, 64);
+    if (!text.empty() && text.back() == '\n') text.pop_back();
+    if (!text.empty()) holder += " (" + charset::QuotedUtf8(text) + ")";
+  }
+  return holder;
 }
 
-MenuLock::~MenuLock() {
-  if (fd_ >= 0) close(fd_);
+}  // namespace
+
+MenuLock::MenuLock(const MenuPlaces& places) {
+  // A package build's tree gets nothing of ours but its entries; one build writes it.
+  if (places.staged) {
+    held_ = true;
+    return;
+  }
+  const std::string directory = places.DirectoryOf(Kind::kApplication);
+  const std::string path = directory + "/" + kLockName;
+  bool made = false;
+  const Fd dir = OpenMenuDirectory(directory, places, true, &made);
+  if (dir.get() < 0) return;
+  fd_ = Fd(openat(dir.get(), kLockName, O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
+                  0600));
+  struct stat st;
+  if (fd_.get() < 0 || fstat(fd_.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    Report("cannot lock the menu with " + Quoted(path) + ": " +
+           (fd_.get() >= 0 || errno == ELOOP ? std::string("it is not a plain file") : Why()));
+    fd_ = Fd();
+    return;
+  }
+  struct flock lock = {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  const auto start = std::chrono::steady_clock::now();
+  bool said = false;
+  while (fcntl(fd_.get(), F_SETLK, &lock) != 0) {
+    if (errno != EACCES && errno != EAGAIN && errno != EINTR) {
+      Report("cannot lock the menu with " + Quoted(path) + ": " + Why());
+      return;
+    }
+    const auto waited = std::chrono::steady_clock::now() - start;
+    if (waited >= kLockGivenUp) {
+      Report("gave up waiting for " + LockHolder(fd_.get()) + ", which has held the menu's lock " +
+             Quoted(path) + " for 10 seconds; run again once it has ended, or end it");
+      return;
+    }
+    if (!said && waited >= kLockSaid) {
+      Report("waiting for " + LockHolder(fd_.get()) + ", which holds the menu's lock " +
+             Quoted(path));
+      said = true;
+    }
+    const struct timespec pause = {0, 20'000'000};
+    nanosleep(&pause, nullptr);
+  }
+  held_ = true;
 }
 
 std::vector<std::string> NamesIn(int dir) {

@@ -29,25 +29,24 @@ std::optional<MenuPlaces> FindMenuPlaces();
 /// when it cannot; not reported when it does not exist and `make` is false.
 Fd OpenMenuDirectory(const std::string& path, const MenuPlaces& places, bool make, bool* made);
 
-/// True when this process made the directory `path` (OpenMenuDirectory with `make`): nothing in it
-/// is left from a run that ended before this one.
-bool MadeByThisProcess(const std::string& path);
-
 /// True when `name` in `dir` is the very file open as `file`.
 bool IsFile(int dir, const char* name, const Fd& file);
 
-/// While one lives, the runs and removals of the options' menu (the user's, or every user's) that
-/// write wait for each other: what one looks at, it writes or removes before another looks. Held
-/// on the menu's data directory, when there is one.
+/// While one lives, the calls that write the menu of `places` wait for each other: what one looks
+/// at, it writes or removes before another looks. Held on ".pindrel.lock" in the applications
+/// directory, made with it. A wait of more than a second says once for whom it waits, and one of
+/// ten seconds gives up; held() is false then (reported), and when the lock cannot be had at all.
+/// A staged tree is written by one build alone, and gets no lock file.
 class MenuLock {
  public:
-  MenuLock();
-  ~MenuLock();
+  explicit MenuLock(const MenuPlaces& places);
   MenuLock(const MenuLock&) = delete;
   MenuLock& operator=(const MenuLock&) = delete;
+  bool held() const { return held_; }
 
  private:
-  int fd_ = -1;
+  Fd fd_;  // closing it lets go of the lock
+  bool held_ = false;
 };
 
 /// The names in the open directory `dir`, "." and ".." left out, whatever was listed of it before:

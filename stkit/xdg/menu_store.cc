@@ -4,27 +4,22 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <signal.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <map>
-#include <set>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 
 #include "stkit/common/options.h"
 #include "stkit/common/report.h"
 #include "stkit/common/request.h"
 #include "stkit/xdg/desktop_entry.h"
-#include "stkit/xdg/link_index.h"
 #include "stkit/xdg/menu_places.h"
 #include "text/hex.h"
 
@@ -80,65 +75,8 @@ Existing Inspect(int dir, const std::string& path, const std::string& name, cons
   return Existing::kOurs;
 }
 
-// The files this process found holding what it would write, by path.
-std::unordered_map<std::string, std::string>& FoundTexts() {
-  static std::unordered_map<std::string, std::string> found;
-  return found;
-}
-bool SameAsFound(const std::string& path, const std::string& text) {
-  const auto known = FoundTexts().find(path);
-  return known != FoundTexts().end() && known->second == text;
-}
-void FoundSame(const std::string& path, const std::string& text) { FoundTexts()[path] = text; }
-
-// The files that this call wrote, which it takes as written, by path.
-std::unordered_map<std::string, std::string>& WrittenTexts() {
-  static std::unordered_map<std::string, std::string> written;
-  return written;
-}
-
-}  // namespace
-
-void ForgetFoundFiles() { FoundTexts().clear(); }
-
-void ForgetWrittenFiles() { WrittenTexts().clear(); }
-
-void RememberFoundFile(const std::string& path, const std::string& text) { FoundSame(path, text); }
-
-const std::string* WrittenThisCall(const std::string& path) {
-  const auto written = WrittenTexts().find(path);
-  return written == WrittenTexts().end() ? nullptr : &written->second;
-}
-
-namespace {
-
 constexpr char kTemporaryPrefix[] = ".pindrel-";
 constexpr char kTemporarySuffix[] = ".tmp";
-
-// The writer's process of a temporary file named as TemporaryName() names them (0 for the names
-// of earlier versions, which had none); -1 for any other name.
-long TemporaryWriter(std::string_view name) {
-  const std::size_t prefix = sizeof kTemporaryPrefix - 1, suffix = sizeof kTemporarySuffix - 1;
-  if (name.size() < prefix + 16 + suffix || !name.starts_with(kTemporaryPrefix) ||
-      !name.ends_with(kTemporarySuffix)) {
-    return -1;
-  }
-  name = name.substr(prefix, name.size() - prefix - suffix);
-  long pid = 0;
-  if (name.size() > 16) {
-    const std::string_view digits = name.substr(0, name.size() - 17);
-    if (digits.empty() || digits.size() > 9 || name[digits.size()] != '-') return -1;
-    for (const char c : digits) {
-      if (c < '0' || c > '9') return -1;
-      pid = pid * 10 + (c - '0');
-    }
-    name.remove_prefix(digits.size() + 1);
-  }
-  for (const char c : name) {
-    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return -1;
-  }
-  return name.size() == 16 ? pid : -1;
-}
 
 bool WriteAll(int fd, const std::string& text) {
   for (std::size_t done = 0; done < text.size();) {
@@ -195,15 +133,9 @@ struct Target {
 // Writes `target`'s text to a temporary file beside it and puts that in place. False (reported)
 // on failure.
 bool Write(Target& target) {
-  ForgetFoundFiles();
   const int dir = target.dir;
-  std::string temporary;
-  Fd out;
-  for (int attempt = 0; attempt < 16 && out.get() < 0; ++attempt) {
-    temporary = TemporaryName();
-    out = Fd(openat(dir, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
-    if (out.get() < 0 && errno != EEXIST) break;
-  }
+  const std::string temporary = TemporaryName(target.name);
+  Fd out = MakeTemporary(dir, temporary);
   if (out.get() < 0) {
     Report("cannot write " + Quoted(target.path) + ": " + Why());
     return false;
@@ -218,10 +150,7 @@ bool Write(Target& target) {
   // Another file may take the name meanwhile: one that another run of pindrel wrote is replaced
   // in turn, any other is left alone.
   for (int attempt = 0; failure.empty(); ++attempt) {
-    if (PutInPlace(dir, temporary.c_str(), target.name.c_str(), target.ours)) {
-      WrittenTexts()[target.path] = text;
-      return true;
-    }
+    if (PutInPlace(dir, temporary.c_str(), target.name.c_str(), target.ours)) return true;
     if (errno != EEXIST || attempt == 16) {
       failure = Why();
       break;
@@ -241,32 +170,27 @@ bool Write(Target& target) {
 
 }  // namespace
 
-void RemoveStaleTemporaries(int dir) {
-  const time_t now = time(nullptr);
-  for (const std::string& name : NamesIn(dir)) {
-    const long writer = TemporaryWriter(name);
-    struct stat st;
-    if (writer < 0 || writer == getpid() ||
-        fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
-        st.st_uid != geteuid()) {
-      continue;
-    }
-    const bool gone = writer > 0 && kill(static_cast<pid_t>(writer), 0) != 0 && errno == ESRCH;
-    if (gone || now - st.st_mtime > 60) unlinkat(dir, name.c_str(), 0);
+std::string TemporaryName(const std::string& name) {
+  // FNV-1a: the name needs only to differ from the names of the other files a run writes there.
+  std::uint64_t hash = 14695981039346656037ULL;
+  for (const char c : name) {
+    hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ULL;
   }
+  std::string text = kTemporaryPrefix;
+  for (int shift = 60; shift >= 0; shift -= 4) text.push_back(charset::kHexDigits[(hash >> shift) & 15]);
+  return text + kTemporarySuffix;
 }
 
-std::string TemporaryName() {
-  unsigned char random[8];
-  if (getrandom(random, sizeof random, GRND_NONBLOCK) != sizeof random) {
-    const auto seed = static_cast<unsigned long>(getpid()) * 2654435761UL ^
-                      static_cast<unsigned long>(time(nullptr));
-    std::memcpy(random, &seed, sizeof random);
+Fd MakeTemporary(int dir, const std::string& temporary) {
+  Fd out(openat(dir, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
+  struct stat st;
+  if (out.get() < 0 && errno == EEXIST &&
+      fstatat(dir, temporary.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+      st.st_uid == geteuid() && unlinkat(dir, temporary.c_str(), 0) == 0) {
+    out = Fd(openat(dir, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                    0644));
   }
-  std::string name = kTemporaryPrefix + std::to_string(getpid()) + "-";
-  for (const unsigned char byte : random)
-    name += {charset::kHexDigits[byte >> 4], charset::kHexDigits[byte & 15]};
-  return name + kTemporarySuffix;
+  return out;
 }
 
 bool WriteEntryFiles(const std::vector<EntryFile>& files) {
@@ -283,12 +207,6 @@ bool WriteEntryFiles(const std::vector<EntryFile>& files) {
     target.directory = directory;
     target.name = file.base + MenuPlaces::ExtensionOf(file.kind);
     target.path = directory + "/" + target.name;
-    // A file that this process found as it would write it is not read again (the group's
-    // directory entry, which the group's call and the link's both name), nor its directory opened.
-    if (SameAsFound(target.path, file.text)) {
-      target.existing = Existing::kSame;
-      continue;
-    }
     Fd& dir = directories[directory];
     bool made = false;
     if (dir.get() < 0) {
@@ -299,7 +217,6 @@ bool WriteEntryFiles(const std::vector<EntryFile>& files) {
     target.existing =
         Inspect(dir.get(), target.path, target.name, file.text, &target.ours, &target.before);
     if (target.existing == Existing::kRefused) return false;
-    if (target.existing == Existing::kSame) FoundSame(target.path, file.text);
   }
   for (Target& target : targets) {
     // Each file is told once, though the group's call and the link's both name it.
@@ -318,62 +235,33 @@ bool WriteEntryFiles(const std::vector<EntryFile>& files) {
     if (target.file->kind == Kind::kMenu && !places->staged) {
       LinkMergeDirectories(target.directory);
     }
-    if (target.existing != Existing::kSame) {
-      // A call that ends half-done leaves the index unstamped, so that the next one cleans after
-      // it.
-      LinkIndex::Current(*places).Unseal();
-      if (!Write(target)) return false;
-    }
+    if (target.existing != Existing::kSame && !Write(target)) return false;
     tell();
   }
   return true;
 }
 
-namespace {
-
-// The menu directory of `kind`, open; kept open for the process's next look, since a listing
-// looks at every section's files. -1 when it is not there.
-int LookedAtDirectory(Kind kind, const MenuPlaces& places) {
-  static std::map<std::string, Fd> opened;
-  const std::string directory = places.DirectoryOf(kind);
-  Fd& dir = opened[directory];
-  if (dir.get() < 0) {
-    bool made = false;
-    dir = OpenMenuDirectory(directory, places, false, &made);
-  }
-  return dir.get();
-}
-
-}  // namespace
-
 std::optional<std::string> ReadOwnFile(Kind kind, const std::string& base,
                                        const MenuPlaces& places) {
-  const int dir = LookedAtDirectory(kind, places);
-  if (dir < 0) return std::nullopt;
-  const std::string name = base + MenuPlaces::ExtensionOf(kind);
-  const std::string path = places.DirectoryOf(kind) + "/" + name;
-  if (const auto found = FoundTexts().find(path); found != FoundTexts().end()) return found->second;
+  bool made = false;
+  const Fd dir = OpenMenuDirectory(places.DirectoryOf(kind), places, false, &made);
+  if (dir.get() < 0) return std::nullopt;
   Fd held;
-  auto text = ReadMenuFile(dir, name, kLongestEntry, &held);
+  auto text = ReadMenuFile(dir.get(), base + MenuPlaces::ExtensionOf(kind), kLongestEntry, &held);
   if (!text || !CarriesMark(*text)) return std::nullopt;
-  // What the call then compares with what it would write is not read again.
-  FoundSame(path, *text);
   return text;
 }
 
 FileState LookAtEntryFile(const EntryFile& file, const MenuPlaces& places) {
-  const std::string directory = places.DirectoryOf(file.kind);
-  const int dir = LookedAtDirectory(file.kind, places);
-  if (dir < 0) return FileState::kMissing;
-  const std::string name = file.base + MenuPlaces::ExtensionOf(file.kind);
-  if (SameAsFound(directory + "/" + name, file.text)) return FileState::kSame;
+  bool made = false;
+  const Fd dir = OpenMenuDirectory(places.DirectoryOf(file.kind), places, false, &made);
+  if (dir.get() < 0) return FileState::kMissing;
   Fd held;
-  const auto text = ReadMenuFile(dir, name, file.text.size() + 1, &held);
+  const auto text = ReadMenuFile(dir.get(), file.base + MenuPlaces::ExtensionOf(file.kind),
+                                 file.text.size() + 1, &held);
   if (!text) return errno == ENOENT ? FileState::kMissing : FileState::kForeign;
   if (!CarriesMark(*text)) return FileState::kForeign;
-  if (*text != file.text) return FileState::kDiffers;
-  FoundSame(directory + "/" + name, file.text);
-  return FileState::kSame;
+  return *text == file.text ? FileState::kSame : FileState::kDiffers;
 }
 
 }  // namespace stkit

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "stkit/xdg/fd.h"
+
 namespace stkit {
 
 /// Where an entry's file goes.
@@ -31,36 +33,24 @@ struct EntryFile {
 /// looked at before any file is written: when one of them holds a file that the toolkit did not
 /// write, or something that is not a plain file, nothing is written. Each file appears whole or not
 /// at all, and is put in place only where nothing is or where the file of the toolkit's that was
-/// looked at still is. Stale temporary files of killed runs in those directories are removed.
-/// Reports and returns false when a file cannot be written; the files before it stay. With the
-/// option to check only, writes nothing and tells, for each file, whether it would be written,
-/// replaced or left as it is.
+/// looked at still is. Reports and returns false when a file cannot be written; the files before
+/// it stay. With the option to check only, writes nothing and tells, for each file, whether it
+/// would be written, replaced or left as it is.
 bool WriteEntryFiles(const std::vector<EntryFile>& files);
 
-/// A name for a file of this process's in a menu directory, beside one it writes or removes:
-/// ".pindrel-<pid>-<16 hex digits>.tmp". A later write removes those that a killed run left.
-std::string TemporaryName();
+/// The name of the temporary file beside `name` in a menu directory, the same for every run:
+/// ".pindrel-" and 16 hex digits of a hash of `name`. Writers take the menu's lock, so one that
+/// is there when a writer comes was left by a run that was killed, and is removed then.
+std::string TemporaryName(const std::string& name);
 
-/// Removes the temporary files that runs killed while writing or removing left in `dir`: plain
-/// files of this user with such names whose writer no longer runs or that are over a minute old.
-void RemoveStaleTemporaries(int dir);
+/// Makes the temporary file `temporary` in `dir`, for writing, removing a plain file of this user
+/// left there by a killed run; an invalid Fd, with errno set, when it cannot.
+Fd MakeTemporary(int dir, const std::string& temporary);
 
 struct MenuPlaces;
 
-/// A file found by WriteEntryFiles or LookAtEntryFile holding what they would write is not read
-/// again in the process, until it writes or removes a file: then this is called.
-void ForgetFoundFiles();
-/// A file that a call writes is taken as written for the rest of that call (WrittenThisCall),
-/// until it removes a file. At the start of each call, and at a removal, this is called.
-void ForgetWrittenFiles();
-/// What another reader of the process found at `path`, for them.
-void RememberFoundFile(const std::string& path, const std::string& text);
-/// What this call wrote at `path`; null when it wrote nothing there.
-const std::string* WrittenThisCall(const std::string& path);
-
 /// The text of the toolkit's own file `base` of `kind` (one that carries its mark), quietly;
-/// nothing when there is none. What it holds is remembered as found, so that a look at it with
-/// the same text, a write of the same text, or another read of it reads it no second time.
+/// nothing when there is none.
 std::optional<std::string> ReadOwnFile(Kind kind, const std::string& base,
                                        const MenuPlaces& places);
 
