@@ -38,15 +38,21 @@ const char* StateName(int state) {
   return state == 1 ? "installed" : state == 2 ? "changed" : "not installed";
 }
 
-// The command that removes the entry made for `section`, as its words.
-std::vector<std::wstring> RemovalCommand(Run& platform, const std::wstring& section) {
+// The command that removes the entry made for `section` by `owner`, as its words.
+std::vector<std::wstring> RemovalCommand(Run& platform, const std::wstring& section,
+                                         const std::wstring& owner) {
   std::vector<std::wstring> words = {L"pindrel"};
   if (platform.invocation().all_users) words.push_back(L"--system");
-  // Removal finds the orphan by its record: settings read from standard input are not needed
-  // again.
-  if (platform.ReadsOtherSettings() && !platform.ReadsStandardInput()) {
+  // Removal finds the orphan by its record, and only its owner may remove it: the command acts
+  // as that owner, by the settings file it came from or by name (settings read from standard
+  // input are not needed again, though their owner is).
+  const bool file = platform.ReadsOtherSettings() && !platform.ReadsStandardInput();
+  if (file && (owner.empty() || owner == platform.SettingsOwner())) {
     words.push_back(L"--file");
     words.push_back(platform.SettingsFile());
+  } else if (!owner.empty() && owner != platform.DefaultOwner()) {
+    words.push_back(L"--owner");
+    words.push_back(owner);
   }
   words.push_back(L"--remove");
   words.push_back(L"--");
@@ -119,7 +125,7 @@ int ListEntries(Run& platform) {
     }
     for (const Toolkit::Link& link : orphans) {
       nlohmann::ordered_json remove = nlohmann::ordered_json::array();
-      for (const std::wstring& word : RemovalCommand(platform, link.section)) {
+      for (const std::wstring& word : RemovalCommand(platform, link.section, link.owner)) {
         remove.push_back(Utf8(word));
       }
       document["orphans"].push_back({{"section", Utf8(link.section)},
@@ -151,7 +157,7 @@ int ListEntries(Run& platform) {
     Print(L"orphan " + Bracketed(link.section) + L": title " + Quoted(link.title) + L", group " +
           Quoted(link.folder) + L", location " + Quoted(link.location) + whose + L" (" +
           charset::Escaped(link.file) + L"); remove it with: " +
-          charset::Escaped(CommandLine(RemovalCommand(platform, link.section)), false));
+          charset::Escaped(CommandLine(RemovalCommand(platform, link.section, link.owner)), false));
   }
   for (const Toolkit::Link& link : unrecorded) {
     Print(L"unrecorded: title " + Quoted(link.title) + L" (" + charset::Escaped(link.file) +

@@ -63,9 +63,14 @@ unsigned Run::GetPrivateProfileStringA(const std::wstring& section, const std::w
   return count;
 }
 
-std::wstring Run::Owner() {
-  if (invocation_.owner) return *invocation_.owner;
+std::wstring Run::Owner() { return invocation_.owner ? *invocation_.owner : SettingsOwner(); }
+
+std::wstring Run::SettingsOwner() {
   return ReadsStandardInput() ? SettingsFile() : AbsolutePath(SettingsFile());
+}
+
+std::wstring Run::DefaultOwner() {
+  return AbsolutePath(ExecutableDirectory() + kPathSeparator + kSettingsFileName);
 }
 
 std::wstring Run::RecordedSection() {

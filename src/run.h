@@ -59,6 +59,10 @@ class Run : public Platform {
   /// Whose the entries are: the --owner name, else the settings file's absolute path ("-" for
   /// standard input).
   std::wstring Owner();
+  /// The owner of a run without --owner: the settings file's absolute path ("-" for standard
+  /// input); and of one with neither --file nor --owner, the settings file beside the program's.
+  std::wstring SettingsOwner();
+  std::wstring DefaultOwner();
   /// The section the links record: the command line's, as its header in the settings writes it.
   std::wstring RecordedSection();
   /// A link's `location` as the settings mean it: relative to their own folder (LocationFrom),

@@ -176,14 +176,14 @@ std::optional<LinkFiles> BuildLink(const char* folder_text, const char* title_te
   record.chosen_icon = !chosen;
   LinkTraits traits;
   std::optional<LinkTraits> kept;
-  if (places && !chosen) {
+  if (places) {
     kept = KeptTraits(made.base, link->location, *places);
     // An entry of an earlier version at the link's place, which this one takes over.
     if (!kept && made.place != made.base) kept = KeptTraits(made.place, link->location, *places);
   }
   if (kept) {
     traits = std::move(*kept);
-  } else if (!chosen) {
+  } else {
     traits = ChooseLinkTraits(link->location);
     if (!charset::IsValidUtf8(traits.icon) || IconRefusal(traits.icon)) {
       traits.icon = "application-x-executable";

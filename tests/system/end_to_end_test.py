@@ -16,7 +16,8 @@ import sys
 import tempfile
 import unittest
 
-from scratch import BUILT, Scratch, ini_text, menu_names, use_build, validate
+from scratch import (BUILT, Scratch, entry_name, ini_text, menu_names, place_name, use_build,
+                     validate)
 
 
 class WholeRun(unittest.TestCase):
@@ -280,7 +281,7 @@ class Files(unittest.TestCase):
     def test_files_not_written_by_pindrel_are_left_alone(self):
         s = Scratch(self, {"S": {"titel": "T", "locatie": "/bin/true"}})
         os.makedirs(s.applications)
-        theirs = os.path.join(s.applications, "pindrel-T.desktop")
+        theirs = os.path.join(s.applications, entry_name("S"))
         with open(theirs, "w") as f:
             f.write("[Desktop Entry]\nType=Application\nName=Theirs\nExec=/bin/true\n")
         result = s.run("S")
@@ -342,9 +343,9 @@ class Files(unittest.TestCase):
         s = Scratch(self, {"S": {"titel": "T", "locatie": "/bin/true", "folder": "G"}})
         data, config = os.path.join(s.root, "data"), os.path.join(s.root, "config")
         self.assertEqual(s.run("S", XDG_DATA_HOME=data, XDG_CONFIG_HOME=config).returncode, 0)
-        self.assertTrue(os.path.exists(os.path.join(data, "applications", "pindrel-G-T.desktop")))
+        self.assertTrue(os.path.exists(os.path.join(data, "applications", entry_name("S"))))
         self.assertTrue(os.path.exists(os.path.join(config, "menus/applications-merged",
-                                                    "pindrel-G-T.menu")))
+                                                    place_name("G", "T"))))
         self.assertEqual(stat.S_IMODE(os.stat(data).st_mode), 0o700)
         for desktop in ("gnome", "cinnamon"):
             self.assertEqual(
@@ -352,7 +353,7 @@ class Files(unittest.TestCase):
                 "applications-merged")
         # Relative values are ignored.
         self.assertEqual(s.run("S", XDG_DATA_HOME="rel", XDG_CONFIG_HOME="rel").returncode, 0)
-        self.assertTrue(os.path.exists(os.path.join(s.applications, "pindrel-G-T.desktop")))
+        self.assertTrue(os.path.exists(os.path.join(s.applications, entry_name("S"))))
         self.assertFalse(os.path.exists(os.path.join(s.elsewhere, "rel")))
         self.assertEqual([f for f in menu_names(s.applications) if f.startswith(".")], [])
 

@@ -12,7 +12,7 @@ import subprocess
 import sys
 import unittest
 
-from scratch import Scratch, menu_names, use_build, validate
+from scratch import Scratch, entry_name, label_names, menu_names, use_build, validate
 
 BROWSER = "[Desktop Entry]\nType=Application\nName=Browser\nExec=browser %u\nIcon=fixture-browser\n"
 
@@ -63,7 +63,7 @@ class Icons(unittest.TestCase):
         for name, want in (("themed", "themed"), ("also-themed", "application-x-executable"),
                            ("plain", "application-x-executable")):
             s.run(name).check_returncode()
-            entry = os.path.join(s.applications, "pindrel-%s.desktop" % name.replace("-", "_2D"))
+            entry = os.path.join(s.applications, entry_name(name))
             self.assertEqual(s.icon(entry), want, name)
 
     def test_an_icon_cache_that_does_not_hold_together_is_passed_over(self):
@@ -98,7 +98,7 @@ class Icons(unittest.TestCase):
         self.assertEqual(result.returncode, 0, result.stderr)
         with open(trace) as f:
             self.assertLess(sum(1 for _ in f), 300)
-        self.assertEqual(s.icon(os.path.join(s.applications, "pindrel-Web.desktop")),
+        self.assertEqual(s.icon(os.path.join(s.applications, entry_name("S"))),
                          "fixture-browser")
 
     def test_each_kind_of_location_gets_the_icon_the_system_gives_it(self):
@@ -121,9 +121,9 @@ class Icons(unittest.TestCase):
             with self.subTest(name):
                 result = s.run(name)
                 self.assertEqual(result.returncode, 0, result.stderr)
-                entry = os.path.join(s.applications, "pindrel-Icons-Link_20%d.desktop" % i)
+                entry = os.path.join(s.applications, entry_name(name))
                 self.assertEqual(s.icon(entry), want)
-        with open(os.path.join(s.directories, "pindrel-Icons.directory")) as f:
+        with open(os.path.join(s.directories, label_names(cases[0][0], 1)[0])) as f:
             self.assertIn("\nIcon=folder\n", f.read())
         validate(self, [os.path.join(d, n) for d in (s.applications, s.directories)
                         for n in menu_names(d)])
@@ -139,7 +139,7 @@ class Icons(unittest.TestCase):
         with open(os.path.join(s.app, "pindrel.ini"), "w") as f:
             f.write("[S]\ntitel=Editor\nlocatie=%s\n" % editor)
         self.assertEqual(s.run("S").returncode, 0)
-        self.assertEqual(s.icon(os.path.join(s.applications, "pindrel-Editor.desktop")),
+        self.assertEqual(s.icon(os.path.join(s.applications, entry_name("S"))),
                          s.icon(theirs))
         self.assertEqual(s.icon(theirs).strip(), "My Icons\\x")
 
@@ -154,7 +154,7 @@ class Icons(unittest.TestCase):
                         (editor.encode(), icon))
             result = s.run("S")
             self.assertEqual(result.returncode, 0, result.stderr)
-            entry = os.path.join(s.applications, "pindrel-Editor.desktop")
+            entry = os.path.join(s.applications, entry_name("S"))
             validate(self, [entry])
             with open(entry, "rb") as f:
                 self.assertIn(b"\nIcon=application-x-executable\n", f.read())
@@ -167,13 +167,13 @@ class Icons(unittest.TestCase):
         self.assertEqual(result.returncode, 1)
         self.assertIn('refused: the link icon "a\\x1b[2Jb" holds a control character',
                       result.stderr.decode())
-        self.assertFalse(os.path.exists(os.path.join(s.applications, "pindrel-Other.desktop")))
+        self.assertFalse(os.path.exists(os.path.join(s.applications, entry_name("T"))))
 
     def test_an_icon_the_system_would_now_choose_otherwise_changes_nothing(self):
         # The link took its icon from the program's entry, which names another one now. The link
         # stays as it is until its own settings change.
         s, editor, _ = self.scratch()
-        entry = os.path.join(s.applications, "pindrel-Editor.desktop")
+        entry = os.path.join(s.applications, entry_name("S"))
         ini = os.path.join(s.app, "pindrel.ini")
         with open(ini, "w") as f:
             f.write("[S]\ntitel=Editor\nlocatie=%s\n" % editor)
@@ -209,7 +209,7 @@ class Icons(unittest.TestCase):
             f.write("[T]\ntitel=T\nlocatie=%s\nicoon=mine\n[E]\ntitel=E\nlocatie=%s\n" % (tui, editor))
         for section in ("T", "E"):
             self.assertEqual(s.run(section).returncode, 0)
-        entries = [os.path.join(s.applications, "pindrel-%s.desktop" % n) for n in "TE"]
+        entries = [os.path.join(s.applications, entry_name(n)) for n in "TE"]
         validate(self, entries)
         terminal = subprocess.run(
             ["/usr/bin/python3", "-c", "import sys, gi; gi.require_version('Gio', '2.0'); "
@@ -234,7 +234,7 @@ class Icons(unittest.TestCase):
             said[section] = result.stderr.decode()
         self.assertIn('warning: the file "%s" does not exist yet' % report, said["R"])
         self.assertIn('warning: the program "%s" does not exist yet' % tool, said["T"])
-        entry = os.path.join(s.applications, "pindrel-G-Report.desktop")
+        entry = os.path.join(s.applications, entry_name("R"))
         with open(entry) as f:
             self.assertIn('\nExec="xdg-open" "%s"\n' % report, f.read())
         self.assertEqual(s.icon(entry), "fixture-pdf")
@@ -255,8 +255,7 @@ class Icons(unittest.TestCase):
             result = s.run(section)
             # A missing folder is said; a missing icoon never is.
             self.assertNotIn("icoon", result.stderr.decode())
-            self.assertEqual(s.icon(os.path.join(s.applications, "pindrel-%s.desktop" %
-                                                 section[0])), want)
+            self.assertEqual(s.icon(os.path.join(s.applications, entry_name(section))), want)
         self.assertIn("icoon = mine", s.run("--check", "Theme").stdout.decode())
 
 

@@ -14,7 +14,8 @@ import threading
 import time
 import unittest
 
-from scratch import Scratch, ini_text, menu_names, use_build, validate
+from scratch import (Scratch, entry_name, ini_text, label_names, menu_names, place_name,
+                     temporary_name, use_build, validate)
 
 TWO = {"Editor": {"titel": "Editor", "locatie": "/bin/true", "folder": "Tools\\Text"},
        "Viewer": {"titel": "Viewer", "locatie": "/bin/false", "folder": "Tools"}}
@@ -57,7 +58,7 @@ class RemoveAndList(unittest.TestCase):
         result = s.run("--remove", "Editor")
         self.assertEqual((result.returncode, result.stderr), (0, b""), result.stderr)
         self.assertEqual([(p, t) for p, t, _ in s.entries()], [(("Tools",), "Viewer")])
-        self.assertEqual(sorted(menu_names(s.directories)), ["pindrel-Tools.directory"])
+        self.assertEqual(sorted(menu_names(s.directories)), label_names("Viewer", 1))
         self.assertEqual(s.run("--remove", "Viewer").returncode, 0)
         self.assertEqual(s.entries(), [])
         self.assertEqual([f for f in s.files() if f not in MERGE_LINKS], [])
@@ -95,9 +96,16 @@ class RemoveAndList(unittest.TestCase):
         self.assertEqual(listed(s, "--file", other)["orphans"], [])
         (orphan,) = listed(s, "--file", other, "--all-owners")["orphans"]
         self.assertEqual(orphan["owner"], os.path.join(s.app, "pindrel.ini"))
-        self.assertEqual(orphan["remove"], ["pindrel", "--file", other, "--remove", "--", "Viewer"])
-        self.assertIn("remove it with: pindrel --file '%s' --remove -- Viewer" % other,
+        # Only its owner removes it: the command is that owner's.
+        self.assertEqual(orphan["remove"], ["pindrel", "--remove", "--", "Viewer"])
+        self.assertIn("remove it with: pindrel --remove -- Viewer",
                       s.run("--file", other, "--list", "--all-owners").stdout.decode())
+        s.run("--file", other, "Elsewhere").check_returncode()
+        write_ini(s, {})
+        (orphan,) = [o for o in listed(s, "--all-owners")["orphans"] if o["section"] == "Elsewhere"]
+        self.assertEqual(orphan["remove"], ["pindrel", "--owner", other, "--remove", "--",
+                                            "Elsewhere"])
+        self.assertEqual(s.run(*orphan["remove"][1:]).returncode, 0)
 
     def test_a_settings_file_that_cannot_be_read_is_said_so(self):
         s = Scratch(self, TWO)
@@ -139,7 +147,7 @@ class RemoveAndList(unittest.TestCase):
         s = Scratch(self, {"S": {"titel": "T", "locatie": "/bin/true", "folder": "G"}})
         s.run("S")
         entry = os.path.join(s.applications, menu_names(s.applications)[0])
-        directory = os.path.join(s.directories, "pindrel-G.directory")
+        directory = os.path.join(s.directories, label_names("S", 1)[0])
         with open(entry, "rb") as f:
             mine = f.read()
         os.unlink(directory)
@@ -173,7 +181,7 @@ class RemoveAndList(unittest.TestCase):
         # directories or through a symbolic link to a folder: nothing there is removed.
         s = Scratch(self, {"S": {"titel": "T", "locatie": "/bin/true", "folder": "G"}})
         self.assertEqual(s.run("S").returncode, 0)
-        with open(os.path.join(s.directories, "pindrel-G.directory")) as f:
+        with open(os.path.join(s.directories, label_names("S", 1)[0])) as f:
             marked = f.read()
         outside = os.path.join(s.root, "victim")
         os.mkdir(outside)
@@ -229,12 +237,12 @@ class RemoveAndList(unittest.TestCase):
             f.write("NoDisplay=true\n")
         gone = subprocess.Popen(["true"])
         gone.wait()  # a process that no longer runs
-        left = os.path.join(s.applications, ".pindrel-%d-0123456789abcdef.tmp" % gone.pid)
+        left = os.path.join(s.applications, temporary_name(entry_name("S")))
         with open(left, "w") as f:
             f.write("# Made by pindrel\n")
         result = s.run("--remove", "S")
         self.assertEqual(result.returncode, 0, result.stderr)
-        self.assertEqual(os.listdir(s.applications), [])
+        self.assertEqual(menu_names(s.applications), [])
         self.assertEqual(s.entries(), [])
 
     def test_a_removal_during_a_run_of_the_same_group_leaves_the_run_whole(self):
@@ -252,7 +260,7 @@ class RemoveAndList(unittest.TestCase):
         run.communicate(timeout=60)
         self.assertEqual((run.returncode, removal.returncode), (0, 0), removal.stderr)
         self.assertEqual([(p, t) for p, t, _ in s.entries()], [(("G",), "B")])
-        self.assertEqual(menu_names(s.directories), ["pindrel-G.directory"])
+        self.assertEqual(menu_names(s.directories), label_names("B", 1))
 
     def test_a_record_of_two_hundred_thousand_nested_groups_is_removed_at_once(self):
         s = Scratch(self, {"S": {"titel": "T", "locatie": "/bin/true", "folder": "G"}})
@@ -265,7 +273,7 @@ class RemoveAndList(unittest.TestCase):
             f.write(re.sub(r"(?m)^X-Pindrel-Folder=.*$", lambda _: nested, text))
         result = s.run("--remove", "S")  # times out where the cost grows with the square
         self.assertEqual(result.returncode, 0, result.stderr)
-        self.assertEqual(os.listdir(s.applications), [])
+        self.assertEqual(menu_names(s.applications), [])
 
     def test_sections_named_like_options_still_run_and_remove(self):
         s = Scratch(self, {"--list": {"titel": "L", "locatie": "/bin/true"},
@@ -364,7 +372,7 @@ class Check(unittest.TestCase):
         self.assertEqual(out[:4], ["settings: %s [S]" % os.path.join(s.app, "pindrel.ini"),
                                    "titel = T", "locatie = /bin/true", "folder = G"])
         self.assertIn("would run: '/bin/true'", out)
-        self.assertTrue(any(re.match(r"would write: .*/applications/pindrel-G-T\.desktop$", l)
+        self.assertTrue(any(re.match(r"would write: .*/applications/pindrel--s\.desktop$", l)
                             for l in out), out)
         # Installed: nothing would change; then changed: the old entry would go.
         s.run("S")
@@ -375,7 +383,7 @@ class Check(unittest.TestCase):
         write_ini(s, {"S": {"titel": "T2", "locatie": "/bin/true", "folder": "G"},
                       "Half": {"titel": "T"}})
         out = s.run("--check", "S").stdout.decode()
-        self.assertRegex(out, r"would remove: .*/pindrel-G-T\.desktop\n")
+        self.assertRegex(out, r"would remove: .*/pindrel-G-T\.menu\n")
         self.assertEqual(s.contents(), before)
         # A run that would fail fails the same way, with the same lines, and writes nothing.
         result = s.run("--check", "Half")
@@ -464,9 +472,9 @@ class Json(unittest.TestCase):
         s = Scratch(self, {"S": {"titel": "T", "locatie": "/bin/true", "folder": "G"}})
         status, made = self.result(s, "S")
         self.assertEqual((status, made["status"], made["changed"]), (0, 0, True))
-        self.assertEqual(self.actions(made), {"pindrel-G.directory": "write",
+        self.assertEqual(self.actions(made), {"pindrel--s--1.directory": "write",
                                               "pindrel-G-T.menu": "write",
-                                              "pindrel-G-T.desktop": "write"})
+                                              "pindrel--s.desktop": "write"})
         for f in made["files"]:  # what a tool shows as the diff is what is on disk
             self.assertIsNone(f["before"])
             with open(f["file"]) as written:
@@ -480,11 +488,15 @@ class Json(unittest.TestCase):
         before = s.contents()
         _, checked = self.result(s, "--check", "S")
         self.assertTrue(checked["changed"])
-        self.assertEqual(self.actions(checked), {"pindrel-G.directory": "unchanged",
+        # The entry keeps its name; the menu file of its earlier place goes, with its text.
+        self.assertEqual(self.actions(checked), {"pindrel--s--1.directory": "unchanged",
                                                  "pindrel-G-T2.menu": "write",
-                                                 "pindrel-G-T2.desktop": "write",
-                                                 "pindrel-G-T.desktop": "remove"})
-        (entry,) = [f for f in checked["files"] if f["file"].endswith("T2.desktop")]
+                                                 "pindrel--s.desktop": "replace",
+                                                 "pindrel-G-T.menu": "remove"})
+        (old_menu,) = [f for f in checked["files"] if f["file"].endswith("G-T.menu")]
+        with open(old_menu["file"]) as f:
+            self.assertEqual(old_menu["before"], f.read())
+        (entry,) = [f for f in checked["files"] if f["file"].endswith(".desktop")]
         self.assertIn("Name=T2\n", entry["after"])
         self.assertEqual(checked["starts"], {"run": "'/bin/true'"})
         self.assertEqual(s.contents(), before)
@@ -492,9 +504,9 @@ class Json(unittest.TestCase):
         # A removal gives each file's text before it went; a second one changes nothing.
         status, removed = self.result(s, "--remove", "S")
         self.assertEqual((status, removed["changed"]), (0, True))
-        self.assertEqual(self.actions(removed), {"pindrel-G.directory": "remove",
+        self.assertEqual(self.actions(removed), {"pindrel--s--1.directory": "remove",
                                                  "pindrel-G-T.menu": "remove",
-                                                 "pindrel-G-T.desktop": "remove"})
+                                                 "pindrel--s.desktop": "remove"})
         (entry,) = [f for f in removed["files"] if f["file"].endswith(".desktop")]
         self.assertIn("Name=T\n", entry["before"])  # as it was, not as hidden on the way
         self.assertNotIn("NoDisplay", entry["before"])
@@ -522,7 +534,8 @@ class StandardInput(unittest.TestCase):
         document = listed(s, "--file", "-", preexec_fn=lambda: os.close(0))
         self.assertEqual(document["sections"], [])
         (orphan,) = document["orphans"]
-        self.assertEqual(orphan["remove"], ["pindrel", "--remove", "--", "S"])  # no input again
+        # No input again: the owner, standard input, is named.
+        self.assertEqual(orphan["remove"], ["pindrel", "--owner", "-", "--remove", "--", "S"])
         self.assertEqual(s.run(*orphan["remove"][1:], input=b"").returncode, 0)
         self.assertEqual(s.entries(), [])
 
@@ -559,7 +572,7 @@ class AllUsers(unittest.TestCase):
         self.assertTrue(entries[0][2]["path"].startswith(s.home), entries[0][2]["path"])
 
         self.assertEqual(s.run("--system", *system, "--remove", "S").returncode, 0)
-        self.assertEqual(os.listdir(os.path.join(data, "applications")), [])
+        self.assertEqual(menu_names(os.path.join(data, "applications")), [])
         self.assertEqual([(p, t) for p, t, _ in s.entries()], [(("Shared",), "Mine")])
 
     def test_without_write_access_to_the_system_menu_one_line_says_so(self):
@@ -596,11 +609,11 @@ class AllUsers(unittest.TestCase):
         made = run("S", XDG_DATA_DIRS=session, XDG_CONFIG_DIRS=session)
         self.assertEqual((made.returncode, made.stderr), (0, b""))
         self.assertEqual(os.listdir(session), [])
-        self.assertEqual(menu_names(os.path.join(local, "applications")), ["pindrel-G-T.desktop"])
+        self.assertEqual(menu_names(os.path.join(local, "applications")), [entry_name("S")])
         self.assertEqual(menu_names(os.path.join(etc, "menus", "applications-merged")),
                          ["pindrel-G-T.menu"])
         self.assertEqual(run("--remove", "S").returncode, 0)
-        self.assertEqual(os.listdir(os.path.join(local, "applications")), [])
+        self.assertEqual(menu_names(os.path.join(local, "applications")), [])
 
     def test_a_package_build_stages_its_entries_for_usr_share(self):
         s = Scratch(self, {"S": {"titel": "T", "locatie": "/bin/true", "folder": "G"}})
@@ -611,9 +624,9 @@ class AllUsers(unittest.TestCase):
                         for top, dirs, names in os.walk(root) for n in names + [
                             d for d in dirs if os.path.islink(os.path.join(top, d))])
         self.assertEqual(staged, ["etc/xdg/menus/applications-merged/pindrel-G-T.menu",
-                                  "usr/share/applications/pindrel-G-T.desktop",
-                                  "usr/share/desktop-directories/pindrel-G.directory"])
-        validate(self, [os.path.join(root, "usr/share/applications/pindrel-G-T.desktop")])
+                                  "usr/share/applications/pindrel--s.desktop",
+                                  "usr/share/desktop-directories/pindrel--s--1.directory"])
+        validate(self, [os.path.join(root, "usr/share/applications/pindrel--s.desktop")])
         self.assertEqual([f for f in s.files()], [])  # nothing of the user's, nothing outside it
         # Installed where it was staged for, GNOME's menu shows it.
         s.extra_env = {"XDG_DATA_DIRS": os.path.join(root, "usr/share") + ":" + s.empty_data,

@@ -12,7 +12,7 @@ import unittest
 
 import display
 from display import wait_for
-from scratch import Scratch, menu_names, use_build
+from scratch import Scratch, entry_name, menu_names, use_build
 
 DISPLAY = None
 
@@ -78,7 +78,7 @@ class Box(unittest.TestCase):
         close(window, key="Escape")
         run.communicate(timeout=30)
         self.assertEqual(run.returncode, 0)
-        self.assertEqual(menu_names(s.applications), ["pindrel-T.desktop"])
+        self.assertEqual(menu_names(s.applications), [entry_name("S")])
 
     def test_a_display_that_drops_a_connection_still_gets_the_box(self):
         s = Scratch(self, {"S": {"titel": "T", "locatie": "/bin/true"}})

@@ -195,14 +195,13 @@ class Scratch:
         return subprocess.Popen([self.exe, *args], cwd=self.elsewhere, env=self.env(**extra),
                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE)
 
-    def files(self, index=False):
-        """Every file and symbolic link under HOME, relative to it; with `index`, also the files of
-        the index pindrel keeps of its links (applications/.pindrel), which only its own tests
-        look at."""
+    def files(self, lock=False):
+        """Every file and symbolic link under HOME, relative to it; with `lock`, also the file that
+        runs lock the menu with (applications/.pindrel.lock), which only its own tests look at."""
         found = []
         for top, dirs, names in os.walk(self.home):
-            if not index and top == self.applications and ".pindrel" in dirs:
-                dirs.remove(".pindrel")
+            if not lock and top == self.applications:
+                names = [n for n in names if n != LOCK]
             links = [d for d in dirs if os.path.islink(os.path.join(top, d))]
             found += [os.path.relpath(os.path.join(top, n), self.home) for n in names + links]
         return sorted(found)
@@ -345,8 +344,45 @@ class Scratch:
 
 
 def menu_names(directory):
-    """The names in a menu directory, but for the index pindrel keeps of its links there."""
-    return [n for n in os.listdir(directory) if n != ".pindrel"]
+    """The names in a menu directory, but for the file that runs lock the menu with."""
+    return [n for n in os.listdir(directory) if n != LOCK]
+
+
+LOCK = ".pindrel.lock"
+
+
+def encoded(name):
+    """A name as pindrel's file names encode it: ASCII letters and digits kept, every other byte
+    "_" and two upper-case hex digits."""
+    return "".join(chr(b) if chr(b).isascii() and chr(b).isalnum() else "_%02X" % b
+                   for b in name.encode("utf-8", "surrogateescape"))
+
+
+def entry_name(section):
+    """The name of the desktop entry that pindrel makes for `section`."""
+    return "pindrel--" + encoded(section.lower() if section.isascii() else
+                                 "".join(c.lower() if c.isascii() else c for c in section)) + \
+        ".desktop"
+
+
+def temporary_name(name):
+    """The name of the temporary file that pindrel writes beside `name` (and that a killed run
+    leaves)."""
+    h = 14695981039346656037
+    for b in name.encode("utf-8", "surrogateescape"):
+        h = ((h ^ b) * 1099511628211) % (1 << 64)
+    return ".pindrel-%016x.tmp" % h
+
+
+def place_name(*path):
+    """The name of the menu file that puts a link at `path` (its groups, then its title)."""
+    return "pindrel-" + "-".join(encoded(p) for p in path) + ".menu"
+
+
+def label_names(section, depth):
+    """The names of the group files of the link of `section` in a group `depth` deep."""
+    base = entry_name(section)[:-len(".desktop")]
+    return ["%s--%d.directory" % (base, d) for d in range(1, depth + 1)]
 
 
 def validate(test, paths):
