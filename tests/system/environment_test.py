@@ -20,7 +20,7 @@ import threading
 import time
 import unittest
 
-from scratch import BUILT, Scratch, menu_names, use_build
+from scratch import BUILT, Scratch, entry_name, label_names, menu_names, place_name, use_build
 
 SECTION = {"S": {"titel": "T", "locatie": "/bin/true", "folder": "G"}}
 
@@ -107,7 +107,7 @@ class OwnDirectory(unittest.TestCase):
                 self.skipTest("a sanitizer's runtime cannot work without /proc")
         result = sandboxed(s, ["--tmpfs", "/proc", "--bind", s.root, s.root], "S")
         self.assertEqual((result.returncode, lines(result)), (0, []))
-        self.assertIn(".local/share/applications/pindrel-G-T.desktop", s.files())
+        self.assertIn(".local/share/applications/" + entry_name("S"), s.files())
 
     def test_started_by_any_name_it_is_the_one_program(self):
         # Through a link to its folder or to itself, or by a relative name, it reads the same
@@ -116,7 +116,7 @@ class OwnDirectory(unittest.TestCase):
         os.symlink(s.app, os.path.join(s.root, "linked-app"))
         os.symlink(s.exe, os.path.join(s.elsewhere, "pindrel-link"))
         owner = os.path.realpath(os.path.join(s.app, "pindrel.ini"))
-        entry = os.path.join(s.applications, "pindrel-G-T.desktop")
+        entry = os.path.join(s.applications, entry_name("S"))
         for exe in (os.path.join(s.root, "linked-app", "pindrel"), "./pindrel-link",
                     "../app/./pindrel", "../linked-app/../app/pindrel", s.exe):
             with self.subTest(exe):
@@ -215,9 +215,9 @@ class FilesThatAreNotWhatTheySeem(unittest.TestCase):
 
 
 class RefusedLinks(unittest.TestCase):
-    NAMES = {"directory": ".local/share/desktop-directories/pindrel-G.directory",
-             "menu": ".config/menus/applications-merged/pindrel-G-T.menu",
-             "desktop": ".local/share/applications/pindrel-G-T.desktop"}
+    NAMES = {"directory": ".local/share/desktop-directories/" + label_names("S", 1)[0],
+             "menu": ".config/menus/applications-merged/" + place_name("G", "T"),
+             "desktop": ".local/share/applications/" + entry_name("S")}
 
     def test_a_link_refused_at_any_of_its_names_writes_none_of_its_files(self):
         for name, path in self.NAMES.items():
@@ -236,15 +236,13 @@ class RefusedLinks(unittest.TestCase):
                     self.assertEqual(result.returncode, 1)
                     self.assertTrue(all("left alone" in l for l in lines(result)), lines(result))
                     made = [f for f in s.files() if f != path and not f.endswith("-merged")]
-                    # The group's call may make the group; nothing of the link is written.
-                    allowed = [] if name == "directory" else [self.NAMES["directory"]]
-                    self.assertEqual(made, allowed)
+                    self.assertEqual(made, [])
                     self.assertEqual([e for e in s.entries() if e[0] == ("G",)], [])
 
     def test_a_file_that_appears_while_it_is_written_is_left_alone(self):
         s = Scratch(self, SECTION)
         directories = os.path.join(s.home, ".local/share/desktop-directories")
-        target = os.path.join(directories, "pindrel-G.directory")
+        target = os.path.join(directories, label_names("S", 1)[0])
         # The first rename (or link) of the run waits two seconds: the group's entry.
         run = subprocess.Popen(
             ["strace", "-f", "-o", "/dev/null", "-e", "trace=renameat,renameat2,linkat",
@@ -302,13 +300,17 @@ class ChangesDuringARun(unittest.TestCase):
                 # A second opening of the settings file by the run waits three seconds.
                 result = run_while_changed(s, lambda: change(ini, before), 2, 3, "S")
                 self.assertEqual((result.returncode, lines(result)), (0, []))
-                made = [f for f in s.files() if f.endswith(".desktop")]
-                self.assertIn(made, ([".local/share/applications/pindrel-GA-AAAA.desktop"],
-                                     [".local/share/applications/pindrel-GB-BBBB.desktop"]))
-                with open(os.path.join(s.home, made[0]), "rb") as f:
-                    exec_line = re.search(rb"^Exec=(.*)$", f.read(), re.M).group(1)
-                self.assertIn(b"/bin/true" if b"GA" in made[0].encode() else b"/bin/echo",
+                made = [f for f in s.files() if f.endswith((".desktop", ".menu"))]
+                self.assertIn(made, ([".config/menus/applications-merged/" + place_name(g, t),
+                                      ".local/share/applications/" + entry_name("S")]
+                                     for g, t in (("GA", "AAAA"), ("GB", "BBBB"))))
+                with open(os.path.join(s.home, made[1]), "rb") as f:
+                    text = f.read()
+                exec_line = re.search(rb"^Exec=(.*)$", text, re.M).group(1)
+                self.assertIn(b"/bin/true" if b"\nName=AAAA\n" in text else b"/bin/echo",
                               exec_line)
+                self.assertIn(b"\nX-Pindrel-Folder=GA\n" if b"\nName=AAAA\n" in text else
+                              b"\nX-Pindrel-Folder=GB\n", text)
 
     def test_a_process_that_keeps_the_toolkit_loaded_sees_what_changed_between_its_calls(self):
         # One process makes the same link twice (tests/probe/toolkit_host.cc); between the calls
@@ -427,8 +429,7 @@ class Charsets(unittest.TestCase):
         result = s.run("S", LOCPATH=locales, LC_ALL="ko_KR.JOHAB")
         self.assertEqual((result.returncode, lines(result)), (0, []))
         self.assertEqual([(p, t) for p, t, _ in s.entries()], [(("Tools", "Text"), "T")])
-        self.assertEqual(sorted(menu_names(s.directories)),
-                         ["pindrel-Tools-Text.directory", "pindrel-Tools.directory"])
+        self.assertEqual(sorted(menu_names(s.directories)), label_names("S", 2))
 
 
 if __name__ == "__main__":

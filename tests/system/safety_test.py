@@ -18,7 +18,8 @@ import subprocess
 import sys
 import unittest
 
-from scratch import Scratch, ini_text, menu_names, use_build, validate
+from scratch import (Scratch, entry_name, ini_text, label_names, menu_names, place_name, use_build,
+                     validate)
 
 import gi
 gi.require_version("GLib", "2.0")
@@ -66,10 +67,17 @@ def check_visible_state(test, s):
         key_file = GLib.KeyFile()
         test.assertTrue(key_file.load_from_file(os.path.join(s.applications, name),
                                                 GLib.KeyFileFlags.NONE), name)
-        test.assertTrue(key_file.get_string("Desktop Entry", "Name"))
-        if "-" in name[len("pindrel-"):]:
-            menu = os.path.join(s.merged, name[:-len(".desktop")] + ".menu")
+        title = key_file.get_string("Desktop Entry", "Name")
+        test.assertTrue(title)
+        try:
+            folder = key_file.get_string("Desktop Entry", "X-Pindrel-Folder")
+        except GLib.Error:
+            folder = ""
+        if folder:
+            menu = os.path.join(s.merged, place_name(*folder.split("\\"), title))
             test.assertTrue(os.path.exists(menu), "orphaned entry " + name)
+            with open(menu) as f:
+                test.assertIn("<Filename>%s</Filename>" % name, f.read(), "orphaned entry " + name)
 
 
 def program(s, location):
@@ -188,7 +196,8 @@ class HostileValues(unittest.TestCase):
                 FIGURES["hostile values"] += 1
                 s = Scratch(self, {"S": {"titel": "T", "locatie": "/bin/true", "folder": "G"}})
                 os.makedirs(s.directories)
-                target = os.path.join(s.directories, "pindrel-G.directory")
+                (label,) = label_names("S", 1)
+                target = os.path.join(s.directories, label)
                 outside = os.path.join(s.root, "outside")
                 if kind == "directory":
                     os.mkdir(target)
@@ -204,8 +213,8 @@ class HostileValues(unittest.TestCase):
                 self.assertIn("left alone", result.stderr.decode())
                 self.assertEqual(snapshot(s.root, MENU_DIRS), before)
                 self.assertFalse(os.path.lexists(outside))
-                self.assertEqual(menu_names(s.directories), ["pindrel-G.directory"])
-                self.assertFalse(os.path.exists(s.applications))
+                self.assertEqual(menu_names(s.directories), [label])
+                self.assertEqual(menu_names(s.applications), [])
 
 
 def strace(s, *args):
@@ -270,12 +279,14 @@ class Faults(unittest.TestCase):
     def test_a_failed_replacement_keeps_the_old_link(self):
         s = Scratch(self, SECTIONS)
         self.assertEqual(s.run("S").returncode, 0)
-        desktop = os.path.join(s.applications, "pindrel-A-B-T.desktop")
+        desktop = os.path.join(s.applications, entry_name("S"))
         with open(desktop, "rb") as f:
             old = f.read()
+        with open(os.path.join(s.app, "pindrel.ini"), "wb") as f:
+            f.write(ini_text({"S": SECTIONS["R"]}))
         for call in ("fsync", "renameat2"):
             FIGURES["faults injected"] += 1
-            result = strace(s, "-e", "inject=%s:error=EIO:when=1" % call, s.exe, "R")
+            result = strace(s, "-e", "inject=%s:error=EIO:when=1" % call, s.exe, "S")
             self.assertEqual(result.returncode, 1)
             self.assertIn("Input/output error", result.stderr.decode())
             with open(desktop, "rb") as f:
