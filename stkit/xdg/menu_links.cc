@@ -245,8 +245,16 @@ bool RemoveLinkFiles(const FoundLink& link, const MenuPlaces& places) {
   // Earlier versions shared a group's files among its links: one goes when no other menu file
   // names it, as every menu file tells.
   std::set<std::string> shared;
-  if (!IsSectionBaseName(link.base) && link.keys.record) {
-    for (const std::string& base : FolderBases(link.keys.record->folder)) shared.insert(base);
+  if (!IsSectionBaseName(link.base)) {
+    if (link.keys.record) {
+      for (const std::string& base : FolderBases(link.keys.record->folder)) shared.insert(base);
+    }
+    // Its name is its groups' names and its title's, joined by '-': each group's file is named
+    // by a part of it.
+    for (std::size_t dash = link.base.find('-', sizeof "pindrel-" - 1);
+         dash != std::string::npos; dash = link.base.find('-', dash + 1)) {
+      shared.insert(link.base.substr(0, dash));
+    }
   }
   for (const std::string& base : named) {
     if (base.starts_with(link.base + "--")) {

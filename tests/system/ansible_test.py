@@ -100,10 +100,11 @@ class Plays(unittest.TestCase):
         self.assertEqual((changed, failed), (1, 0))
         self.assertEqual(self.result("Theirs")["warnings"],
                          ["the entry of [Theirs] belongs to %s: left as it is" % theirs])
-        # The group's file stays: Viewer's group lies in it.
+        # Its own files go: Viewer's group names Tools with files of its own.
         self.assertEqual(sorted((os.path.basename(f["file"]), f["action"])
                                 for f in self.result("Editor")["files"]),
-                         [("pindrel-Tools-Text_20Editor.desktop", "remove"),
+                         [("pindrel--editor--1.directory", "remove"),
+                          ("pindrel--editor.desktop", "remove"),
                           ("pindrel-Tools-Text_20Editor.menu", "remove")])
         self.assertEqual(self.play(gone)[:2], (0, 0))
         self.assertEqual(self.made(), [(("Other",), "Theirs"), (("Other",), "freedesktop.org"),
