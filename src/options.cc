@@ -89,11 +89,13 @@ std::variant<Invocation, Answered> ReadCommandLine(
       invocation.json = true;
     } else if (word == L"--no-box") {
       invocation.no_box = true;
-    } else if (word == L"--file" && at + 1 < words.size()) {
+    } else if (word == L"--file" && at + 1 < words.size() && !words[at + 1].empty()) {
       file = words[++at];
       invocation.settings = file;
     } else if (const auto place = Places().find(word);
-               place != Places().end() && at + 1 < words.size()) {
+               place != Places().end() && at + 1 < words.size() && !words[at + 1].empty()) {
+      // An empty value (a script's unset variable) names nothing: never the place it would
+      // stand for without the option.
       invocation.*(place->second) = words[++at];
       if (place->second != &Invocation::owner) invocation.all_users = true;
     } else {

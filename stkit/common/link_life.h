@@ -95,6 +95,17 @@ std::optional<std::string> OwnerRefusal(S& store, const typename S::Found& link)
   return std::nullopt;
 }
 
+/// For a call that writes, once what it was asked is known to be sound and before it looks at
+/// the menu: the store's lock, when it has one and the call writes (Lock); false (reported) when
+/// it cannot be had.
+template <LinkStore S>
+bool Locked(S& store) {
+  if constexpr (requires { store.Lock(); }) {
+    if (!CurrentOptions().check_only) return store.Lock();
+  }
+  return true;
+}
+
 /// fCreateShellLink. The section's links are looked at before anything is written: one of
 /// another owner's, or another section's link at the same place, is refused. Then the planned link
 /// is written, and the section's earlier links go (the store's own file, rewritten, leaves its
@@ -105,6 +116,7 @@ int CreateLink(S& store, const char* folder, const char* title, const char* loca
   const auto plan = store.PlanLink(folder, title, location, arguments);
   if (!plan) return 0;
   const Options& options = CurrentOptions();
+  if (!Locked(store)) return 0;
   bool ok = true;
   std::vector<typename S::Found> earlier;
   if (options.section) {
@@ -168,6 +180,7 @@ int RemoveLink(S& store, const char* folder, const char* title) {
     const MutedReports muted;  // any location makes the same place
     place = store.PlanLink(folder, title, S::kAnyLocation, "");
   }
+  if (!Locked(store)) return -1;
   bool ok = true;
   const auto& section = CurrentOptions().section;
   const auto found = SectionLinks(store, section, place ? &*place : nullptr, &ok);

@@ -140,6 +140,19 @@ std::optional<LinkFiles> BuildLink(const char* folder_text, const char* title_te
     return std::nullopt;
   }
   const auto& section = CurrentOptions().section;
+  // What the record holds is read back as it was written, on a line of its own.
+  const std::optional<std::string>& owner = CurrentOptions().owner;
+  for (const auto& [role, text] : {std::pair{"section", &section}, std::pair{"owner", &owner}}) {
+    if (!*text) continue;
+    if (!charset::IsValidUtf8(**text)) {
+      Report(InvalidTextRefusal(role, **text));
+      return std::nullopt;
+    }
+    if (const auto refused = RecordRefusal(role, **text)) {
+      Report(*refused);
+      return std::nullopt;
+    }
+  }
   LinkFiles made;
   made.command = LaunchCommand(link->location, link->arguments);
   std::vector<std::string> path = link->submenus;
@@ -342,10 +355,11 @@ class MenuLinks {
   }
   std::string Where() { return Places() ? places_->DirectoryOf(Kind::kApplication) : ""; }
 
-  /// Where the menu lies; nothing (reported) when it cannot be told.
-  const std::optional<MenuPlaces>& Menu() {
-    Places();
-    return places_;
+  /// Takes the menu's lock for the rest of the call; false (reported) when it cannot be had.
+  bool Lock() {
+    if (!Places()) return false;
+    lock_.emplace(*places_);
+    return lock_->held();
   }
 
  private:
@@ -359,22 +373,10 @@ class MenuLinks {
   }
   std::optional<MenuPlaces> places_;
   bool looked_ = false;
+  std::optional<MenuLock> lock_;  // let go when the call ends
 };
 
 static_assert(LinkStore<MenuLinks>);
-
-// Runs `call` on a store of its own, holding the menu's lock unless it only looks; 0 (reported)
-// when the lock cannot be had, or the menu found.
-template <typename Call>
-int Writing(Call call, int failed) {
-  MenuLinks store;
-  if (CurrentOptions().check_only) return call(store);
-  const auto& places = store.Menu();
-  if (!places) return failed;
-  const MenuLock lock(*places);
-  if (!lock.held()) return failed;
-  return call(store);
-}
 
 }  // namespace
 }  // namespace stkit
@@ -388,11 +390,8 @@ __attribute__((visibility("default"))) int fCreateShellFolder(const char* group)
 __attribute__((visibility("default"))) int fCreateShellLink(const char* folder, const char* title,
                                                             const char* location,
                                                             const char* arguments) {
-  return stkit::Writing(
-      [&](stkit::MenuLinks& store) {
-        return stkit::CreateLink(store, folder, title, location, arguments);
-      },
-      0);
+  stkit::MenuLinks store;
+  return stkit::CreateLink(store, folder, title, location, arguments);
 }
 
 __attribute__((visibility("default"))) void stkitSetOptions(int options, const char* section) {
@@ -420,8 +419,8 @@ __attribute__((visibility("default"))) int stkitLinkState(const char* folder, co
 }
 
 __attribute__((visibility("default"))) int stkitRemoveLink(const char* folder, const char* title) {
-  return stkit::Writing(
-      [&](stkit::MenuLinks& store) { return stkit::RemoveLink(store, folder, title); }, -1);
+  stkit::MenuLinks store;
+  return stkit::RemoveLink(store, folder, title);
 }
 
 __attribute__((visibility("default"))) int stkitListLinks(StkitLinkVisitor visit, void* context) {

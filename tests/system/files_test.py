@@ -249,6 +249,56 @@ class ForeignThings(unittest.TestCase):
                     self.assertEqual(s.files(), before)
 
 
+class Refused(unittest.TestCase):
+    def test_a_record_that_would_not_read_back_is_refused_and_nothing_is_written(self):
+        for args, settings, why in (
+                (("--owner", "a\tb", "S"), None, 'the owner "a\\x09b" holds a control'),
+                (("--owner", "a\x1b[2Jb", "S"), None, 'the owner "a\\x1b[2Jb" holds a control'),
+                (("S\x01",), None, 'the section "S\\x01" holds a control'),
+                (("S",), "dir\nname", "the owner"),
+                (("--owner", b"a\xffb".decode("utf-8", "surrogateescape"), "S"), None,
+                 'the owner "a\\xffb" is not valid text')):
+            with self.subTest(args=args, settings=settings):
+                s = Scratch(self, {"S": S, "S\x01": S})
+                if settings:
+                    folder = os.path.join(s.root, settings)
+                    os.mkdir(folder)
+                    write_ini(os.path.join(folder, "pindrel.ini"), {"S": S})
+                    args = ("--file", os.path.join(folder, "pindrel.ini")) + args
+                result = s.run(*args)
+                self.assertEqual(result.returncode, 1)
+                self.assertEqual(len(lines(result)), 1, lines(result))
+                self.assertIn(why, lines(result)[0])
+                self.assertEqual(s.files(lock=True), [])
+
+    def test_an_empty_or_unusable_place_writes_nowhere(self):
+        s = Scratch(self, {"S": S})
+        local, etc = os.path.join(s.root, "local"), os.path.join(s.root, "etc-xdg")
+        for d in (local, etc):
+            os.mkdir(d)
+        a_file = os.path.join(s.root, "a-file")
+        with open(a_file, "w") as f:
+            f.write("x")
+
+        def run(*args):
+            return subprocess.run(
+                ["bwrap", "--dev-bind", "/", "/", "--bind", local, "/usr/local/share",
+                 "--bind", etc, "/etc/xdg", s.exe, *args], cwd=s.elsewhere,
+                capture_output=True, timeout=60, env=s.env())
+        for args, status in (
+                (("--system", "--destdir", "", "S"), 2), (("--data-dir", "", "S"), 2),
+                (("--config-dir", "", "S"), 2), (("--data-dir", local, "--config-dir", a_file,
+                                                  "S"), 1),
+                (("--data-dir", a_file, "S"), 1)):
+            with self.subTest(args=args):
+                result = run(*args)
+                self.assertEqual(result.returncode, status, result.stderr)
+                said = [l for l in lines(result) if l.startswith("pindrel: ")]  # and the usage
+                self.assertEqual(len(said), 1, lines(result))
+                self.assertEqual((os.listdir(local), os.listdir(etc)), ([], []))
+                self.assertEqual(s.files(lock=True), [])
+
+
 class Lock(unittest.TestCase):
     def test_a_held_lock_is_waited_for_with_a_word_and_given_up(self):
         s = Scratch(self, {"S": S, "Q": dict(S, titel="Q")})

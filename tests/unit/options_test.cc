@@ -108,6 +108,12 @@ TEST(CommandLine, AnswersOrRefusesTheRest) {
       {{L"--json", L"--sections"}, 2, "pindrel: --sections gives names, not --json"},
       {{L"--list", L"x"}, 2, "pindrel: --list takes no section"},
       {{L"--remove"}, 2, "pindrel: --remove needs a section"},
+      // An empty value, as a script's unset variable gives it, names no place.
+      {{L"--system", L"--destdir", L"", L"S"}, 2, "pindrel: --destdir needs the path"},
+      {{L"--data-dir", L"", L"S"}, 2, "pindrel: --data-dir needs the path"},
+      {{L"--config-dir", L"", L"S"}, 2, "pindrel: --config-dir needs the path"},
+      {{L"--owner", L"", L"S"}, 2, "pindrel: --owner needs a name"},
+      {{L"--file", L"", L"S"}, 2, "pindrel: --file needs the path"},
   };
   for (const AnswerRow& row : rows) {
     const std::wstring text = Joined(row.words);
