@@ -160,20 +160,6 @@ std::string InvalidTextRefusal(const char* role, std::string_view raw) {
   return Refused(role, raw, "is not valid text in the locale's charset");
 }
 
-std::optional<std::string> RecordRefusal(const char* role, std::string_view text) {
-  for (const char c : text) {
-    if (static_cast<unsigned char>(c) < 0x20) {
-      return Refused(role, text, "holds a control character, which the link's record cannot "
-                                 "carry; no link made");
-    }
-  }
-  if (HoldsControl(text)) {
-    return Refused(role, text, "holds a control character, which the link's record cannot "
-                               "carry; no link made");
-  }
-  return std::nullopt;
-}
-
 std::optional<std::string> IconRefusal(std::string_view icon) {
   constexpr std::size_t kLongestIcon = 4096;
   if (icon.size() > kLongestIcon) {

@@ -63,10 +63,6 @@ std::string_view UserFolder(std::string_view folder);
 /// `role` names the value: "folder", "link title"...
 std::string InvalidTextRefusal(const char* role, std::string_view raw);
 
-/// Nothing when the UTF-8 `text` can be recorded in a link as its `role` ("section", "owner");
-/// else the line that refuses it: a control character, tab and line end too.
-std::optional<std::string> RecordRefusal(const char* role, std::string_view text);
-
 /// Nothing when the UTF-8 `icon` can name a link's icon on freedesktop systems; else the line that
 /// refuses it: a control character (any, line ends and tabs too), or more than 4096 bytes.
 std::optional<std::string> IconRefusal(std::string_view icon);

@@ -36,10 +36,10 @@ std::string ApplicationEntry(std::string_view name, const std::vector<std::strin
   if (!icon.empty()) text += "Icon=" + EscapeValue(icon) + "\n";
   if (terminal) text += "Terminal=true\n";
   if (record) {
-    text += kSectionKey + EscapeValue(record->section) + "\n" + kFolderKey +
-            EscapeValue(record->folder) + "\n" + kLocationKey + EscapeValue(record->location) +
-            "\n";
-    if (record->owner) text += kOwnerKey + EscapeValue(*record->owner) + "\n";
+    text += kSectionKey + EscapeRecordValue(record->section) + "\n" + kFolderKey +
+            EscapeRecordValue(record->folder) + "\n" + kLocationKey +
+            EscapeRecordValue(record->location) + "\n";
+    if (record->owner) text += kOwnerKey + EscapeRecordValue(*record->owner) + "\n";
     if (record->chosen_icon) text += std::string(kChosenIconKey) + "true\n";
   }
   return text;
@@ -61,14 +61,14 @@ EntryKeys ReadEntryKeys(std::string_view text) {
     } else if (key == without_equals(kChosenIconKey)) {
       record.chosen_icon = value == "true";
     } else if (key == without_equals(kSectionKey)) {
-      record.section = UnescapeValue(value);
+      record.section = UnescapeRecordValue(value);
       recorded = true;
     } else if (key == without_equals(kFolderKey)) {
-      record.folder = UnescapeValue(value);
+      record.folder = UnescapeRecordValue(value);
     } else if (key == without_equals(kLocationKey)) {
-      record.location = UnescapeValue(value);
+      record.location = UnescapeRecordValue(value);
     } else if (key == without_equals(kOwnerKey)) {
-      record.owner = UnescapeValue(value);
+      record.owner = UnescapeRecordValue(value);
     } else if (key == "NoDisplay" && value == "true") {
       keys.hidden = true;
     } else if (key == "Terminal" && value == "true") {

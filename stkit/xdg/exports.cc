@@ -140,16 +140,12 @@ std::optional<LinkFiles> BuildLink(const char* folder_text, const char* title_te
     return std::nullopt;
   }
   const auto& section = CurrentOptions().section;
-  // What the record holds is read back as it was written, on a line of its own.
+  // The record holds text, read back as it was written (its control characters escaped).
   const std::optional<std::string>& owner = CurrentOptions().owner;
   for (const auto& [role, text] : {std::pair{"section", &section}, std::pair{"owner", &owner}}) {
     if (!*text) continue;
     if (!charset::IsValidUtf8(**text)) {
       Report(InvalidTextRefusal(role, **text));
-      return std::nullopt;
-    }
-    if (const auto refused = RecordRefusal(role, **text)) {
-      Report(*refused);
       return std::nullopt;
     }
   }

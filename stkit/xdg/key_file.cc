@@ -4,6 +4,8 @@
 namespace stkit {
 namespace {
 
+constexpr char kHex[] = "0123456789abcdef";
+
 // `text` with the string escapes of key files; with `keep_end_blanks`, a blank at either end as
 // "\s", which readers would otherwise drop.
 std::string Escape(std::string_view text, bool keep_end_blanks) {
@@ -65,6 +67,51 @@ std::string UnescapeValue(std::string_view value) {
 }
 
 std::string EscapeValue(std::string_view text) { return Escape(text, true); }
+
+std::string EscapeRecordValue(std::string_view text) {
+  std::string escaped;
+  for (const char c : Escape(text, true)) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) {
+      escaped += {'\\', 'x', kHex[byte >> 4], kHex[byte & 15]};
+    } else {
+      escaped.push_back(c);
+    }
+  }
+  // C1 (U+0080 to U+009F): its second byte, which no terminal takes alone.
+  std::string text_only;
+  for (std::size_t i = 0; i < escaped.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(escaped[i]);
+    if (byte == 0xC2 && i + 1 < escaped.size() &&
+        static_cast<unsigned char>(escaped[i + 1]) < 0xA0) {
+      const auto next = static_cast<unsigned char>(escaped[++i]);
+      text_only += {'\\', 'x', 'c', '2', '\\', 'x', kHex[next >> 4], kHex[next & 15]};
+    } else {
+      text_only.push_back(escaped[i]);
+    }
+  }
+  return text_only;
+}
+
+std::string UnescapeRecordValue(std::string_view value) {
+  std::string text;
+  const auto digit = [](char c) {
+    return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+  };
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    if (value[i] == '\\' && i + 3 < value.size() && value[i + 1] == 'x' &&
+        digit(value[i + 2]) >= 0 && digit(value[i + 3]) >= 0) {
+      text.push_back(static_cast<char>(digit(value[i + 2]) * 16 + digit(value[i + 3])));
+      i += 3;
+    } else if (value[i] == '\\' && i + 1 < value.size()) {
+      const char c = value[++i];
+      text.push_back(c == 's' ? ' ' : c == 'n' ? '\n' : c == 't' ? '\t' : c == 'r' ? '\r' : c);
+    } else {
+      text.push_back(value[i]);
+    }
+  }
+  return text;
+}
 
 std::string EscapeInnerValue(std::string_view text) { return Escape(text, false); }
 

@@ -22,6 +22,14 @@ std::string UnescapeValue(std::string_view value);
 /// blanks at either end written as "\s" so that every reader keeps them.
 std::string EscapeValue(std::string_view text);
 
+/// `text` as the value of a key of the toolkit's own record, read back only by the toolkit: as
+/// EscapeValue, and every other control character (C0, DEL and C1's bytes) as "\xNN", so that
+/// the file holds none.
+std::string EscapeRecordValue(std::string_view text);
+
+/// A value that EscapeRecordValue wrote, as it was.
+std::string UnescapeRecordValue(std::string_view value);
+
 /// `text` with '\', line end, tab and carriage return escaped, blanks left as they are: for a
 /// value whose blanks are quoted (Exec).
 std::string EscapeInnerValue(std::string_view text);

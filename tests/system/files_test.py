@@ -250,26 +250,40 @@ class ForeignThings(unittest.TestCase):
 
 
 class Refused(unittest.TestCase):
-    def test_a_record_that_would_not_read_back_is_refused_and_nothing_is_written(self):
-        for args, settings, why in (
-                (("--owner", "a\tb", "S"), None, 'the owner "a\\x09b" holds a control'),
-                (("--owner", "a\x1b[2Jb", "S"), None, 'the owner "a\\x1b[2Jb" holds a control'),
-                (("S\x01",), None, 'the section "S\\x01" holds a control'),
-                (("S",), "dir\nname", "the owner"),
-                (("--owner", b"a\xffb".decode("utf-8", "surrogateescape"), "S"), None,
-                 'the owner "a\\xffb" is not valid text')):
-            with self.subTest(args=args, settings=settings):
-                s = Scratch(self, {"S": S, "S\x01": S})
-                if settings:
-                    folder = os.path.join(s.root, settings)
-                    os.mkdir(folder)
-                    write_ini(os.path.join(folder, "pindrel.ini"), {"S": S})
-                    args = ("--file", os.path.join(folder, "pindrel.ini")) + args
+    def test_a_record_holds_no_control_character_and_reads_back_exactly(self):
+        odd = "a\tb\x1b[2J\x07\u009b\\x1b c"
+        s = Scratch(self, {"S": S, "S" + odd: dict(S, titel="T2")})
+        folder = os.path.join(s.root, "dir" + odd)
+        os.mkdir(folder)
+        settings = os.path.join(folder, "pindrel.ini")
+        write_ini(settings, {"F": dict(S, titel="F")})
+        for args in (("--owner", "o" + odd, "S"), ("S" + odd,), ("--file", settings, "F")):
+            with self.subTest(args=args):
                 result = s.run(*args)
-                self.assertEqual(result.returncode, 1)
-                self.assertEqual(len(lines(result)), 1, lines(result))
-                self.assertIn(why, lines(result)[0])
-                self.assertEqual(s.files(lock=True), [])
+                self.assertEqual((result.returncode, lines(result)), (0, []))
+        for name in menu_names(s.applications):
+            with open(os.path.join(s.applications, name), "rb") as f:
+                text = f.read().decode()
+            self.assertEqual([c for c in text if ord(c) < 0x20 and c != "\n" or
+                              0x7f <= ord(c) <= 0x9f], [], name)
+        empty = os.path.join(s.root, "empty.ini")
+        write_ini(empty, {})
+        owners = {o["section"]: o["owner"] for o in json.loads(
+            s.run("--list", "--json", "--all-owners", "--file", empty).stdout)["orphans"]}
+        self.assertEqual(owners, {"S": "o" + odd, "S" + odd: os.path.join(s.app, "pindrel.ini"),
+                                  "F": settings})
+        for args in (("--owner", "o" + odd, "--remove", "S"), ("--remove", "S" + odd),
+                     ("--file", settings, "--remove", "F")):
+            self.assertEqual(s.run(*args).returncode, 0, args)
+        self.assertEqual(s.entries(), [])
+
+    def test_a_record_of_text_not_in_the_locales_charset_is_refused(self):
+        s = Scratch(self, {"S": S})
+        result = s.run("--owner", b"a\xffb".decode("utf-8", "surrogateescape"), "S")
+        self.assertEqual(result.returncode, 1)
+        self.assertEqual(lines(result), ['pindrel: refused: the owner "a\\xffb" is not valid text '
+                                         "in the locale's charset"])
+        self.assertEqual(s.files(lock=True), [])
 
     def test_an_empty_or_unusable_place_writes_nowhere(self):
         s = Scratch(self, {"S": S})

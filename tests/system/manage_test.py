@@ -550,7 +550,7 @@ class AllUsers(unittest.TestCase):
         os.symlink("/etc/xdg/menus/gnome-applications.menu",
                    os.path.join(config, "menus", "gnome-applications.menu"))
         s.extra_env = {"XDG_DATA_DIRS": data + ":" + s.empty_data,
-                       "XDG_CONFIG_DIRS": config + ":/etc/xdg"}
+                       "XDG_CONFIG_DIRS": config + ":" + s.system_config}
         system = ("--data-dir", data, "--config-dir", config)
         result = s.run(*system, "S")
         self.assertEqual((result.returncode, result.stderr), (0, b""))
@@ -630,7 +630,7 @@ class AllUsers(unittest.TestCase):
         self.assertEqual([f for f in s.files()], [])  # nothing of the user's, nothing outside it
         # Installed where it was staged for, GNOME's menu shows it.
         s.extra_env = {"XDG_DATA_DIRS": os.path.join(root, "usr/share") + ":" + s.empty_data,
-                       "XDG_CONFIG_DIRS": os.path.join(root, "etc/xdg") + ":/etc/xdg"}
+                       "XDG_CONFIG_DIRS": os.path.join(root, "etc/xdg") + ":" + s.system_config}
         os.symlink("/etc/xdg/menus/gnome-applications.menu",
                    os.path.join(root, "etc/xdg/menus/gnome-applications.menu"))
         self.assertEqual([(p, t) for p, t, _ in s.entries()], [(("G",), "T")])

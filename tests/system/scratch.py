@@ -160,8 +160,16 @@ class Scratch:
         self.home = os.path.join(self.root, "home")
         self.elsewhere = os.path.join(self.root, "elsewhere")
         self.empty_data = os.path.join(self.root, "system-data")
+        # The system's menus, as a session's clients read them: the desktops' root menus, and
+        # nothing that another program merged into the machine's.
+        self.system_config = os.path.join(self.root, "system-config")
         for d in (self.app, self.home, self.elsewhere, self.empty_data):
             os.mkdir(d)
+        os.makedirs(os.path.join(self.system_config, "menus"))
+        for name in os.listdir("/etc/xdg/menus"):
+            if name.endswith(".menu") and os.path.isfile(os.path.join("/etc/xdg/menus", name)):
+                shutil.copy(os.path.join("/etc/xdg/menus", name),
+                            os.path.join(self.system_config, "menus"))
         shutil.copy2(BUILT["pindrel"], self.app)
         if library:
             shutil.copy2(BUILT["libstkit432.so"], self.app)
@@ -179,7 +187,7 @@ class Scratch:
         env = {k: v for k, v in os.environ.items()
                if not k.startswith("XDG_") and k not in ("DISPLAY", "WAYLAND_DISPLAY")}
         env.update(HOME=self.home, LC_ALL="C.UTF-8", XDG_DATA_DIRS=self.empty_data,
-                   XDG_CONFIG_DIRS="/etc/xdg", XDG_MENU_PREFIX="gnome-")
+                   XDG_CONFIG_DIRS=self.system_config, XDG_MENU_PREFIX="gnome-")
         env.pop("LD_LIBRARY_PATH", None)
         env.update(self.extra_env)
         env.update(extra)
