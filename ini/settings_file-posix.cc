@@ -1,5 +1,6 @@
 // Settings files opened with POSIX calls.
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -45,6 +46,11 @@ int StandardInputCopy() {
     for (long long total = 0; copy >= 0;) {
       const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
       if (n < 0 && errno == EINTR) continue;
+      // A pipe that a caller left non-blocking: its data is waited for, as from any other.
+      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+        struct pollfd ready = {STDIN_FILENO, POLLIN, 0};
+        if (poll(&ready, 1, -1) >= 0 || errno == EINTR) continue;
+      }
       if (n == 0) break;
       total += n;
       if (n < 0 || total > kLongest || write(copy, buffer, static_cast<std::size_t>(n)) != n) {

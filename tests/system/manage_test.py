@@ -540,6 +540,21 @@ class StandardInput(unittest.TestCase):
         self.assertEqual(s.entries(), [])
 
 
+    def test_settings_from_a_non_blocking_pipe_are_waited_for(self):
+        s = Scratch(self, {})
+        read, write = os.pipe()
+        os.set_blocking(read, False)  # as a caller's event loop may leave it
+        run = subprocess.Popen([s.exe, "--file", "-", "S"], cwd=s.elsewhere, env=s.env(),
+                               stdin=read, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        os.close(read)
+        time.sleep(0.3)
+        os.write(write, ini_text({"S": {"titel": "T", "locatie": "/bin/true", "folder": "G"}}))
+        os.close(write)
+        out, err = run.communicate(timeout=60)
+        self.assertEqual((run.returncode, err), (0, b""))
+        self.assertEqual([(p, t) for p, t, _ in s.entries()], [(("G",), "T")])
+
+
 class AllUsers(unittest.TestCase):
     def test_system_entries_show_for_every_user_and_a_users_own_wins(self):
         s = Scratch(self, {"S": {"titel": "For Everyone", "locatie": "/bin/true",
