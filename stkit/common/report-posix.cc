@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "stkit/common/report.h"
+#include "text/ansi.h"
 #include "text/stream.h"
 
 namespace stkit {
@@ -13,5 +14,7 @@ void Report(const std::string& line) {
   const std::string text = std::string(program_invocation_short_name) + ": " + line + "\n";
   charset::WriteUtf8(stderr, text);
 }
+
+std::string PathText(const std::string& path) { return charset::AnsiToUtf8(path); }
 
 }  // namespace stkit

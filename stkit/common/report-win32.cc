@@ -23,4 +23,6 @@ void Report(const std::string& line) {
   charset::WriteUtf8(stderr, text);
 }
 
+std::string PathText(const std::string& path) { return path; }
+
 }  // namespace stkit

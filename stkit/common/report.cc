@@ -29,11 +29,12 @@ void TellFile(FileAction action, const std::string& path, const std::string* bef
   static std::set<std::pair<FileAction, std::string>> told;
   if (!options.journal && !options.check_only) return;
   if (!told.emplace(action, path).second) return;
+  const std::string text = PathText(path);
   if (options.journal) {
-    options.journal(options.journal_context, kJournal[at], path.c_str(),
+    options.journal(options.journal_context, kJournal[at], text.c_str(),
                     before ? before->c_str() : nullptr, after ? after->c_str() : nullptr);
   } else {
-    Tell(kLine[at] + path);
+    Tell(kLine[at] + text);
   }
 }
 

@@ -16,7 +16,12 @@ void Tell(const std::string& line);
 /// What a call does to a file, or with the option to check only would do.
 enum class FileAction { kWrite, kReplace, kRemove, kUnchanged, kMakeFolder };
 
-/// Says what is done to the file at `path` (UTF-8), with its text before and after (null: none):
+/// The system's path `path` as UTF-8 text: on POSIX systems its bytes are in the locale's
+/// charset; on Windows the toolkit has it as UTF-8 already.
+std::string PathText(const std::string& path);
+
+/// Says what is done to the file at `path` (a system's path), with its text before and after
+/// (null: none):
 /// to the journal when one is set; else, with the option to check only, as a line on standard
 /// output ("would write: PATH"); else not at all. Each action on a path is said once.
 void TellFile(FileAction action, const std::string& path, const std::string* before = nullptr,

@@ -10,6 +10,7 @@ Usage: environment_test.py BUILD_OUTPUT_DIRECTORY [unittest arguments]
 """
 
 import itertools
+import json
 import os
 import re
 import shutil
@@ -420,6 +421,21 @@ class Charsets(unittest.TestCase):
         result = s.run("S", LOCPATH=locales, LC_ALL="ja_JP.SJIS")
         self.assertEqual((result.returncode, lines(result)), (0, []))
         self.assertEqual([(p, t) for p, t, _ in s.entries()], [(("\u8868", "Text", "Sub"), "T")])
+
+    def test_a_home_in_the_locales_charset_is_text_in_the_json_and_the_check(self):
+        locales = self.make_locale("fr_FR", "ISO-8859-1", "fr_FR.ISO-8859-1")
+        s = Scratch(self, {"S": {"titel": "T", "locatie": "/bin/true", "folder": "G"}})
+        home = os.path.join(s.root.encode(), b"h\xe9")  # "hé" in Latin-1
+        os.mkdir(home)
+        env = dict(LOCPATH=locales, LC_ALL="fr_FR.ISO-8859-1", HOME=os.fsdecode(home))
+        document = json.loads(s.run("--json", "S", **env).stdout)
+        self.assertEqual(document["status"], 0)
+        want = os.path.join(s.root, "h\u00e9")
+        self.assertTrue(document["files"])
+        for f in document["files"]:
+            self.assertTrue(f["file"].startswith(want + "/"), f["file"])
+        checked = s.run("--check", "S", **env).stdout.decode("latin-1")
+        self.assertIn("unchanged: " + want + "/", checked)
 
     def test_the_separators_the_program_adds_are_bytes_in_every_charset(self):
         # In JOHAB the byte 0x5C is the won sign and U+005C has no byte of its own: the link
