@@ -126,19 +126,21 @@ class Bench:
         return path
 
     def compare(self, rounds, commands):
-        """Runs `commands` ({name: (env, argv)}) interleaved; returns {name: [(s, kib)]}."""
+        """Runs `commands` ({name: (env, argv)}) interleaved; returns {name: [(s, kib)]}. A
+        command whose name begins with "~" runs in its turn, untimed."""
         args = [self.runner, str(rounds)]
         for k, (name, (env, argv)) in enumerate(commands.items()):
             if k:
                 args.append("---")
             args += [name] + ["%s=%s" % kv for kv in env.items()] + ["--"] + argv
         out = subprocess.run(args, capture_output=True, text=True, check=True).stdout
-        runs = {name: [] for name in commands}
+        runs = {name: [] for name in commands if not name.startswith("~")}
         for line in out.splitlines():
             name, _, seconds, kib, status = line.split()
             if status != "0":
                 sys.exit("bench: %s failed (status %s)" % (name, status))
-            runs[name].append((float(seconds), int(kib)))
+            if name in runs:  # "~NAME": another program's doing between the runs, not timed
+                runs[name].append((float(seconds), int(kib)))
         return runs
 
 

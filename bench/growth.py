@@ -1,14 +1,40 @@
 """How pindrel's cost grows with what is installed: runs, --check, --remove and --list at 0, 100,
 1,000 and 10,000 other programs' desktop entries and pindrel links, each size interleaved with the
-empty one, beside xdg-desktop-menu and desktop-file-install at the same sizes; and a run against a
-do-nothing C program, in a fresh home and into an existing menu."""
+empty one and each run after another program has changed the menu's folders (an entry added and
+removed, the folders' times put back), beside xdg-desktop-menu and desktop-file-install at the
+same sizes; and a run against a do-nothing C program, in a fresh home among 200 other programs'
+entries and into an existing menu."""
 
 import os
 import shutil
 import statistics
 import subprocess
 
-LONG_AGO = 1_000_000_000  # a folder's time that no run vouches against
+LONG_AGO = 1_000_000_000  # a folder's time put back, as rsync -a and cp -a leave it
+
+# Another program's doing between two runs: an entry of its own added and removed in each of the
+# menu's folders under a home, and their times put back.
+DISTURB = r"""
+for d in "$0/.local/share/applications" "$0/.local/share/desktop-directories" \
+         "$0/.config/menus/applications-merged"; do
+  [ -d "$d" ] || continue
+  f="$d/other-program-$$.desktop"
+  printf '[Desktop Entry]\nType=Application\nName=Other\nExec=true\n' > "$f"
+  rm -f "$f"
+  touch -d @%d "$d"
+done
+""" % LONG_AGO
+
+
+def disturbed(commands):
+    """`commands` ({name: (env, argv)}), each after another program's change to the menu of the
+    home it runs in."""
+    out = {}
+    for name, (env, argv) in commands.items():
+        if "HOME" in env and argv[0].endswith("pindrel"):
+            out["~" + name] = (env, ["/bin/sh", "-c", DISTURB, env["HOME"]])
+        out[name] = (env, argv)
+    return out
 
 
 def entries(parent, n):
@@ -67,7 +93,9 @@ def growth(bench, quick, env):
         # The links that the removals of the comparison at size k take away: Rk_0, Rk_1, ...
         prefixes = ["R%d_" % k for k in (sizes[1:] if n == 0 else [n])]
         removed = ["%s%d" % (p, i) for p in prefixes for i in range(rounds)]
-        ini(os.path.join(app, "pindrel.ini"), own + removed)
+        # The new links that the runs of the comparison at size k make: Nk_0, Nk_1, ...
+        new = ["N%s%d" % (p[1:], i) for p in prefixes for i in range(rounds)]
+        ini(os.path.join(app, "pindrel.ini"), own + removed + new)
         # Checks and removals read settings that hold only the sections they look at: what grows
         # is the links (whether an option names a section reads the whole file; the reading
         # benchmark measures files that grow).
@@ -111,6 +139,7 @@ def growth(bench, quick, env):
                 dict(pindrel_env, HOME=m["entries_home"], XDG_DATA_DIRS=m["data"]),
                 [os.path.join(m["entries_app"], "pindrel"), "P%d_{i}" % size]),
             "run, existing link (links)": (own, [exe, "L0"]),
+            "run, new link (links)": (own, [exe, "N%d_{i}" % size]),
             "--check (links)": (own, [os.path.join(m["check_app"], "pindrel"), "--check", "L0"]),
             "--remove (links)": (own, [os.path.join(m["removal_app"], "pindrel"), "--remove",
                                        "R%d_{i}" % size]),
@@ -131,7 +160,7 @@ def growth(bench, quick, env):
             if name == "--list (links)":
                 # The run that a listing is measured against, in the same rounds.
                 compared["one_run@0"] = base_commands["run, existing link (links)"]
-            pair = bench.compare(rounds, compared)
+            pair = bench.compare(rounds, disturbed(compared))
             runs[name + " @0"], runs[name + " @n"] = pair[key(name, "0")], pair[key(name, "n")]
             if "one_run@0" in pair:
                 runs["one run @0"] = pair["one_run@0"]
@@ -151,11 +180,19 @@ def growth(bench, quick, env):
             name, n, at_0 * 1e3, at_n * 1e3, r, lo, hi))
     biggest = sizes[-1]
     targets = []
-    for name in ("run, program link (entries)", "run, existing link (links)", "--check (links)",
+    for name in ("run, existing link (links)", "run, new link (links)", "--check (links)",
                  "--remove (links)"):
         r = dict(plot[name])[biggest]
         targets.append(("%s at %d costs at most 1.2× its cost at 0" % (name, biggest), r <= 1.2,
                         "%.2f×" % r))
+    # A program that no installed entry is named after: every entry is read, once.
+    name = "run, program link (entries)"
+    (_, _, at_0, at_n, _), = [row for row in rows if row[0] == name and row[1] == biggest]
+    per_entry = (at_n - at_0) / biggest * 1e6
+    report.append("\nA new link to a program with no desktop entry: **%.2f µs** more for each "
+                  "other program's entry (%d of them).\n" % (per_entry, biggest))
+    targets.append(("%s: at most 5 µs for each of %d other entries" % (name, biggest),
+                    per_entry <= 5, "%.2f µs" % per_entry))
     report.append("\n--list of %d sections with their links: **%.0f×** one run (a re-run of an "
                   "existing link at 0, in the same rounds).\n" % (biggest, list_ratio))
     targets.append(("--list of %d sections at most 200× one run" % biggest, list_ratio <= 200,
@@ -164,7 +201,12 @@ def growth(bench, quick, env):
 
 
 def floors(bench, quick, env):
-    """A run in a fresh home and a re-run into an existing menu, against a do-nothing C program."""
+    """A run in a fresh home, on a desktop of 200 other programs' entries with the program's own
+    named after it, and a re-run into an existing menu, against a do-nothing C program."""
+    data = entries(os.path.join(bench.tmp, "floor-data"), 200)
+    with open(os.path.join(data, "applications", "true.desktop"), "w") as f:
+        f.write("[Desktop Entry]\nType=Application\nName=True\nExec=/bin/true\nIcon=true-icon\n")
+    env = dict(env, XDG_DATA_DIRS=data)
     app = bench.app("floor", "[Bench]\ntitel=Bench Link\nlocatie=/bin/true\nfolder=Bench Group\n")
     exe = os.path.join(app, "pindrel")
     rounds = 40 if quick else 400
@@ -184,14 +226,14 @@ def floors(bench, quick, env):
     report = ["### Against a do-nothing C program (%d paired rounds; the C program: %.3f ms)\n"
               % (rounds, noop * 1e3),
               "| run | pindrel / do-nothing (p25–p75) |", "|---|---|",
-              "| in a fresh home (six menu folders and four files made) | **%.2f×** (%.2f–%.2f) |"
-              % fresh,
+              "| in a fresh home among 200 other programs' entries (six menu folders, four "
+              "files and the lock made) | **%.2f×** (%.2f–%.2f) |" % fresh,
               "| again, into the existing menu (nothing changes) | **%.2f×** (%.2f–%.2f) |" % again,
               ""]
-    targets = [("a run in a fresh home at most 2.3× a do-nothing C program", fresh[0] <= 2.3,
-                "%.2f×" % fresh[0]),
-               ("a re-run into an existing menu at most 1.5× a do-nothing C program",
-                again[0] <= 1.5, "%.2f×" % again[0])]
+    targets = [("a run in a fresh home among 200 entries at most 2.1× a do-nothing C program",
+                fresh[0] <= 2.1, "%.2f×" % fresh[0]),
+               ("a re-run into an existing menu at most 1.35× a do-nothing C program",
+                again[0] <= 1.35, "%.2f×" % again[0])]
     return report, targets
 
 
