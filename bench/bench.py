@@ -230,11 +230,16 @@ def reading(bench, quick, env):
         sections, _ = SHAPES[0].write(catalog, mib)
         rounds = 5 if quick else max(10, 200 // mib)
         runs = bench.compare(rounds, {
-            "pindrel": (env, [os.path.join(app, "pindrel"), "Last", "Link"]),
+            # Each settings file's links in a home of their own: an entry of [Last Link] is its
+            # owner's alone.
+            "pindrel": (dict(env, HOME=app + "-home"), [os.path.join(app, "pindrel"), "Last",
+                                                        "Link"]),
             "wc": (env, ["wc", "-l", catalog]),
             "inih": (env, [os.path.join(bench.build, "bench", "inih_lookup"), catalog,
                            "Last Link"]),
-            "pindrel-tiny": (env, [os.path.join(tiny, "pindrel"), "Last", "Link"]),
+            # A home of its own: its entry of [Last Link] is another settings file's.
+            "pindrel-tiny": (dict(env, HOME=os.path.join(bench.tmp, "read-tiny-home")),
+                             [os.path.join(tiny, "pindrel"), "Last", "Link"]),
         })
         t = {name: [s for s, _ in v] for name, v in runs.items()}
         rss = max(k for _, k in runs["pindrel"])
@@ -288,8 +293,11 @@ def shapes(bench, quick, env):
             _, sought = shape.write(catalog, mib)
             rounds = 5 if quick else max(10, 100 // mib)
             runs = bench.compare(rounds, {
-                "pindrel": (env, [os.path.join(app, "pindrel")] + sought.split()),
-                "pindrel-tiny": (env, [os.path.join(tiny, "pindrel"), "Last", "Link"]),
+                # Each settings file's links in a home of their own, as above.
+                "pindrel": (dict(env, HOME=app + "-home"),
+                            [os.path.join(app, "pindrel")] + sought.split()),
+                "pindrel-tiny": (dict(env, HOME=os.path.join(bench.tmp, "shapes-tiny-home")),
+                                 [os.path.join(tiny, "pindrel"), "Last", "Link"]),
                 "dd": (env, dd + ["if=" + catalog]),
                 "dd-tiny": (env, dd + ["if=" + tiny_ini]),
                 "wc": (env, ["wc", "-l", catalog]),

@@ -131,6 +131,7 @@ def growth(bench, quick, env):
     def commands(n, size):
         m = made[n]
         exe = os.path.join(m["app"], "pindrel")
+        owner = os.path.realpath(os.path.join(m["app"], "pindrel.ini"))
         own = dict(pindrel_env, HOME=m["home"])
         tools = dict(env, HOME=m["tool_home"], XDG_DATA_HOME=os.path.join(m["tool_home"], "data"),
                      XDG_CONFIG_HOME=os.path.join(m["tool_home"], "config"))
@@ -140,9 +141,11 @@ def growth(bench, quick, env):
                 [os.path.join(m["entries_app"], "pindrel"), "P%d_{i}" % size]),
             "run, existing link (links)": (own, [exe, "L0"]),
             "run, new link (links)": (own, [exe, "N%d_{i}" % size]),
-            "--check (links)": (own, [os.path.join(m["check_app"], "pindrel"), "--check", "L0"]),
-            "--remove (links)": (own, [os.path.join(m["removal_app"], "pindrel"), "--remove",
-                                       "R%d_{i}" % size]),
+            # Checks and removals act for the links' owner, the settings file that made them.
+            "--check (links)": (own, [os.path.join(m["check_app"], "pindrel"), "--owner", owner,
+                                      "--check", "L0"]),
+            "--remove (links)": (own, [os.path.join(m["removal_app"], "pindrel"), "--owner",
+                                       owner, "--remove", "R%d_{i}" % size]),
             "--list (links)": (own, [exe, "--list"]),
             "xdg-desktop-menu install (entries)": (
                 tools, ["xdg-desktop-menu", "install", "--novendor", "--mode", "user", desktop]),

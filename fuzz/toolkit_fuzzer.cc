@@ -16,7 +16,9 @@
 #include <string>
 #include <vector>
 
+#include "stkit/common/request.h"
 #include "stkit/stkit432.h"
+#include "stkit/xdg/base_directories.h"
 #include "stkit/xdg/desktop_entry.h"
 #include "stkit/xdg/launch.h"
 
@@ -127,7 +129,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         path == "data/applications" || path == "data/desktop-directories" ||
         path == "config/menus/applications-merged" ||
         path == "config/menus/gnome-applications-merged" ||
-        path == "config/menus/cinnamon-applications-merged") {
+        path == "config/menus/cinnamon-applications-merged" ||
+        path == "data/applications/.pindrel.lock") {
       continue;
     }
     if (path.starts_with("data/applications/pindrel-") && path.ends_with(".desktop")) {
@@ -148,10 +151,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const std::string text = Read(desktop_files[0]);
     if (KeyFileString(text, "Name") != title) Fail("Name differs from the title:\n" + text);
     const std::vector<std::string> argv = LauncherArgv(KeyFileString(text, "Exec"));
-    if (argv != stkit::LaunchCommand(location, arguments)) Fail("Exec differs:\n" + text);
-    const bool runs = argv[0] == location || (argv.size() > 3 && argv[3] == location);
+    // A location that names no file but begins with a program that is ("/bin/sh 2%/x=y") is that
+    // program and its arguments, as a shortcut's Target field is.
+    const stkit::SplitLocation target = stkit::SplitTarget(
+        location, arguments,
+        [](const std::string& path) {
+          struct stat st;
+          return stat(path.c_str(), &st) == 0;
+        },
+        [](const std::string& path) { return stkit::IsProgramFile(path); });
+    if (argv != stkit::LaunchCommand(target.location, target.arguments)) {
+      Fail("Exec differs:\n" + text);
+    }
+    const std::string& started = target.location;
+    const bool runs = argv[0] == started || (argv.size() > 3 && argv[3] == started);
     const bool opens = argv.size() == 2 && argv[0] == "xdg-open" &&
-                       (argv[1] == location || argv[1] == "./" + location);
+                       (argv[1] == started || argv[1] == "./" + started);
     if (!runs && !opens) Fail("the entry does not start the location:\n" + text);
   }
   // A clean root for the next input; the directories stay.
