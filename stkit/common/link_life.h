@@ -88,8 +88,8 @@ std::optional<std::string> OwnerRefusal(S& store, const typename S::Found& link)
     if (const auto owner = store.ForeignOwner(link)) {
       return "left alone: " + Quoted(store.PathOf(link)) + " is the link of [" +
              store.RecordedSection(link).value_or("") + "] that " + Quoted(*owner) +
-             " made; to change or remove it, give that owner (pindrel --owner " +
-             Quoted(*owner) + ")";
+             " made; to change or remove it, give that owner (pindrel --owner " + Quoted(*owner) +
+             ")";
     }
   }
   return std::nullopt;

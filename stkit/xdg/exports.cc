@@ -164,7 +164,8 @@ std::optional<LinkFiles> BuildLink(const char* folder_text, const char* title_te
   // programs of no category ("Other"), where some (Cinnamon's menu) would list no entry of the
   // menu's top.
   if (made.depth > 0) {
-    made.files.push_back({Kind::kMenu, made.place, MenuFile(names, labels, made.base + ".desktop")});
+    made.files.push_back(
+        {Kind::kMenu, made.place, MenuFile(names, labels, made.base + ".desktop")});
   }
   for (const std::string& name : link->submenus) {
     made.folder += (made.folder.empty() ? "" : "\\") + name;
@@ -345,9 +346,12 @@ class MenuLinks {
   std::string PathOf(const Found& link) const { return link.path; }
   ListedLink Describe(const Found& link) const {
     const LinkRecord record = link.keys.record.value_or(LinkRecord{});
-    return {AnsiText(SectionOf(link).value_or("")), AnsiText(record.folder),
-            AnsiText(link.keys.name),               AnsiText(record.location),
-            AnsiText(link.path),                    AnsiText(record.owner.value_or(""))};
+    return {AnsiText(SectionOf(link).value_or("")),
+            AnsiText(record.folder),
+            AnsiText(link.keys.name),
+            AnsiText(record.location),
+            AnsiText(link.path),
+            AnsiText(record.owner.value_or(""))};
   }
   std::string Where() { return Places() ? places_->DirectoryOf(Kind::kApplication) : ""; }
 

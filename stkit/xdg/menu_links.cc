@@ -179,7 +179,8 @@ std::vector<FoundLink> FindLinks(const MenuPlaces& places, bool* ok) {
     Fd file;
     const auto text = ReadMenuFile(dir.get(), name, kLongestEntry, &file);
     if (!text || !CarriesMark(*text)) continue;
-    links.push_back({name.substr(0, name.size() - 8), directory + "/" + name, ReadEntryKeys(*text)});
+    links.push_back(
+        {name.substr(0, name.size() - 8), directory + "/" + name, ReadEntryKeys(*text)});
   }
   return links;
 }
@@ -190,7 +191,8 @@ std::optional<FoundLink> ReadLink(const std::string& base, const MenuPlaces& pla
   const std::string directory = places.DirectoryOf(Kind::kApplication);
   std::optional<Fd> dir;
   {
-    const MutedReports muted;  // a folder that cannot be read has no link to give; its caller says so
+    const MutedReports
+        muted;  // a folder that cannot be read has no link to give; its caller says so
     dir = OpenMenuDirectory(directory, places, false, &made);
   }
   if (dir->get() < 0) return std::nullopt;
@@ -199,7 +201,8 @@ std::optional<FoundLink> ReadLink(const std::string& base, const MenuPlaces& pla
   const auto text = ReadMenuFile(dir->get(), base + ".desktop", kLongestEntry, &file);
   if (!text || !CarriesMark(*text)) {
     if (foreign && (text || errno != ENOENT)) {
-      Report(text ? "left alone: " + Quoted(path) + " was not written by pindrel" : LeftAlone(path));
+      Report(text ? "left alone: " + Quoted(path) + " was not written by pindrel"
+                  : LeftAlone(path));
       *foreign = true;
     }
     return std::nullopt;
@@ -251,8 +254,8 @@ bool RemoveLinkFiles(const FoundLink& link, const MenuPlaces& places) {
     }
     // Its name is its groups' names and its title's, joined by '-': each group's file is named
     // by a part of it.
-    for (std::size_t dash = link.base.find('-', sizeof "pindrel-" - 1);
-         dash != std::string::npos; dash = link.base.find('-', dash + 1)) {
+    for (std::size_t dash = link.base.find('-', sizeof "pindrel-" - 1); dash != std::string::npos;
+         dash = link.base.find('-', dash + 1)) {
       shared.insert(link.base.substr(0, dash));
     }
   }

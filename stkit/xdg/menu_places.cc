@@ -8,8 +8,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 
@@ -118,7 +118,8 @@ std::optional<MenuPlaces> ReadMenuPlaces() {
 std::optional<MenuPlaces> FindMenuPlaces() {
   auto places = ReadMenuPlaces();
   // A base that is no folder is refused before anything is made below it or beside it.
-  for (const std::string* base : {places ? &places->data : nullptr, places ? &places->config : nullptr}) {
+  for (const std::string* base :
+       {places ? &places->data : nullptr, places ? &places->config : nullptr}) {
     if (!base) continue;
     std::string existing = *base;  // its nearest folder that is there
     struct stat st;
@@ -190,8 +191,8 @@ MenuLock::MenuLock(const MenuPlaces& places) {
   bool made = false;
   const Fd dir = OpenMenuDirectory(directory, places, true, &made);
   if (dir.get() < 0) return;
-  fd_ = Fd(openat(dir.get(), kLockName, O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
-                  0600));
+  fd_ = Fd(
+      openat(dir.get(), kLockName, O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600));
   struct stat st;
   if (fd_.get() < 0 || fstat(fd_.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
     Report("cannot lock the menu with " + Quoted(path) + ": " +

@@ -177,18 +177,20 @@ std::string TemporaryName(const std::string& name) {
     hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ULL;
   }
   std::string text = kTemporaryPrefix;
-  for (int shift = 60; shift >= 0; shift -= 4) text.push_back(charset::kHexDigits[(hash >> shift) & 15]);
+  for (int shift = 60; shift >= 0; shift -= 4)
+    text.push_back(charset::kHexDigits[(hash >> shift) & 15]);
   return text + kTemporarySuffix;
 }
 
 Fd MakeTemporary(int dir, const std::string& temporary) {
-  Fd out(openat(dir, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
+  Fd out(
+      openat(dir, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
   struct stat st;
   if (out.get() < 0 && errno == EEXIST &&
       fstatat(dir, temporary.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
       st.st_uid == geteuid() && unlinkat(dir, temporary.c_str(), 0) == 0) {
-    out = Fd(openat(dir, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                    0644));
+    out = Fd(
+        openat(dir, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
   }
   return out;
 }

@@ -108,8 +108,8 @@ TEST(DesktopEntry, CommandsSplitBackExactly) {
 }
 
 TEST(DesktopEntry, EveryFileStartsWithTheMarker) {
-  for (const std::string& text :
-       {ApplicationEntry("n", {"x"}), DirectoryEntry("n"), MenuFile({"pindrel-a"}, {"pindrel--s--1"}, "x")}) {
+  for (const std::string& text : {ApplicationEntry("n", {"x"}), DirectoryEntry("n"),
+                                  MenuFile({"pindrel-a"}, {"pindrel--s--1"}, "x")}) {
     EXPECT_NE(text.substr(0, text.find('\n')).find(kMarker), std::string::npos) << text;
   }
 }
