@@ -266,12 +266,14 @@ class MenuLinks {
       return found;
     }
     bool foreign = false;
-    if (section) {
-      if (auto link = ReadLink(SectionBaseName(*section), *places_, &foreign)) {
-        found.push_back(std::move(*link));
-      }
+    // A link for no section is named by its place, as earlier versions named every link.
+    const std::optional<std::string> own = section ? std::optional(SectionBaseName(*section))
+                                           : place ? std::optional(place->base)
+                                                   : std::nullopt;
+    if (own) {
+      if (auto link = ReadLink(*own, *places_, &foreign)) found.push_back(std::move(*link));
     }
-    if (place && place->place != SectionBaseName(section.value_or(""))) {
+    if (place && place->place != own) {
       if (auto link = ReadLink(place->place, *places_)) {
         const auto recorded = RecordedSection(*link);
         if (recorded ? section && SameSection(*recorded, *section) : true) {
