@@ -143,12 +143,12 @@ int CreateLink(S& store, const char* folder, const char* title, const char* loca
       }
       continue;
     }
-    if (options.check_only) {
-      if constexpr (requires { store.TellRemoval(old); }) {
-        store.TellRemoval(old);
-      } else {
-        TellFile(FileAction::kRemove, store.PathOf(old));
-      }
+    // A store that knows what the plan takes over of an earlier link removes the rest (Replace);
+    // any other removes it whole, or with the option to check only tells that it would.
+    if constexpr (requires { store.Replace(old, *plan); }) {
+      if (!store.Replace(old, *plan)) return 0;
+    } else if (options.check_only) {
+      TellFile(FileAction::kRemove, store.PathOf(old));
     } else if (!store.Remove(old)) {
       return 0;
     }

@@ -342,8 +342,10 @@ class MenuLinks {
     return Places() && LeaveEarlierPlace(link, plan.place, plan.depth, *places_);
   }
   bool Remove(const Found& link) { return Places() && RemoveLinkFiles(link, *places_); }
-  void TellRemoval(const Found& link) {
-    if (Places()) RemoveLinkFiles(link, *places_);
+  /// An earlier link that `plan` takes the place of, with the option to check only: what its
+  /// removal would take, but the menu file the plan writes anew.
+  bool Replace(const Found& link, const Plan& plan) {
+    return Places() && RemoveLinkFiles(link, *places_, plan.place);
   }
   std::string PathOf(const Found& link) const { return link.path; }
   ListedLink Describe(const Found& link) const {

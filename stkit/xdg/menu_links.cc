@@ -210,7 +210,8 @@ std::optional<FoundLink> ReadLink(const std::string& base, const MenuPlaces& pla
   return FoundLink{base, path, ReadEntryKeys(*text)};
 }
 
-bool RemoveLinkFiles(const FoundLink& link, const MenuPlaces& places) {
+bool RemoveLinkFiles(const FoundLink& link, const MenuPlaces& places,
+                     const std::string& rewritten) {
   bool ok = true, made = false;
   const bool check_only = CurrentOptions().check_only;
   const std::string applications = places.DirectoryOf(Kind::kApplication);
@@ -230,7 +231,7 @@ bool RemoveLinkFiles(const FoundLink& link, const MenuPlaces& places) {
   const Fd merged_dir = OpenMenuDirectory(merged, places, false, &made);
   const std::string place = PlaceOf(link);
   if (merged_dir.get() >= 0) {
-    if (!place.empty() &&
+    if (!place.empty() && place != rewritten &&
         !RemoveMenuOf(merged_dir.get(), merged, place + ".menu", link.base, &named, &ok)) {
       return false;
     }
@@ -268,6 +269,7 @@ bool RemoveLinkFiles(const FoundLink& link, const MenuPlaces& places) {
   }
   if (!shared.empty() && merged_dir.get() >= 0) {
     for (const std::string& name : OwnNames(merged_dir.get(), ".menu")) {
+      if (name == rewritten + ".menu") continue;  // it names the new link's own group files
       Fd held;
       const auto text = ReadMenuFile(merged_dir.get(), name, kLongestEntry, &held);
       if (!text) continue;

@@ -40,8 +40,11 @@ std::optional<FoundLink> ReadLink(const std::string& base, const MenuPlaces& pla
 /// is hidden, so that no menu shows it while its menu goes; then its menu file (when it still puts
 /// this very entry there), so that no menu names a removed entry; then the desktop entry; last the
 /// group files that its menu named and no other link's names. Reports and returns false when a
-/// file was left alone or failed. With the option to check only, tells what it would remove.
-bool RemoveLinkFiles(const FoundLink& link, const MenuPlaces& places);
+/// file was left alone or failed. With the option to check only, tells what it would remove. The
+/// menu file `rewritten` (a base name), which the call writes anew for another link, is neither
+/// removed nor asked which group files it names.
+bool RemoveLinkFiles(const FoundLink& link, const MenuPlaces& places,
+                     const std::string& rewritten = "");
 
 /// After `link` (as it was before the call) has been written anew as the entry `base` at the
 /// place `place` with `depth` groups: its menu file at an earlier place, and its group files

@@ -160,6 +160,15 @@ class EarlierVersions(unittest.TestCase):
                 s = Scratch(self, {"S": S})
                 self.plant(s, record)
                 self.assertEqual([(p, t) for p, t, _ in s.entries()], [(("G",), "T")])
+                # The check names what the run then does, file for file.
+                actions = lambda document: sorted((f["file"], f["action"])
+                                                  for f in document["files"])
+                checked = json.loads(s.run("--check", "--json", "S").stdout)
+                made = json.loads(s.run("--json", "S").stdout)
+                self.assertEqual(made["status"], 0)
+                self.assertEqual(actions(checked), actions(made))
+                self.assertIn((os.path.join(s.directories, "pindrel-G.directory"), "remove"),
+                              actions(made))
                 result = s.run("S")
                 self.assertEqual((result.returncode, lines(result)), (0, []))
                 self.assertEqual(menu_names(s.applications), [entry_name("S")])
