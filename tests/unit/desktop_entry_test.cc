@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "stkit/xdg/entry_names.h"
+#include "text/ascii.h"
 
 namespace stkit {
 namespace {
@@ -45,6 +46,24 @@ TEST(EntryNames, LongNamesStayWithinTheLimitAndApart) {
   // The hash is the first half of the SHA-256 of the whole name: entries made before find their
   // names again.
   EXPECT_TRUE(a.ends_with("_h9F37BF602AE57BE8B541F1A07829C121")) << a;
+}
+
+TEST(EntryNames, ASectionsNameIsItsOwnWhateverItsCaseAndGivesItBack) {
+  const Names sections = {"Editor", "My App", "a-b", "a_2Db", "x/y", "..", "Caf\xC3\xA9", "\x1b"};
+  std::set<std::string> seen;
+  for (const std::string& section : sections) {
+    const std::string base = SectionBaseName(section);
+    EXPECT_TRUE(seen.insert(base).second) << base;
+    EXPECT_TRUE(IsSectionBaseName(base) && IsEntryBaseName(base)) << base;
+    EXPECT_EQ(DecodeSectionBaseName(base), charset::AsciiLowered(section)) << base;
+    // No group path gives a name of a section's, so an entry of an earlier version is never one.
+    EXPECT_FALSE(IsSectionBaseName(EntryBaseName({section})));
+  }
+  EXPECT_EQ(SectionBaseName("MY APP"), SectionBaseName("my app"));
+  EXPECT_NE(SectionBaseName("\xC3\x89"), SectionBaseName("\xC3\xA9"));  // only ASCII folds
+  const std::string longest = SectionBaseName(std::string(300, 'x'));
+  EXPECT_LE(GroupLabelName(longest, 99).size() + std::string(".directory").size(), 255u);
+  EXPECT_EQ(DecodeSectionBaseName(longest), std::nullopt);
 }
 
 // Reads `key` back from `entry` as GLib does, and the command line as GLib's launcher splits it.
@@ -104,6 +123,25 @@ TEST(DesktopEntry, CommandsSplitBackExactly) {
   for (const std::string& text : kOddTexts) {
     const Names argv = {"/opt/" + text + "/run", text, ""};
     EXPECT_EQ(ShellSplit(KeyFileValue(ApplicationEntry("n", argv), "Exec")), argv) << text;
+  }
+}
+
+TEST(DesktopEntry, RecordsHoldNoControlCharacterAndReadBackExactly) {
+  Names texts = kOddTexts;
+  texts.insert(texts.end(), {"esc \x1b]0;t\x07 del \x7f c1 \xC2\x9b", "\\x1b", "\\\x01"});
+  for (const std::string& text : texts) {
+    const LinkRecord record{text, text, text, text};
+    const std::string entry = ApplicationEntry("n", {"x"}, &record);
+    for (std::size_t i = 0; i < entry.size(); ++i) {
+      const auto byte = static_cast<unsigned char>(entry[i]);
+      const bool c1 =
+          byte == 0xC2 && i + 1 < entry.size() && static_cast<unsigned char>(entry[i + 1]) < 0xA0;
+      EXPECT_TRUE((byte >= 0x20 && byte != 0x7F && !c1) || byte == '\n') << entry;
+    }
+    const auto read = ReadEntryKeys(entry).record;
+    ASSERT_TRUE(read);
+    EXPECT_EQ((Names{read->section, read->folder, read->location, read->owner.value_or("")}),
+              (Names{text, text, text, text}));
   }
 }
 
