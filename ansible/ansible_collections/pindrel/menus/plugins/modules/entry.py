@@ -13,8 +13,10 @@ description:
     C(pindrel), in the user's applications menu or in every user's.
   - The entry is given by its values (C(title), C(location), C(group), C(icon)) or by a section of
     a settings file (C(settings) and C(section)).
-  - Each entry records its owner (C(owner)). An entry of the same section that another owner made
-    is left as it is by C(state=absent).
+  - Each entry records its owner (C(owner)), and only its owner changes or removes it. An entry of
+    the same section that another owner made is left as it is: C(state=absent) warns, and
+    C(state=present) fails with the line that names its owner, as does a link at the title and
+    group of another section's link.
   - Supports check mode (nothing is written, C(changed) is predicted) and C(--diff) (each file's
     text before and after).
 version_added: "0.1.0"
@@ -106,7 +108,7 @@ files:
     action:
       description: C(write), C(replace), C(remove) or C(unchanged).
       type: str
-  sample: [{"file": "/home/u/.local/share/applications/pindrel-Tools-Text_Editor.desktop",
+  sample: [{"file": "/home/u/.local/share/applications/pindrel--text_20editor.desktop",
             "action": "write"}]
 section:
   description: The section the entry records.
