@@ -363,6 +363,7 @@ class MenuLinks {
   bool Lock() {
     if (!Places()) return false;
     lock_.emplace(*places_);
+    if (lock_->held() && !places_->staged) RemoveEarlierIndex(*places_);
     return lock_->held();
   }
 

@@ -3,6 +3,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -305,6 +306,33 @@ bool LeaveEarlierPlace(const FoundLink& link, const std::string& place, std::siz
     }
   }
   return ok;
+}
+
+void RemoveEarlierIndex(const MenuPlaces& places) {
+  bool made = false;
+  Fd applications;
+  {
+    const MutedReports muted;
+    applications = OpenMenuDirectory(places.DirectoryOf(Kind::kApplication), places, false, &made);
+  }
+  if (applications.get() < 0) return;
+  const Fd index(openat(applications.get(), ".pindrel",
+                        O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (index.get() < 0) return;  // none, or something else that is not ours to judge
+  const auto earlier = [](std::string_view name) {
+    const bool bucket = (name.starts_with("links-") || name.starts_with("groups-")) &&
+                        name.size() <= 9;
+    const bool temporary = name.starts_with(".pindrel-") && name.ends_with(".tmp");
+    return bucket || temporary || name == "stamp" || name == "unrecorded" || name == "icons";
+  };
+  for (const std::string& name : NamesIn(index.get())) {
+    struct stat st;
+    if (earlier(name) && fstatat(index.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISREG(st.st_mode) && st.st_uid == geteuid()) {
+      unlinkat(index.get(), name.c_str(), 0);
+    }
+  }
+  unlinkat(applications.get(), ".pindrel", AT_REMOVEDIR);
 }
 
 void RemoveTopLevelMenu(const std::string& base, const std::vector<std::string>& entries,

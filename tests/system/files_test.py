@@ -176,6 +176,36 @@ class EarlierVersions(unittest.TestCase):
                 self.assertEqual([(p, t) for p, t, _ in s.entries()], [(("G",), "T")])
                 self.assertFalse(json.loads(s.run("--json", "S").stdout)["changed"])
 
+    def test_an_earlier_versions_index_is_believed_in_nothing_and_goes(self):
+        for kind in ("folder", "symlink"):
+            with self.subTest(kind=kind):
+                s = Scratch(self, {"S": S})
+                victim = os.path.join(s.root, "outside", "victim")
+                os.makedirs(os.path.dirname(victim))
+                with open(victim, "w") as f:
+                    f.write("# Made by pindrel\nkeep me\n")
+                index = os.path.join(s.applications, ".pindrel")
+                os.makedirs(s.applications)
+                if kind == "symlink":
+                    os.symlink(os.path.dirname(victim), index)
+                else:
+                    os.mkdir(index)
+                    for name in ("links-00", "links-7f", "groups-00", "unrecorded"):
+                        with open(os.path.join(index, name), "w") as f:
+                            f.write("../../../outside/victim\t00\n")
+                    for name in ("stamp", "icons"):
+                        with open(os.path.join(index, name), "w") as f:
+                            f.write("answer 1 2 /bin/true\tevil\n")
+                for ini in ({"S": S}, {"S": dict(S, titel="Retitled")}):
+                    write_ini(os.path.join(s.app, "pindrel.ini"), ini)
+                    self.assertEqual(s.run("S").returncode, 0)
+                self.assertEqual(s.run("--remove", "S").returncode, 0)
+                with open(victim) as f:
+                    self.assertEqual(f.read(), "# Made by pindrel\nkeep me\n")
+                self.assertEqual(os.path.lexists(index), kind == "symlink")
+                self.assertEqual(kinds(s), {"lock", "merge link"} |
+                                 ({"other: .pindrel"} if kind == "symlink" else set()))
+
     def test_another_sections_entry_of_an_earlier_version_keeps_its_place(self):
         s = Scratch(self, {"S": S})
         self.plant(s, "X-Pindrel-Section=Other\nX-Pindrel-Folder=G\nX-Pindrel-Location=/bin/false\n")
