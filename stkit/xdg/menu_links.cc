@@ -316,12 +316,12 @@ void RemoveEarlierIndex(const MenuPlaces& places) {
     applications = OpenMenuDirectory(places.DirectoryOf(Kind::kApplication), places, false, &made);
   }
   if (applications.get() < 0) return;
-  const Fd index(openat(applications.get(), ".pindrel",
-                        O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  const Fd index(
+      openat(applications.get(), ".pindrel", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   if (index.get() < 0) return;  // none, or something else that is not ours to judge
   const auto earlier = [](std::string_view name) {
-    const bool bucket = (name.starts_with("links-") || name.starts_with("groups-")) &&
-                        name.size() <= 9;
+    const bool bucket =
+        (name.starts_with("links-") || name.starts_with("groups-")) && name.size() <= 9;
     const bool temporary = name.starts_with(".pindrel-") && name.ends_with(".tmp");
     return bucket || temporary || name == "stamp" || name == "unrecorded" || name == "icons";
   };
