@@ -199,8 +199,13 @@ std::optional<std::string> IconOfEntryFor(const std::string& dir, const Program&
       continue;
     }
     if (!name.ends_with(".desktop") || name.starts_with("pindrel-")) continue;
-    const auto text = ReadFile(dir + "/" + name);
-    if (!text) continue;
+    // Read as the folder lists it: a plain file (or a link to one), opened beside the others,
+    // its size not asked first.
+    if (entry->d_type != DT_REG && entry->d_type != DT_LNK && entry->d_type != DT_UNKNOWN) continue;
+    const Fd file(
+        openat(dirfd(entries), entry->d_name, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    if (file.get() < 0) continue;
+    const std::optional<std::string> text = ReadUpTo(file.get(), 4095, kLongestFile);
     if (const auto found = ReadEntryIcon(*text)) {
       if ((icon = IconFor(*found, program))) break;
     }
