@@ -246,7 +246,7 @@ class MenuLinks {
   bool Write(const Plan& link) {
     const Options& options = CurrentOptions();
     if (options.check_only) TellStart("run", ShellLine(link.command));
-    if (!WriteEntryFiles(link.files)) return false;
+    if (!Places() || !WriteEntryFiles(link.files, *places_)) return false;
     // A link without a group has no menu file; an earlier toolkit's, which put it at the menu's
     // top, goes now that the entry lists it where the programs of no category are.
     if (Places() && link.depth == 0) {
@@ -363,6 +363,8 @@ class MenuLinks {
   bool Lock() {
     if (!Places()) return false;
     lock_.emplace(*places_);
+    // What was read before the lock was had is read again under it.
+    places_->reads->Forget();
     if (lock_->held() && !places_->staged) RemoveEarlierIndex(*places_);
     return lock_->held();
   }

@@ -33,6 +33,16 @@ std::vector<std::string> OwnNames(int dir, std::string_view extension) {
   return names;
 }
 
+// What the call read is forgotten when it is made, and when it ends: the files it removes are
+// read anew.
+struct ForgetReads {
+  explicit ForgetReads(const MenuPlaces& menu) : places(menu) { places.reads->Forget(); }
+  ~ForgetReads() { places.reads->Forget(); }
+  ForgetReads(const ForgetReads&) = delete;
+  ForgetReads& operator=(const ForgetReads&) = delete;
+  const MenuPlaces& places;
+};
+
 // The line that leaves the thing at `path` alone, by errno after ReadMenuFile failed.
 std::string LeftAlone(const std::string& path) {
   return "left alone: " + Quoted(path) +
@@ -188,16 +198,19 @@ std::vector<FoundLink> FindLinks(const MenuPlaces& places, bool* ok) {
 
 std::optional<FoundLink> ReadLink(const std::string& base, const MenuPlaces& places,
                                   bool* foreign) {
-  bool made = false;
   const std::string directory = places.DirectoryOf(Kind::kApplication);
+  const std::string path = directory + "/" + base + ".desktop";
+  if (const std::string* read = places.reads->Find(path)) {
+    return FoundLink{base, path, ReadEntryKeys(*read)};
+  }
+  bool made = false;
   std::optional<Fd> dir;
   {
-    const MutedReports
-        muted;  // a folder that cannot be read has no link to give; its caller says so
+    // A folder that cannot be read has no link to give; its caller says so.
+    const MutedReports muted;
     dir = OpenMenuDirectory(directory, places, false, &made);
   }
   if (dir->get() < 0) return std::nullopt;
-  const std::string path = directory + "/" + base + ".desktop";
   Fd file;
   const auto text = ReadMenuFile(dir->get(), base + ".desktop", kLongestEntry, &file);
   if (!text || !CarriesMark(*text)) {
@@ -208,11 +221,13 @@ std::optional<FoundLink> ReadLink(const std::string& base, const MenuPlaces& pla
     }
     return std::nullopt;
   }
+  places.reads->Keep(path, *text);
   return FoundLink{base, path, ReadEntryKeys(*text)};
 }
 
 bool RemoveLinkFiles(const FoundLink& link, const MenuPlaces& places,
                      const std::string& rewritten) {
+  const ForgetReads forget(places);
   bool ok = true, made = false;
   const bool check_only = CurrentOptions().check_only;
   const std::string applications = places.DirectoryOf(Kind::kApplication);
@@ -225,7 +240,7 @@ bool RemoveLinkFiles(const FoundLink& link, const MenuPlaces& places,
   const std::string entry_name = link.base + ".desktop";
   const auto entry = ReadMenuFile(applications_dir.get(), entry_name, kLongestEntry, &file);
   if (!check_only && entry && CarriesMark(*entry) && !ReadEntryKeys(*entry).hidden &&
-      !WriteEntryFiles({{Kind::kApplication, link.base, HiddenEntry(*entry)}})) {
+      !WriteEntryFiles({{Kind::kApplication, link.base, HiddenEntry(*entry)}}, places)) {
     return false;
   }
   std::vector<std::string> named;
@@ -285,6 +300,7 @@ bool RemoveLinkFiles(const FoundLink& link, const MenuPlaces& places,
 
 bool LeaveEarlierPlace(const FoundLink& link, const std::string& place, std::size_t depth,
                        const MenuPlaces& places) {
+  const ForgetReads forget(places);
   bool ok = true, made = false;
   const std::string earlier = PlaceOf(link);
   const std::string merged = places.DirectoryOf(Kind::kMenu);
@@ -337,6 +353,7 @@ void RemoveEarlierIndex(const MenuPlaces& places) {
 
 void RemoveTopLevelMenu(const std::string& base, const std::vector<std::string>& entries,
                         const MenuPlaces& places, bool check_only) {
+  const ForgetReads forget(places);
   const MutedReports muted;
   bool made = false, ok = true;
   const std::string merged = places.DirectoryOf(Kind::kMenu);

@@ -52,9 +52,9 @@ bool RemoveLinkFiles(const FoundLink& link, const MenuPlaces& places,
 bool LeaveEarlierPlace(const FoundLink& link, const std::string& place, std::size_t depth,
                        const MenuPlaces& places);
 
-/// Removes, quietly, the folder ".pindrel" in the applications directory where earlier versions kept
-/// an index of their links and a memory of icons: its plain files of those names and the folder,
-/// when nothing else is in it. A symbolic link there is not followed, and stays.
+/// Removes, quietly, the folder ".pindrel" in the applications directory where earlier versions
+/// kept an index of their links and a memory of icons: its plain files of those names and the
+/// folder, when nothing else is in it. A symbolic link there is not followed, and stays.
 void RemoveEarlierIndex(const MenuPlaces& places);
 
 /// Removes the menu file at `base` that an earlier toolkit wrote for a link without a group, which

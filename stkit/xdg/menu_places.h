@@ -2,6 +2,8 @@
 // directories, and the directories of each kind of file below them.
 #pragma once
 
+#include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,10 +13,28 @@
 
 namespace stkit {
 
+/// What one call has read of the toolkit's own files in the menu, by path: a call reads each file
+/// once, and what it knows dies with it. Only texts that carry the mark are kept; what the call
+/// writes replaces them, and a removal, or taking the menu's lock, forgets them all.
+class CallReads {
+ public:
+  const std::string* Find(const std::string& path) const {
+    const auto found = texts_.find(path);
+    return found == texts_.end() ? nullptr : &found->second;
+  }
+  void Keep(const std::string& path, const std::string& text) { texts_[path] = text; }
+  void Forget() { texts_.clear(); }
+
+ private:
+  std::map<std::string, std::string> texts_;
+};
+
 struct MenuPlaces {
   std::string data, config;  // the base directories
   bool all_users = false;
-  bool staged = false;  // written under a root, for a package to ship: no index, no merge links
+  bool staged = false;  // written under a root, for a package to ship: no lock, no merge links
+  /// What the call these places were found for has read; FindMenuPlaces gives each its own.
+  std::shared_ptr<CallReads> reads = std::make_shared<CallReads>();
 
   /// The directory that files of `kind` go to, and their extension.
   std::string DirectoryOf(Kind kind) const;

@@ -195,9 +195,8 @@ Fd MakeTemporary(int dir, const std::string& temporary) {
   return out;
 }
 
-bool WriteEntryFiles(const std::vector<EntryFile>& files) {
-  const auto places = FindMenuPlaces();
-  if (!places) return false;
+bool WriteEntryFiles(const std::vector<EntryFile>& files, const MenuPlaces& menu) {
+  const MenuPlaces* places = &menu;
   const bool check_only = CurrentOptions().check_only;
   // Every name is looked at before anything is written, so that a refusal writes nothing.
   std::map<std::string, Fd> directories;
@@ -209,6 +208,11 @@ bool WriteEntryFiles(const std::vector<EntryFile>& files) {
     target.directory = directory;
     target.name = file.base + MenuPlaces::ExtensionOf(file.kind);
     target.path = directory + "/" + target.name;
+    // What the call read there already, as it would write it, is not read again.
+    if (const std::string* read = places->reads->Find(target.path); read && *read == file.text) {
+      target.existing = Existing::kSame;
+      continue;
+    }
     Fd& dir = directories[directory];
     bool made = false;
     if (dir.get() < 0) {
@@ -219,6 +223,7 @@ bool WriteEntryFiles(const std::vector<EntryFile>& files) {
     target.existing =
         Inspect(dir.get(), target.path, target.name, file.text, &target.ours, &target.before);
     if (target.existing == Existing::kRefused) return false;
+    if (target.existing == Existing::kSame) places->reads->Keep(target.path, file.text);
   }
   for (Target& target : targets) {
     // Each file is told once, though the group's call and the link's both name it.
@@ -237,7 +242,10 @@ bool WriteEntryFiles(const std::vector<EntryFile>& files) {
     if (target.file->kind == Kind::kMenu && !places->staged) {
       LinkMergeDirectories(target.directory);
     }
-    if (target.existing != Existing::kSame && !Write(target)) return false;
+    if (target.existing != Existing::kSame) {
+      if (!Write(target)) return false;
+      places->reads->Keep(target.path, target.file->text);
+    }
     tell();
   }
   return true;
@@ -245,16 +253,24 @@ bool WriteEntryFiles(const std::vector<EntryFile>& files) {
 
 std::optional<std::string> ReadOwnFile(Kind kind, const std::string& base,
                                        const MenuPlaces& places) {
+  const std::string path = places.DirectoryOf(kind) + "/" + base + MenuPlaces::ExtensionOf(kind);
+  if (const std::string* read = places.reads->Find(path)) return *read;
   bool made = false;
   const Fd dir = OpenMenuDirectory(places.DirectoryOf(kind), places, false, &made);
   if (dir.get() < 0) return std::nullopt;
   Fd held;
   auto text = ReadMenuFile(dir.get(), base + MenuPlaces::ExtensionOf(kind), kLongestEntry, &held);
   if (!text || !CarriesMark(*text)) return std::nullopt;
+  places.reads->Keep(path, *text);
   return text;
 }
 
 FileState LookAtEntryFile(const EntryFile& file, const MenuPlaces& places) {
+  const std::string path =
+      places.DirectoryOf(file.kind) + "/" + file.base + MenuPlaces::ExtensionOf(file.kind);
+  if (const std::string* read = places.reads->Find(path)) {
+    return *read == file.text ? FileState::kSame : FileState::kDiffers;
+  }
   bool made = false;
   const Fd dir = OpenMenuDirectory(places.DirectoryOf(file.kind), places, false, &made);
   if (dir.get() < 0) return FileState::kMissing;
@@ -263,7 +279,9 @@ FileState LookAtEntryFile(const EntryFile& file, const MenuPlaces& places) {
                                  file.text.size() + 1, &held);
   if (!text) return errno == ENOENT ? FileState::kMissing : FileState::kForeign;
   if (!CarriesMark(*text)) return FileState::kForeign;
-  return *text == file.text ? FileState::kSame : FileState::kDiffers;
+  if (*text != file.text) return FileState::kDiffers;
+  places.reads->Keep(path, *text);
+  return FileState::kSame;
 }
 
 }  // namespace stkit

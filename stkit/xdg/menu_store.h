@@ -36,7 +36,8 @@ struct EntryFile {
 /// looked at still is. Reports and returns false when a file cannot be written; the files before
 /// it stay. With the option to check only, writes nothing and tells, for each file, whether it
 /// would be written, replaced or left as it is.
-bool WriteEntryFiles(const std::vector<EntryFile>& files);
+struct MenuPlaces;
+bool WriteEntryFiles(const std::vector<EntryFile>& files, const MenuPlaces& places);
 
 /// The name of the temporary file beside `name` in a menu directory, the same for every run:
 /// ".pindrel-" and 16 hex digits of a hash of `name`. Writers take the menu's lock, so one that
@@ -46,8 +47,6 @@ std::string TemporaryName(const std::string& name);
 /// Makes the temporary file `temporary` in `dir`, for writing, removing a plain file of this user
 /// left there by a killed run; an invalid Fd, with errno set, when it cannot.
 Fd MakeTemporary(int dir, const std::string& temporary);
-
-struct MenuPlaces;
 
 /// The text of the toolkit's own file `base` of `kind` (one that carries its mark), quietly;
 /// nothing when there is none.

@@ -14,7 +14,7 @@ description:
   - The entry is given by its values (C(title), C(location), C(group), C(icon)) or by a section of
     a settings file (C(settings) and C(section)).
   - Each entry records its owner (C(owner)), and only its owner changes or removes it. An entry of
-    the same section that another owner made is left as it is: C(state=absent) warns, and
+    the same section that another owner made is left as it is; C(state=absent) warns, and
     C(state=present) fails with the line that names its owner, as does a link at the title and
     group of another section's link.
   - Supports check mode (nothing is written, C(changed) is predicted) and C(--diff) (each file's
