@@ -80,15 +80,29 @@ int ListEntries(Run& platform) {
   const int listed = platform.ToolkitFor(L"").ListLinks(&links);
   if (listed < 0) return platform.ToolkitFor(L"").unusable() ? 3 : 1;
   std::vector<std::pair<Values, int>> sections;
+  // As a run makes each link: with the section's own icon, when it names one; all in one call of
+  // the toolkit's, which then reads the menu once.
+  std::vector<Toolkit::Query> queries;
   for (const SectionValues& read : outline.sections) {
     Values values = Widened(read, file);
-    // As a run makes the link: with the section's own icon, when it names one.
-    Toolkit& toolkit = platform.ToolkitFor(values.section);
-    toolkit.SetIcon(SettingsText(read.icon, file));
-    const int state = toolkit.LinkState(kLinkFolderPrefix + values.group, values.title,
-                                        platform.LinkLocation(values.location));
-    if (state < 0) return 3;
-    sections.emplace_back(std::move(values), state);
+    queries.push_back({values.section, kLinkFolderPrefix + values.group, values.title,
+                       platform.LinkLocation(values.location), SettingsText(read.icon, file)});
+    sections.emplace_back(std::move(values), 0);
+  }
+  Toolkit& toolkit = platform.ToolkitFor(L"");
+  if (toolkit.LinkStates(&queries)) {
+    for (std::size_t i = 0; i < queries.size(); ++i) {
+      if (queries[i].state < 0) return 1;
+      sections[i].second = queries[i].state;
+    }
+  } else {
+    for (std::size_t i = 0; i < queries.size(); ++i) {
+      Toolkit& own = platform.ToolkitFor(queries[i].section);
+      own.SetIcon(queries[i].icon);
+      const int state = own.LinkState(queries[i].folder, queries[i].title, queries[i].location);
+      if (state < 0) return 3;
+      sections[i].second = state;
+    }
   }
   // Entries made before sections were recorded name no section: a run of their section records it.
   std::unordered_set<std::string> in_file;  // the sections' names, ASCII capitals made small

@@ -43,11 +43,25 @@ void stkitSetIcon(const char* icon);
 
 /// Where the link for the options' section stands, against the link that
 /// fCreateShellLink(folder, title, location, arguments) would make now: 0 none of the section's
-/// is there, 1 it is there as it would be made, 2 one is there that a run would change.
-/// The links of the menu are found once and kept until a call of this process writes or
-/// removes: the calls of one listing see one version of the menu, and read it once.
+/// is there, 1 it is there as it would be made, 2 one is there that a run would change (or that
+/// another owner made). Each call reads the menu's files anew.
 int stkitLinkState(const char* folder, const char* title, const char* location,
                    const char* arguments);
+
+/// One section's link asked about by stkitLinkStates: the values a run of the section would give
+/// fCreateShellLink (with no arguments) and stkitSetIcon; `state` receives stkitLinkState's answer.
+typedef struct StkitLinkQuery {
+  const char* section;
+  const char* folder;
+  const char* title;
+  const char* location;
+  const char* icon;  // null or empty: the link's own
+  int state;
+} StkitLinkQuery;
+
+/// stkitLinkState for each of `count` sections in one call, which reads the options' menu once:
+/// for a listing. Returns 0, or -1 (reported) when the menu cannot be read.
+int stkitLinkStates(StkitLinkQuery* queries, int count);
 
 /// Removes the options' section's link, with the folders it alone used: those recorded for the
 /// section, else (for links recorded for no section) the link `title` in `folder` when both are

@@ -17,6 +17,7 @@ using SetIconFunction = decltype(&stkitSetIcon);
 using SetJournalFunction = decltype(&stkitSetJournal);
 using SetTargetFunction = decltype(&stkitSetTarget);
 using LinkStateFunction = decltype(&stkitLinkState);
+using LinkStatesFunction = decltype(&stkitLinkStates);
 using RemoveLinkFunction = decltype(&stkitRemoveLink);
 using ListLinksFunction = decltype(&stkitListLinks);
 using ListOwnedLinksFunction = decltype(&stkitListOwnedLinks);
@@ -106,6 +107,30 @@ int Toolkit::LinkState(const std::wstring& folder, const std::wstring& title,
   return function ? function(charset::ToAnsi(folder).c_str(), charset::ToAnsi(title).c_str(),
                              charset::ToAnsi(location).c_str(), "")
                   : -1;
+}
+
+bool Toolkit::LinkStates(std::vector<Query>* queries) {
+  const auto function = FunctionCast<LinkStatesFunction>(Function("stkitLinkStates", false));
+  if (!function) return false;
+  // The texts in ANSI form, kept while the call reads them.
+  std::vector<std::string> texts;
+  texts.reserve(queries->size() * 5);
+  std::vector<StkitLinkQuery> asked;
+  for (const Query& query : *queries) {
+    for (const std::wstring* text :
+         {&query.section, &query.folder, &query.title, &query.location, &query.icon}) {
+      texts.push_back(charset::ToAnsi(*text));
+    }
+    const std::string* at = &texts[texts.size() - 5];
+    asked.push_back({at[0].c_str(), at[1].c_str(), at[2].c_str(), at[3].c_str(), at[4].c_str(), 0});
+  }
+  if (function(asked.data(), static_cast<int>(asked.size())) != 0) {
+    failed_ = true;
+    for (Query& query : *queries) query.state = -1;
+    return true;
+  }
+  for (std::size_t i = 0; i < asked.size(); ++i) (*queries)[i].state = asked[i].state;
+  return true;
 }
 
 int Toolkit::RemoveLink(const std::wstring* folder, const std::wstring* title) {

@@ -45,6 +45,14 @@ class Toolkit {
   /// ListLinks gives each link's owner when the toolkit has stkitListOwnedLinks.
   int LinkState(const std::wstring& folder, const std::wstring& title,
                 const std::wstring& location);
+  /// The toolkit's stkitLinkStates, for a listing: each query's state in one call that reads the
+  /// menu once (-1 each when the menu cannot be read). False when the toolkit lacks it: then
+  /// LinkState is asked for each.
+  struct Query {
+    std::wstring section, folder, title, location, icon;
+    int state = 0;
+  };
+  bool LinkStates(std::vector<Query>* queries);
   int RemoveLink(const std::wstring* folder, const std::wstring* title);
   struct Link {
     std::wstring section, folder, title, location, file, owner;

@@ -15,6 +15,7 @@
 #include "stkit/common/report.h"
 #include "stkit/common/request.h"
 #include "stkit/stkit432.h"
+#include "text/ansi.h"
 #include "text/ascii.h"
 
 namespace stkit {
@@ -170,6 +171,28 @@ int LinkState(S& store, const char* folder, const char* title, const char* locat
     return 2;
   }
   return 1;
+}
+
+/// stkitLinkStates: each query's section and icon in the options for its turn, as they were
+/// after. A store that can read its whole menu at once for the queries that follow (ReadWhole)
+/// does so first.
+template <LinkStore S>
+int LinkStates(S& store, StkitLinkQuery* queries, int count) {
+  if constexpr (requires { store.ReadWhole(); }) {
+    if (!store.ReadWhole()) return -1;
+  }
+  Options& options = CurrentOptions();
+  const auto section = options.section;
+  const auto icon = options.icon;
+  for (int i = 0; i < count; ++i) {
+    StkitLinkQuery& query = queries[i];
+    options.section = charset::AnsiToUtf8(query.section ? query.section : "");
+    SetCurrentIcon(query.icon);
+    query.state = LinkState(store, query.folder, query.title, query.location, "");
+  }
+  options.section = section;
+  options.icon = icon;
+  return 0;
 }
 
 /// stkitRemoveLink. Nothing is removed when one of the links is another owner's.

@@ -356,6 +356,11 @@ __declspec(dllexport) void stkitSetJournal(StkitFileVisitor visit, void* context
   stkit::SetCurrentJournal(visit, context);
 }
 
+__declspec(dllexport) int stkitLinkStates(StkitLinkQuery* queries, int count) {
+  stkit::StartMenuLinks store;
+  return stkit::LinkStates(store, queries, count);
+}
+
 __declspec(dllexport) int stkitLinkState(const char* folder, const char* title,
                                          const char* location, const char* arguments) {
   stkit::StartMenuLinks store;

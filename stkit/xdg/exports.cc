@@ -285,6 +285,13 @@ class MenuLinks {
     return found;
   }
 
+  /// For a listing's queries: the applications directory read whole, once.
+  bool ReadWhole() {
+    bool ok = true;
+    Links(&ok);
+    return ok;
+  }
+
   std::vector<Found> Links(bool* ok) {
     if (!Places()) {
       *ok = false;
@@ -423,6 +430,11 @@ __attribute__((visibility("default"))) int stkitLinkState(const char* folder, co
                                                           const char* arguments) {
   stkit::MenuLinks store;
   return stkit::LinkState(store, folder, title, location, arguments);
+}
+
+__attribute__((visibility("default"))) int stkitLinkStates(StkitLinkQuery* queries, int count) {
+  stkit::MenuLinks store;
+  return stkit::LinkStates(store, queries, count);
 }
 
 __attribute__((visibility("default"))) int stkitRemoveLink(const char* folder, const char* title) {

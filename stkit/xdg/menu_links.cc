@@ -186,13 +186,17 @@ std::vector<FoundLink> FindLinks(const MenuPlaces& places, bool* ok) {
     *ok = errno == ENOENT;
     return links;
   }
+  std::set<std::string> listed;
   for (const std::string& name : OwnNames(dir.get(), ".desktop")) {
+    const std::string path = directory + "/" + name;
+    listed.insert(path);
     Fd file;
     const auto text = ReadMenuFile(dir.get(), name, kLongestEntry, &file);
     if (!text || !CarriesMark(*text)) continue;
-    links.push_back(
-        {name.substr(0, name.size() - 8), directory + "/" + name, ReadEntryKeys(*text)});
+    places.reads->Keep(path, *text);
+    links.push_back({name.substr(0, name.size() - 8), path, ReadEntryKeys(*text)});
   }
+  places.reads->Listed(std::move(listed));
   return links;
 }
 
@@ -203,6 +207,7 @@ std::optional<FoundLink> ReadLink(const std::string& base, const MenuPlaces& pla
   if (const std::string* read = places.reads->Find(path)) {
     return FoundLink{base, path, ReadEntryKeys(*read)};
   }
+  if (places.reads->KnownMissing(path)) return std::nullopt;
   bool made = false;
   std::optional<Fd> dir;
   {

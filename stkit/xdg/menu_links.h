@@ -27,7 +27,7 @@ std::vector<std::string> FolderBases(const std::string& folder);
 std::string PlaceOf(const FoundLink& link);
 
 /// Every desktop entry that carries the toolkit's mark, in name order; false (reported) in `*ok`
-/// when the applications directory cannot be read.
+/// when the applications directory cannot be read. What it read is the call's (CallReads).
 std::vector<FoundLink> FindLinks(const MenuPlaces& places, bool* ok);
 
 /// The link of the toolkit's whose entry is named `base`; nothing when there is none. Something

@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -23,10 +24,18 @@ class CallReads {
     return found == texts_.end() ? nullptr : &found->second;
   }
   void Keep(const std::string& path, const std::string& text) { texts_[path] = text; }
-  void Forget() { texts_.clear(); }
+  void Forget() {
+    texts_.clear();
+    listed_.reset();
+  }
+  /// After the call has read its applications directory whole: the paths of the toolkit's names
+  /// there, so that a name it does not hold needs no look. Nothing: not read whole.
+  void Listed(std::set<std::string> paths) { listed_ = std::move(paths); }
+  bool KnownMissing(const std::string& path) const { return listed_ && !listed_->contains(path); }
 
  private:
   std::map<std::string, std::string> texts_;
+  std::optional<std::set<std::string>> listed_;
 };
 
 struct MenuPlaces {

@@ -255,6 +255,7 @@ std::optional<std::string> ReadOwnFile(Kind kind, const std::string& base,
                                        const MenuPlaces& places) {
   const std::string path = places.DirectoryOf(kind) + "/" + base + MenuPlaces::ExtensionOf(kind);
   if (const std::string* read = places.reads->Find(path)) return *read;
+  if (places.reads->KnownMissing(path)) return std::nullopt;
   bool made = false;
   const Fd dir = OpenMenuDirectory(places.DirectoryOf(kind), places, false, &made);
   if (dir.get() < 0) return std::nullopt;
