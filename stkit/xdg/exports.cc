@@ -72,7 +72,8 @@ void Submenus(const std::vector<std::string>& path, const std::string& base,
 }
 
 // On freedesktop systems a group is a submenu, which shows once a link is in it, with the name
-// that each of its links' files gives it: the group's call checks the group, and writes nothing.
+// that each of its links' files gives it: the group's call checks the group, and writes nothing
+// (nor looks for the menu: the link's call does, and says what it finds wrong).
 int CreateShellFolder(const char* group_text) {
   std::string group, refusal;
   if (!FolderToUtf8(group_text, &group)) return 0;
@@ -80,7 +81,7 @@ int CreateShellFolder(const char* group_text) {
     Report(refusal);
     return 0;
   }
-  return FindMenuPlaces() ? 1 : 0;
+  return 1;
 }
 
 // The icon of the toolkit's entry `base`, and whether it runs in a terminal, when the toolkit chose

@@ -91,45 +91,41 @@ std::optional<MenuPlaces> ReadMenuPlaces() {
         "set HOME to it");
     return std::nullopt;
   }
-  // Run as root for another user's home, it would leave folders there that the user cannot write:
-  // the user's own menu is the user's to make.
-  if (geteuid() == 0) {
-    for (const std::string& place : {places.data, places.config}) {
-      std::string existing = place;  // its nearest folder that is there
-      struct stat st;
-      while (stat(existing.c_str(), &st) != 0) {
-        const std::size_t slash = existing.rfind('/');
-        existing = slash == 0 || slash == std::string::npos ? "/" : existing.substr(0, slash);
-      }
-      if (st.st_uid != 0) {
-        Report("refused: " + Quoted(existing) + " belongs to another user (uid " +
-               std::to_string(st.st_uid) +
-               "), whose menu is not root's to make; run pindrel as that user, or give --system "
-               "for every user's menu");
-        return std::nullopt;
-      }
-    }
-  }
   return places;
+}
+
+// The nearest folder of `path` that is there, with what stat says of it.
+std::string NearestThere(const std::string& path, struct stat* st) {
+  std::string existing = path;
+  while (stat(existing.c_str(), st) != 0) {
+    const std::size_t slash = existing.rfind('/');
+    existing = slash == 0 || slash == std::string::npos ? "/" : existing.substr(0, slash);
+  }
+  return existing;
 }
 
 }  // namespace
 
 std::optional<MenuPlaces> FindMenuPlaces() {
   auto places = ReadMenuPlaces();
-  // A base that is no folder is refused before anything is made below it or beside it.
-  for (const std::string* base :
-       {places ? &places->data : nullptr, places ? &places->config : nullptr}) {
-    if (!base) continue;
-    std::string existing = *base;  // its nearest folder that is there
+  if (!places) return places;
+  const bool root_for_a_user = !places->all_users && geteuid() == 0;
+  for (const std::string* base : {&places->data, &places->config}) {
     struct stat st;
-    while (stat(existing.c_str(), &st) != 0 && errno == ENOENT) {
-      const std::size_t slash = existing.rfind('/');
-      existing = slash == 0 || slash == std::string::npos ? "/" : existing.substr(0, slash);
-    }
+    const std::string existing = NearestThere(*base, &st);
+    // A base that is no folder is refused before anything is made below it or beside it.
     if (!S_ISDIR(st.st_mode)) {
       Report("refused: " + Quoted(existing) + " is not a folder, so the menu cannot go below it; " +
              "name a folder");
+      return std::nullopt;
+    }
+    // Run as root for another user's home, it would leave folders there that the user cannot
+    // write: the user's own menu is the user's to make.
+    if (root_for_a_user && st.st_uid != 0) {
+      Report("refused: " + Quoted(existing) + " belongs to another user (uid " +
+             std::to_string(st.st_uid) +
+             "), whose menu is not root's to make; run pindrel as that user, or give --system "
+             "for every user's menu");
       return std::nullopt;
     }
   }
