@@ -179,19 +179,18 @@ std::string PlaceOf(const FoundLink& link) {
 std::vector<FoundLink> FindLinks(const MenuPlaces& places, bool* ok) {
   std::vector<FoundLink> links;
   *ok = true;
-  bool made = false;
   const std::string directory = places.DirectoryOf(Kind::kApplication);
-  const Fd dir = OpenMenuDirectory(directory, places, false, &made);
-  if (dir.get() < 0) {
+  const int dir = CallDirectory(Kind::kApplication, places);
+  if (dir < 0) {
     *ok = errno == ENOENT;
     return links;
   }
   std::set<std::string> listed;
-  for (const std::string& name : OwnNames(dir.get(), ".desktop")) {
+  for (const std::string& name : OwnNames(dir, ".desktop")) {
     const std::string path = directory + "/" + name;
     listed.insert(path);
     Fd file;
-    const auto text = ReadMenuFile(dir.get(), name, kLongestEntry, &file);
+    const auto text = ReadMenuFile(dir, name, kLongestEntry, &file);
     if (!text || !CarriesMark(*text)) continue;
     places.reads->Keep(path, *text);
     links.push_back({name.substr(0, name.size() - 8), path, ReadEntryKeys(*text)});
@@ -208,16 +207,15 @@ std::optional<FoundLink> ReadLink(const std::string& base, const MenuPlaces& pla
     return FoundLink{base, path, ReadEntryKeys(*read)};
   }
   if (places.reads->KnownMissing(path)) return std::nullopt;
-  bool made = false;
-  std::optional<Fd> dir;
+  int dir = -1;
   {
     // A folder that cannot be read has no link to give; its caller says so.
     const MutedReports muted;
-    dir = OpenMenuDirectory(directory, places, false, &made);
+    dir = CallDirectory(Kind::kApplication, places);
   }
-  if (dir->get() < 0) return std::nullopt;
+  if (dir < 0) return std::nullopt;
   Fd file;
-  const auto text = ReadMenuFile(dir->get(), base + ".desktop", kLongestEntry, &file);
+  const auto text = ReadMenuFile(dir, base + ".desktop", kLongestEntry, &file);
   if (!text || !CarriesMark(*text)) {
     if (foreign && (text || errno != ENOENT)) {
       Report(text ? "left alone: " + Quoted(path) + " was not written by pindrel"
@@ -330,15 +328,13 @@ bool LeaveEarlierPlace(const FoundLink& link, const std::string& place, std::siz
 }
 
 void RemoveEarlierIndex(const MenuPlaces& places) {
-  bool made = false;
-  Fd applications;
+  int applications = -1;
   {
     const MutedReports muted;
-    applications = OpenMenuDirectory(places.DirectoryOf(Kind::kApplication), places, false, &made);
+    applications = CallDirectory(Kind::kApplication, places);
   }
-  if (applications.get() < 0) return;
-  const Fd index(
-      openat(applications.get(), ".pindrel", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (applications < 0) return;
+  const Fd index(openat(applications, ".pindrel", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   if (index.get() < 0) return;  // none, or something else that is not ours to judge
   const auto earlier = [](std::string_view name) {
     const bool bucket =
@@ -353,7 +349,7 @@ void RemoveEarlierIndex(const MenuPlaces& places) {
       unlinkat(index.get(), name.c_str(), 0);
     }
   }
-  unlinkat(applications.get(), ".pindrel", AT_REMOVEDIR);
+  unlinkat(applications, ".pindrel", AT_REMOVEDIR);
 }
 
 void RemoveTopLevelMenu(const std::string& base, const std::vector<std::string>& entries,

@@ -184,11 +184,9 @@ MenuLock::MenuLock(const MenuPlaces& places) {
   }
   const std::string directory = places.DirectoryOf(Kind::kApplication);
   const std::string path = directory + "/" + kLockName;
-  bool made = false;
-  const Fd dir = OpenMenuDirectory(directory, places, true, &made);
-  if (dir.get() < 0) return;
-  fd_ = Fd(
-      openat(dir.get(), kLockName, O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600));
+  const int dir = CallDirectory(Kind::kApplication, places, true);
+  if (dir < 0) return;
+  fd_ = Fd(openat(dir, kLockName, O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600));
   struct stat st;
   if (fd_.get() < 0 || fstat(fd_.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
     Report("cannot lock the menu with " + Quoted(path) + ": " +
@@ -241,6 +239,16 @@ std::vector<std::string> NamesIn(int dir) {
     }
   }
   return names;
+}
+
+int CallDirectory(Kind kind, const MenuPlaces& places, bool make) {
+  const std::string path = places.DirectoryOf(kind);
+  Fd& dir = places.reads->directories()[path];
+  if (dir.get() < 0) {
+    bool made = false;
+    dir = OpenMenuDirectory(path, places, make, &made);
+  }
+  return dir.get();
 }
 
 bool IsFile(int dir, const char* name, const Fd& file) {

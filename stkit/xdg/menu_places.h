@@ -32,10 +32,13 @@ class CallReads {
   /// there, so that a name it does not hold needs no look. Nothing: not read whole.
   void Listed(std::set<std::string> paths) { listed_ = std::move(paths); }
   bool KnownMissing(const std::string& path) const { return listed_ && !listed_->contains(path); }
+  /// The menu directories the call opened, by path: each is opened once a call.
+  std::map<std::string, Fd>& directories() { return directories_; }
 
  private:
   std::map<std::string, std::string> texts_;
   std::optional<std::set<std::string>> listed_;
+  std::map<std::string, Fd> directories_;
 };
 
 struct MenuPlaces {
@@ -57,6 +60,11 @@ std::optional<MenuPlaces> FindMenuPlaces();
 /// a user's, 0755 for all users'), and `*made` tells whether it did. An invalid Fd, reported,
 /// when it cannot; not reported when it does not exist and `make` is false.
 Fd OpenMenuDirectory(const std::string& path, const MenuPlaces& places, bool make, bool* made);
+
+/// The menu directory of `kind` as the call of `places` has it open, opening it the first time
+/// (with `make`, making it and its parents); -1 (reported, unless it is only not there) when it
+/// cannot be opened. The call keeps it open until it ends.
+int CallDirectory(Kind kind, const MenuPlaces& places, bool make = false);
 
 /// True when `name` in `dir` is the very file open as `file`.
 bool IsFile(int dir, const char* name, const Fd& file);

@@ -199,7 +199,7 @@ bool WriteEntryFiles(const std::vector<EntryFile>& files, const MenuPlaces& menu
   const MenuPlaces* places = &menu;
   const bool check_only = CurrentOptions().check_only;
   // Every name is looked at before anything is written, so that a refusal writes nothing.
-  std::map<std::string, Fd> directories;
+
   std::vector<Target> targets;
   for (const EntryFile& file : files) {
     const std::string directory = places->DirectoryOf(file.kind);
@@ -213,15 +213,11 @@ bool WriteEntryFiles(const std::vector<EntryFile>& files, const MenuPlaces& menu
       target.existing = Existing::kSame;
       continue;
     }
-    Fd& dir = directories[directory];
-    bool made = false;
-    if (dir.get() < 0) {
-      dir = OpenMenuDirectory(directory, *places, !check_only, &made);
-      if (dir.get() < 0 && !(check_only && errno == ENOENT)) return false;
-    }
-    target.dir = dir.get();
+    const int dir = CallDirectory(file.kind, *places, !check_only);
+    if (dir < 0 && !(check_only && errno == ENOENT)) return false;
+    target.dir = dir;
     target.existing =
-        Inspect(dir.get(), target.path, target.name, file.text, &target.ours, &target.before);
+        Inspect(dir, target.path, target.name, file.text, &target.ours, &target.before);
     if (target.existing == Existing::kRefused) return false;
     if (target.existing == Existing::kSame) places->reads->Keep(target.path, file.text);
   }
@@ -256,11 +252,10 @@ std::optional<std::string> ReadOwnFile(Kind kind, const std::string& base,
   const std::string path = places.DirectoryOf(kind) + "/" + base + MenuPlaces::ExtensionOf(kind);
   if (const std::string* read = places.reads->Find(path)) return *read;
   if (places.reads->KnownMissing(path)) return std::nullopt;
-  bool made = false;
-  const Fd dir = OpenMenuDirectory(places.DirectoryOf(kind), places, false, &made);
-  if (dir.get() < 0) return std::nullopt;
+  const int dir = CallDirectory(kind, places);
+  if (dir < 0) return std::nullopt;
   Fd held;
-  auto text = ReadMenuFile(dir.get(), base + MenuPlaces::ExtensionOf(kind), kLongestEntry, &held);
+  auto text = ReadMenuFile(dir, base + MenuPlaces::ExtensionOf(kind), kLongestEntry, &held);
   if (!text || !CarriesMark(*text)) return std::nullopt;
   places.reads->Keep(path, *text);
   return text;
@@ -272,11 +267,10 @@ FileState LookAtEntryFile(const EntryFile& file, const MenuPlaces& places) {
   if (const std::string* read = places.reads->Find(path)) {
     return *read == file.text ? FileState::kSame : FileState::kDiffers;
   }
-  bool made = false;
-  const Fd dir = OpenMenuDirectory(places.DirectoryOf(file.kind), places, false, &made);
-  if (dir.get() < 0) return FileState::kMissing;
+  const int dir = CallDirectory(file.kind, places);
+  if (dir < 0) return FileState::kMissing;
   Fd held;
-  const auto text = ReadMenuFile(dir.get(), file.base + MenuPlaces::ExtensionOf(file.kind),
+  const auto text = ReadMenuFile(dir, file.base + MenuPlaces::ExtensionOf(file.kind),
                                  file.text.size() + 1, &held);
   if (!text) return errno == ENOENT ? FileState::kMissing : FileState::kForeign;
   if (!CarriesMark(*text)) return FileState::kForeign;
