@@ -4,12 +4,15 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -155,21 +158,34 @@ constexpr char kLockName[] = ".pindrel.lock";
 constexpr auto kLockSaid = std::chrono::seconds(1);
 constexpr auto kLockGivenUp = std::chrono::seconds(10);
 
-// Who holds the lock on `fd`, for a message: "process 1234 (pindrel)".
+// Who holds the lock on `fd`, for a message: "process 1234 (pindrel)", as /proc/locks tells
+// ("1: FLOCK  ADVISORY  WRITE 1234 fe:00:11001860 0 EOF": the device in hex, the inode).
 std::string LockHolder(int fd) {
-  struct flock probe = {};
-  probe.l_type = F_WRLCK;
-  probe.l_whence = SEEK_SET;
-  if (fcntl(fd, F_GETLK, &probe) != 0 || probe.l_type == F_UNLCK || probe.l_pid <= 0) {
-    return "another process";
+  struct stat st;
+  const Fd locks(open("/proc/locks", O_RDONLY | O_CLOEXEC));
+  if (fstat(fd, &st) != 0 || locks.get() < 0) return "another process";
+  char file[64];
+  std::snprintf(file, sizeof file, " %02x:%02x:%llu ", major(st.st_dev), minor(st.st_dev),
+                static_cast<unsigned long long>(st.st_ino));
+  const std::string text = ReadUpTo(locks.get(), 1 << 16, 1 << 20);
+  long pid = 0;
+  for (std::size_t at = 0; at < text.size() && pid == 0;) {
+    const std::size_t end = std::min(text.find('\n', at), text.size());
+    const std::string_view line(text.data() + at, end - at);
+    at = end + 1;
+    const std::size_t where = line.find(file);
+    if (line.find(" FLOCK ") == std::string_view::npos || where == std::string_view::npos) continue;
+    const std::size_t blank = line.rfind(' ', where - 1);
+    pid = std::atol(std::string(line.substr(blank + 1, where - blank - 1)).c_str());
   }
-  std::string holder = "process " + std::to_string(probe.l_pid);
-  const std::string comm = "/proc/" + std::to_string(probe.l_pid) + "/comm";
+  if (pid <= 0) return "another process";
+  std::string holder = "process " + std::to_string(pid);
+  const std::string comm = "/proc/" + std::to_string(pid) + "/comm";
   const Fd name(open(comm.c_str(), O_RDONLY | O_CLOEXEC));
   if (name.get() >= 0) {
-    std::string text = ReadUpTo(name.get(), 16, 64);
-    if (!text.empty() && text.back() == '\n') text.pop_back();
-    if (!text.empty()) holder += " (" + charset::QuotedUtf8(text) + ")";
+    std::string command = ReadUpTo(name.get(), 16, 64);
+    if (!command.empty() && command.back() == '\n') command.pop_back();
+    if (!command.empty()) holder += " (" + charset::QuotedUtf8(command) + ")";
   }
   return holder;
 }
@@ -194,13 +210,10 @@ MenuLock::MenuLock(const MenuPlaces& places) {
     fd_ = Fd();
     return;
   }
-  struct flock lock = {};
-  lock.l_type = F_WRLCK;
-  lock.l_whence = SEEK_SET;
   const auto start = std::chrono::steady_clock::now();
   bool said = false;
-  while (fcntl(fd_.get(), F_SETLK, &lock) != 0) {
-    if (errno != EACCES && errno != EAGAIN && errno != EINTR) {
+  while (flock(fd_.get(), LOCK_EX | LOCK_NB) != 0) {
+    if (errno != EWOULDBLOCK && errno != EINTR) {
       Report("cannot lock the menu with " + Quoted(path) + ": " + Why());
       return;
     }

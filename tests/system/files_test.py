@@ -357,7 +357,7 @@ class Lock(unittest.TestCase):
         s = Scratch(self, {"S": S, "Q": dict(S, titel="Q")})
         self.assertEqual(s.run("S").returncode, 0)
         with open(os.path.join(s.applications, LOCK), "r+") as held:
-            fcntl.lockf(held, fcntl.LOCK_EX)
+            fcntl.flock(held, fcntl.LOCK_EX)
             # Looking takes no lock.
             for args in (("--check", "S"), ("--list",)):
                 started = time.monotonic()
