@@ -225,15 +225,28 @@ def strace(s, *args):
 
 
 def syscall_counts(s, *args):
-    """How often a successful run with `args` makes each system call that touches files."""
-    strace(s, "-e", "trace=" + ",".join(TRACED), s.exe, *args).check_returncode()
-    counts = {}
+    """For each system call that touches files, how often a successful run with `args` makes it,
+    and the numbers (from 1) of those calls that are the program's: not those on the pipes that a
+    sanitizer's runtime makes to probe memory, which it cannot bear to see fail."""
+    strace(s, "-e", "trace=" + ",".join(TRACED + ["pipe2"]), s.exe, *args).check_returncode()
+    counts, own, pipes = {}, {}, set()
     with open(os.path.join(s.root, "trace")) as f:
         for line in f:
-            m = re.match(r"(\w+)\(", line)
-            if m:
-                counts[m.group(1)] = counts.get(m.group(1), 0) + 1
-    return counts
+            m = re.match(r"(\w+)\((\d+)?", line)
+            if not m:
+                continue
+            call = m.group(1)
+            if call == "pipe2":
+                pipes |= {int(fd) for fd in re.findall(r"\d+", line.split("]")[0])}
+                continue
+            counts[call] = counts.get(call, 0) + 1
+            fd = int(m.group(2)) if m.group(2) and call in ("read", "write", "close") else None
+            if fd in pipes:
+                if call == "close":
+                    pipes.discard(fd)
+                continue
+            own.setdefault(call, []).append(counts[call])
+    return counts, own
 
 
 TRACED = ["openat", "read", "write", "close", "fsync", "renameat2", "linkat", "mkdir", "symlink",
@@ -245,9 +258,9 @@ SECTIONS = {"S": {"titel": "T", "locatie": "/bin/true", "folder": "A\\B"},
 def program_calls(s, section):
     """For each traced system call, the numbers of the calls that the program makes once the
     dynamic loader has started it (those the loader makes fail before the program can speak)."""
-    loading = syscall_counts(s)
-    return {call: range(loading.get(call, 0) + 1, n + 1)
-            for call, n in syscall_counts(s, section).items()}
+    loading, _ = syscall_counts(s)
+    _, own = syscall_counts(s, section)
+    return {call: [n for n in numbers if n > loading.get(call, 0)] for call, numbers in own.items()}
 
 
 def reset_home(s):
