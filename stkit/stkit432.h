@@ -32,7 +32,7 @@ void stkitSetOptions(int options, const char* section);
 /// the configuration directory the menu's files go below (null: /usr/local/share and /etc/xdg,
 /// or with a root /usr/share and /etc/xdg), never the caller's session's; and a root that they
 /// are written under (null: none), as a package build stages its files for the target it names.
-/// Relative paths are taken from the current directory. Links made under a root are not indexed,
+/// Relative paths are taken from the current directory. Links made under a root take no lock,
 /// and the desktops' merge links are not made there. Ignored on Windows.
 void stkitSetTarget(const char* data, const char* config, const char* root);
 
@@ -100,6 +100,8 @@ typedef void (*StkitOwnedLinkVisitor)(void* context, const char* section, const 
 int stkitListOwnedLinks(StkitOwnedLinkVisitor visit, void* context);
 
 /// Sets the owner that the links the calls that follow make record (the settings file they come
-/// from, or a name their maker gives; null or empty: none). Not recorded on Windows.
+/// from, or a name their maker gives; null or empty: none), and for whom they act: a link that
+/// another owner made is neither replaced nor removed (one that records none is anyone's, and so
+/// is one whose owner is a settings file's path where no file is). Not recorded on Windows.
 void stkitSetOwner(const char* owner);
 }
