@@ -281,7 +281,16 @@ class StartMenuLinks {
     return true;
   }
 
+  /// For a listing's queries, which write nothing: the Start menu read whole once, for the rest
+  /// of the call.
+  bool ReadWhole() {
+    bool ok = true;
+    whole_ = Links(&ok);
+    return ok;
+  }
+
   std::vector<Found> Links(bool* ok) {
+    if (whole_) return *whole_;
     if (!Programs()) {
       *ok = false;
       return {};
@@ -325,6 +334,7 @@ class StartMenuLinks {
   }
   const ComScope com_;
   std::optional<std::wstring> programs_;
+  std::optional<std::vector<Found>> whole_;  // read by ReadWhole, for this call
 };
 
 static_assert(LinkStore<StartMenuLinks>);
