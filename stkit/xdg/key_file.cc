@@ -69,28 +69,24 @@ std::string UnescapeValue(std::string_view value) {
 std::string EscapeValue(std::string_view text) { return Escape(text, true); }
 
 std::string EscapeRecordValue(std::string_view text) {
+  const std::string plain = Escape(text, true);
   std::string escaped;
-  for (const char c : Escape(text, true)) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7F) {
+  for (std::size_t i = 0; i < plain.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(plain[i]);
+    // C0 and DEL; and C1 (U+0080 to U+009F), both of its bytes.
+    const bool c1 =
+        byte == 0xC2 && i + 1 < plain.size() && static_cast<unsigned char>(plain[i + 1]) < 0xA0;
+    if (byte < 0x20 || byte == 0x7F || c1) {
       escaped += {'\\', 'x', kHex[byte >> 4], kHex[byte & 15]};
+      if (c1) {
+        const auto next = static_cast<unsigned char>(plain[++i]);
+        escaped += {'\\', 'x', kHex[next >> 4], kHex[next & 15]};
+      }
     } else {
-      escaped.push_back(c);
+      escaped.push_back(plain[i]);
     }
   }
-  // C1 (U+0080 to U+009F): its second byte, which no terminal takes alone.
-  std::string text_only;
-  for (std::size_t i = 0; i < escaped.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(escaped[i]);
-    if (byte == 0xC2 && i + 1 < escaped.size() &&
-        static_cast<unsigned char>(escaped[i + 1]) < 0xA0) {
-      const auto next = static_cast<unsigned char>(escaped[++i]);
-      text_only += {'\\', 'x', 'c', '2', '\\', 'x', kHex[next >> 4], kHex[next & 15]};
-    } else {
-      text_only.push_back(escaped[i]);
-    }
-  }
-  return text_only;
+  return escaped;
 }
 
 std::string UnescapeRecordValue(std::string_view value) {
