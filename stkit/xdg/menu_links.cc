@@ -43,14 +43,6 @@ struct ForgetReads {
   const MenuPlaces& places;
 };
 
-// The line that leaves the thing at `path` alone, by errno after ReadMenuFile failed.
-std::string LeftAlone(const std::string& path) {
-  return "left alone: " + Quoted(path) +
-         (errno == ELOOP    ? std::string(" is a symbolic link")
-          : errno == EISDIR ? std::string(" is not a plain file")
-                            : ": " + Why());
-}
-
 // Removes `name` from `dir` when it is a plain file that carries the mark and is still the one
 // looked at; with the option to check only, tells that it would. `*text` receives what it held.
 // True when it is gone or was never there.
@@ -141,6 +133,11 @@ bool RemoveMenuOf(int dir, const std::string& directory, const std::string& name
   const auto directories = MenuDirectories(removed);
   named->insert(named->end(), directories.begin(), directories.end());
   return true;
+}
+
+// How many groups deep `link` records that it lies.
+std::size_t RecordedDepth(const FoundLink& link) {
+  return link.keys.record ? FolderBases(link.keys.record->folder).size() : std::size_t{0};
 }
 
 // Removes the link `base`'s own group files deeper than `depth`, up to `deepest`.
@@ -262,9 +259,7 @@ bool RemoveLinkFiles(const FoundLink& link, const MenuPlaces& places,
   if (directories_dir.get() < 0) return ok && errno == ENOENT;
   // The link's own group files: those its menu named, and those of each depth it records, which
   // a removal that was stopped after its menu went still leaves.
-  const std::size_t depth =
-      link.keys.record ? FolderBases(link.keys.record->folder).size() : std::size_t{0};
-  RemoveGroupLabels(directories_dir.get(), directories, link.base, 0, depth, &ok);
+  RemoveGroupLabels(directories_dir.get(), directories, link.base, 0, RecordedDepth(link), &ok);
   // Earlier versions shared a group's files among its links: one goes when no other menu file
   // names it, as every menu file tells.
   std::set<std::string> shared;
@@ -315,8 +310,7 @@ bool LeaveEarlierPlace(const FoundLink& link, const std::string& place, std::siz
       return false;
     }
   }
-  const std::size_t deepest =
-      link.keys.record ? FolderBases(link.keys.record->folder).size() : std::size_t{0};
+  const std::size_t deepest = RecordedDepth(link);
   if (deepest > depth) {
     const std::string directories = places.DirectoryOf(Kind::kDirectoryEntry);
     const Fd directories_dir = OpenMenuDirectory(directories, places, false, &made);

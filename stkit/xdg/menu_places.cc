@@ -285,6 +285,13 @@ std::optional<std::string> ReadMenuFile(int dir, const std::string& name, std::s
   return text;
 }
 
+std::string LeftAlone(const std::string& path) {
+  return "left alone: " + Quoted(path) +
+         (errno == ELOOP    ? std::string(" is a symbolic link")
+          : errno == EISDIR ? std::string(" is not a plain file")
+                            : ": " + Why());
+}
+
 bool CarriesMark(const std::string& text) {
   return text.substr(0, text.find('\n')).find(kMarker) != std::string::npos;
 }

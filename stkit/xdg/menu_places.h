@@ -96,6 +96,10 @@ std::vector<std::string> NamesIn(int dir);
 std::optional<std::string> ReadMenuFile(int dir, const std::string& name, std::size_t limit,
                                         Fd* file);
 
+/// The line that leaves what lies at `path` alone, by errno after ReadMenuFile could not read it:
+/// a symbolic link, something that is no plain file, or the system's reason.
+std::string LeftAlone(const std::string& path);
+
 /// True when `text` begins with the toolkit's mark.
 bool CarriesMark(const std::string& text);
 

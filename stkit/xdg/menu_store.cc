@@ -59,10 +59,7 @@ Existing Inspect(int dir, const std::string& path, const std::string& name, cons
   const auto old = dir < 0 ? std::nullopt : ReadMenuFile(dir, name, limit, &fd);
   if (!old) {
     if (dir < 0 || errno == ENOENT) return Existing::kNone;
-    Report("left alone: " + Quoted(path) +
-           (errno == ELOOP    ? std::string(" is a symbolic link")
-            : errno == EISDIR ? std::string(" is not a plain file")
-                              : ": " + Why()));
+    Report(LeftAlone(path));
     return Existing::kRefused;
   }
   if (!CarriesMark(*old)) {
