@@ -150,6 +150,16 @@ def ini_text(sections):
     return ("\n".join(lines) + "\n").encode("utf-8", "surrogateescape")
 
 
+def system_config_copy(config):
+    """`config` (made) as a system's XDG config directory that holds the desktops' root menus of
+    this machine and nothing that another program merged into them; returns it."""
+    os.makedirs(os.path.join(config, "menus"))
+    for name in os.listdir("/etc/xdg/menus"):
+        if name.endswith(".menu") and os.path.isfile(os.path.join("/etc/xdg/menus", name)):
+            shutil.copy(os.path.join("/etc/xdg/menus", name), os.path.join(config, "menus"))
+    return config
+
+
 class Scratch:
     """A program folder with pindrel, its toolkit and a pindrel.ini, and a HOME of its own."""
 
@@ -165,11 +175,7 @@ class Scratch:
         self.system_config = os.path.join(self.root, "system-config")
         for d in (self.app, self.home, self.elsewhere, self.empty_data):
             os.mkdir(d)
-        os.makedirs(os.path.join(self.system_config, "menus"))
-        for name in os.listdir("/etc/xdg/menus"):
-            if name.endswith(".menu") and os.path.isfile(os.path.join("/etc/xdg/menus", name)):
-                shutil.copy(os.path.join("/etc/xdg/menus", name),
-                            os.path.join(self.system_config, "menus"))
+        system_config_copy(self.system_config)
         shutil.copy2(BUILT["pindrel"], self.app)
         if library:
             shutil.copy2(BUILT["libstkit432.so"], self.app)
