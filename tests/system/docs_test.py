@@ -106,7 +106,7 @@ def matches(expected, got):
         return not got
     if expected[0] == "…":
         return any(matches(expected[1:], got[k:]) for k in range(len(got) + 1))
-    return bool(got) and got[0] == expected[0] and matches(expected[1:], got[1:])
+    return bool(got) and got[0].rstrip() == expected[0].rstrip() and matches(expected[1:], got[1:])
 
 
 def at_terminal(command, state, env):
@@ -162,7 +162,7 @@ class Sessions(unittest.TestCase):
         env = {k: v for k, v in os.environ.items()
                if not k.startswith(("XDG_", "ANSIBLE_")) and k not in
                ("DISPLAY", "WAYLAND_DISPLAY", "LD_LIBRARY_PATH")}
-        env.update(HOME=home, LC_ALL="C.UTF-8", TERM="dumb", COLUMNS="100",
+        env.update(HOME=home, LC_ALL="C.UTF-8", TERM="dumb", COLUMNS="80",
                    PATH=os.path.join(root, "usr", "bin") + ":/usr/bin:/bin",
                    XDG_DATA_DIRS=os.path.join(root, "usr", "share"),
                    XDG_CONFIG_DIRS=system_config_copy(os.path.join(root, "etc", "xdg")),
@@ -222,12 +222,14 @@ class Sessions(unittest.TestCase):
                 run = subprocess.run([os.path.join(build, "tests", "unit_tests"),
                                       "--gtest_list_tests", "--gtest_filter=" + m[1]],
                                      capture_output=True, text=True)
-                self.assertTrue(run.stdout.strip(), line)
-            elif m := re.match(r"/usr/bin/python3 (tests/system/\S+) build/bin (\S+)", line):
+                self.assertIn("\n  ", run.stdout, line)  # a test, below its suite
+            elif m := re.match(r"/usr/bin/python3 (tests/system/\S+) build/bin ([A-Za-z]\S*)", line):
                 run = subprocess.run(["/usr/bin/python3", "-c",
                                       "import sys, unittest; sys.path.insert(0, 'tests/system'); "
-                                      "import importlib; m = importlib.import_module(%r); "
-                                      "print(unittest.defaultTestLoader.loadTestsFromName(%r, m)"
+                                      "import functools, importlib; "
+                                      "m = importlib.import_module(%r); "
+                                      "n = %r; functools.reduce(getattr, n.split('.'), m); "
+                                      "print(unittest.defaultTestLoader.loadTestsFromName(n, m)"
                                       ".countTestCases())"
                                       % (os.path.basename(m[1])[:-3], m[2])],
                                      cwd=SOURCE, capture_output=True, text=True)
