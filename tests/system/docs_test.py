@@ -205,6 +205,18 @@ class Sessions(unittest.TestCase):
                                         "(status %d):\n%s" % (where, command, "\n".join(expected),
                                                                status, "\n".join(got)))
 
+    def test_help_names_every_option_of_the_manual(self):
+        with open(os.path.join(SOURCE, MANUAL), encoding="utf-8") as f:
+            synopsis = roff_text(f.read().split(".SH SYNOPSIS")[1].split(".SH")[0])
+        options = set(re.findall(r"(?<![\w-])(--?[a-zA-Z][\w-]*)", synopsis))
+        self.assertGreater(len(options), 12)
+        root, home, env = self.root()
+        run = subprocess.run(["pindrel", "--help"], cwd=home, env=env, capture_output=True,
+                             text=True)
+        self.assertEqual(run.returncode, 0)
+        for option in sorted(options):
+            self.assertRegex(run.stdout, r"(?<![\w-])%s(?![\w-])" % re.escape(option), option)
+
     def test_each_command_that_runs_one_test_names_one(self):
         """HACKING's commands for one test select at least one: a filter that selects nothing
         passes, and would not tell a reader that they mistyped it."""
