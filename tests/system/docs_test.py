@@ -141,6 +141,13 @@ def at_terminal(command, state, env):
     return state["status"], text.splitlines()
 
 
+def source_status():
+    """What git sees changed in the checkout (nothing to compare outside a git checkout)."""
+    run = subprocess.run(["git", "-C", SOURCE, "status", "--porcelain", "--untracked-files=all"],
+                         capture_output=True, text=True)
+    return run.stdout if run.returncode == 0 else ""
+
+
 class Sessions(unittest.TestCase):
     def root(self):
         """A scratch root: pindrel installed as the Debian package has it, a home, the checkout."""
@@ -181,6 +188,7 @@ class Sessions(unittest.TestCase):
         documents.append((os.path.join(SOURCE, MANUAL),
                           manual_sessions(os.path.join(SOURCE, MANUAL))))
         self.assertGreater(sum(len(sessions) for _, sessions in documents), 5)
+        checkout = source_status()
         for path, sessions in documents:
             if not sessions:
                 continue
@@ -204,6 +212,8 @@ class Sessions(unittest.TestCase):
                         self.assertTrue(matches(expected, got), "%s: $ %s\nshows:\n%s\nprints "
                                         "(status %d):\n%s" % (where, command, "\n".join(expected),
                                                                status, "\n".join(got)))
+        # The sessions write in their home, never in the checkout they reach as ~/pindrel.
+        self.assertEqual(source_status(), checkout)
 
     def test_help_names_every_option_of_the_manual(self):
         with open(os.path.join(SOURCE, MANUAL), encoding="utf-8") as f:
