@@ -18,8 +18,9 @@
 #include "stkit/windows/shell_link_record.h"
 #include "stkit/xdg/desktop_entry.h"
 #include "stkit/xdg/entry_names.h"
-#include "stkit/xdg/icons.h"
+#include "stkit/xdg/icon_theme.h"
 #include "stkit/xdg/key_file.h"
+#include "stkit/xdg/mime_database.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "stkit/common/request.h"
 #include "stkit/common/windows_arguments.h"
 #include "stkit/xdg/base_directories.h"
-#include "stkit/xdg/icons.h"
+#include "stkit/xdg/mime_database.h"
 
 namespace stkit {
 namespace {

@@ -167,7 +167,7 @@ std::string LockHolder(int fd) {
   char file[64];
   std::snprintf(file, sizeof file, " %02x:%02x:%llu ", major(st.st_dev), minor(st.st_dev),
                 static_cast<unsigned long long>(st.st_ino));
-  const std::string text = ReadUpTo(locks.get(), 1 << 16, 1 << 20);
+  const std::string text = ReadUpTo(locks.get(), 1 << 16, 1 << 20).value_or("");
   long pid = 0;
   for (std::size_t at = 0; at < text.size() && pid == 0;) {
     const std::size_t end = std::min(text.find('\n', at), text.size());
@@ -183,7 +183,7 @@ std::string LockHolder(int fd) {
   const std::string comm = "/proc/" + std::to_string(pid) + "/comm";
   const Fd name(open(comm.c_str(), O_RDONLY | O_CLOEXEC));
   if (name.get() >= 0) {
-    std::string command = ReadUpTo(name.get(), 16, 64);
+    std::string command = ReadUpTo(name.get(), 16, 64).value_or("");
     if (!command.empty() && command.back() == '\n') command.pop_back();
     if (!command.empty()) holder += " (" + charset::QuotedUtf8(command) + ")";
   }
@@ -280,8 +280,8 @@ std::optional<std::string> ReadMenuFile(int dir, const std::string& name, std::s
     errno = EISDIR;
     return std::nullopt;
   }
-  std::string text = ReadUpTo(fd.get(), static_cast<std::size_t>(st.st_size), limit);
-  *file = std::move(fd);
+  auto text = ReadUpTo(fd.get(), static_cast<std::size_t>(st.st_size), limit);
+  if (text) *file = std::move(fd);
   return text;
 }
 
