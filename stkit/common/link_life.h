@@ -87,10 +87,11 @@ template <LinkStore S>
 std::optional<std::string> OwnerRefusal(S& store, const typename S::Found& link) {
   if constexpr (requires { store.ForeignOwner(link); }) {
     if (const auto owner = store.ForeignOwner(link)) {
-      return "left alone: " + Quoted(store.PathOf(link)) + " is the link of [" +
-             store.RecordedSection(link).value_or("") + "] that " + Quoted(*owner) +
-             " made; to change or remove it, give that owner (pindrel --owner " + Quoted(*owner) +
-             ")";
+      return LeftAloneLine(store.PathOf(link),
+                           " is the link of [" + store.RecordedSection(link).value_or("") +
+                               "] that " + Quoted(*owner) +
+                               " made; to change or remove it, give that owner (pindrel --owner " +
+                               Quoted(*owner) + ")");
     }
   }
   return std::nullopt;

@@ -62,4 +62,12 @@ bool FirstTimeSaid(const std::string& line) {
 
 std::string Quoted(std::string_view text) { return charset::QuotedUtf8(text); }
 
+std::string LeftAloneLine(std::string_view path, std::string_view why) {
+  return "left alone: " + Quoted(path) + std::string(why);
+}
+
+std::string NotOursLine(std::string_view path) {
+  return LeftAloneLine(path, " was not written by pindrel");
+}
+
 }  // namespace stkit

@@ -55,4 +55,10 @@ bool FirstTimeSaid(const std::string& line);
 /// no terminal acts on it.
 std::string Quoted(std::string_view text);
 
+/// The line that leaves what lies at `path` alone, and `why` (" is a symbolic link", ": …").
+std::string LeftAloneLine(std::string_view path, std::string_view why);
+
+/// The line that leaves alone a file at `path` that the toolkit did not write.
+std::string NotOursLine(std::string_view path);
+
 }  // namespace stkit

@@ -209,7 +209,7 @@ bool IsShellFolder(const std::wstring& folder) {
 // Programs folder; false (reported) when it could not.
 bool RemoveLinkFile(const ShellLinkFile& link, const std::wstring& programs) {
   if (!ReadLinkFile(link.path, link.folder)) {
-    Report("left alone: " + Quoted(Utf8(link.path)) + " was not written by pindrel");
+    Report(NotOursLine(Utf8(link.path)));
     return false;
   }
   if (!DeleteFileW(link.path.c_str())) {

@@ -117,7 +117,7 @@ AtName LookAt(const std::wstring& path) {
   const DWORD attributes = GetFileAttributesW(path.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return AtName::kNothing;
   if (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) {
-    Report("left alone: " + Quoted(Utf8(path)) + " is not a plain file");
+    Report(LeftAloneLine(Utf8(path), " is not a plain file"));
     return AtName::kRefused;
   }
   return AtName::kPlainFile;
@@ -134,7 +134,7 @@ bool MayReplace(const std::wstring& path) {
   const AtName at = LookAt(path);
   if (at != AtName::kPlainFile) return at == AtName::kNothing;
   if (ReadLinkFile(path, L"")) return true;
-  Report("left alone: " + Quoted(Utf8(path)) + " was not written by pindrel");
+  Report(NotOursLine(Utf8(path)));
   return false;
 }
 

@@ -50,7 +50,7 @@ bool RemoveOwnFile(int dir, const std::string& directory, const std::string& nam
                    std::string* text, bool* ok) {
   // A name, never a path: what is removed lies in the folder that was opened.
   if (name.empty() || name.find('/') != std::string::npos || name == "." || name == "..") {
-    Report("left alone: " + Quoted(directory + "/" + name) + " is no name of the toolkit's");
+    Report(LeftAloneLine(directory + "/" + name, " is no name of the toolkit's"));
     *ok = false;
     return false;
   }
@@ -64,7 +64,7 @@ bool RemoveOwnFile(int dir, const std::string& directory, const std::string& nam
     return false;
   }
   if (!CarriesMark(*held)) {
-    Report("left alone: " + Quoted(path) + " was not written by pindrel");
+    Report(NotOursLine(path));
     *ok = false;
     return false;
   }
@@ -91,8 +91,7 @@ bool RemoveOwnFile(int dir, const std::string& directory, const std::string& nam
   }
   if (!IsFile(dir, aside.c_str(), file)) {
     renameat2(dir, aside.c_str(), dir, name.c_str(), RENAME_NOREPLACE);
-    Report("left alone: " + Quoted(path) +
-           " was put there by another program while it was removed");
+    Report(LeftAloneLine(path, " was put there by another program while it was removed"));
     *ok = false;
     return false;
   }
@@ -215,8 +214,7 @@ std::optional<FoundLink> ReadLink(const std::string& base, const MenuPlaces& pla
   const auto text = ReadMenuFile(dir, base + ".desktop", kLongestEntry, &file);
   if (!text || !CarriesMark(*text)) {
     if (foreign && (text || errno != ENOENT)) {
-      Report(text ? "left alone: " + Quoted(path) + " was not written by pindrel"
-                  : LeftAlone(path));
+      Report(text ? NotOursLine(path) : LeftAlone(path));
       *foreign = true;
     }
     return std::nullopt;

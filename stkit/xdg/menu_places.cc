@@ -286,10 +286,9 @@ std::optional<std::string> ReadMenuFile(int dir, const std::string& name, std::s
 }
 
 std::string LeftAlone(const std::string& path) {
-  return "left alone: " + Quoted(path) +
-         (errno == ELOOP    ? std::string(" is a symbolic link")
-          : errno == EISDIR ? std::string(" is not a plain file")
-                            : ": " + Why());
+  return LeftAloneLine(path, errno == ELOOP    ? std::string(" is a symbolic link")
+                             : errno == EISDIR ? std::string(" is not a plain file")
+                                               : ": " + Why());
 }
 
 bool CarriesMark(const std::string& text) {

@@ -63,7 +63,7 @@ Existing Inspect(int dir, const std::string& path, const std::string& name, cons
     return Existing::kRefused;
   }
   if (!CarriesMark(*old)) {
-    Report("left alone: " + Quoted(path) + " was not written by pindrel");
+    Report(NotOursLine(path));
     return Existing::kRefused;
   }
   if (*old == text) return Existing::kSame;
