@@ -24,6 +24,9 @@
 namespace pindrel {
 namespace {
 
+using charset::Bracketed;
+using charset::Quoted;
+
 // A section's values in wide text.
 struct Values {
   std::wstring section, title, location, group;
@@ -59,9 +62,6 @@ std::vector<std::wstring> RemovalCommand(Run& platform, const std::wstring& sect
   words.push_back(section);
   return words;
 }
-
-std::wstring Quoted(const std::wstring& text) { return L"\"" + charset::Escaped(text) + L"\""; }
-std::wstring Bracketed(const std::wstring& text) { return L"[" + charset::Escaped(text) + L"]"; }
 
 std::string Utf8(const std::wstring& text) { return charset::EncodeUtf8(text); }
 

@@ -13,10 +13,9 @@
 namespace pindrel {
 namespace {
 
+using charset::Bracketed;
 using charset::Escaped;
-
-std::wstring Quoted(std::wstring_view text) { return L"\"" + Escaped(text) + L"\""; }
-std::wstring Bracketed(std::wstring_view text) { return L"[" + Escaped(text) + L"]"; }
+using charset::Quoted;
 
 // True when the current directory holds a pindrel.ini other than `file`: a user may have put the
 // settings there.

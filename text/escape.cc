@@ -43,6 +43,10 @@ std::wstring Escaped(std::wstring_view text, bool quotes) {
   return escaped;
 }
 
+std::wstring Quoted(std::wstring_view text) { return L"\"" + Escaped(text) + L"\""; }
+
+std::wstring Bracketed(std::wstring_view text) { return L"[" + Escaped(text) + L"]"; }
+
 std::string QuotedUtf8(std::string_view bytes) {
   std::string quoted(1, '"');
   quoted += EncodeUtf8(Escaped(DecodeUtf8(bytes)));

@@ -12,6 +12,12 @@ namespace charset {
 /// valid text (the code points that stand for them) as \xNN.
 std::wstring Escaped(std::wstring_view text, bool quotes = true);
 
+/// `text`, escaped as Escaped() escapes it, in double quotes.
+std::wstring Quoted(std::wstring_view text);
+
+/// `text`, escaped as Escaped() escapes it, in brackets: a section's name as a message shows it.
+std::wstring Bracketed(std::wstring_view text);
+
 /// `bytes`, UTF-8 text, escaped as Escaped() escapes it, in double quotes.
 std::string QuotedUtf8(std::string_view bytes);
 
