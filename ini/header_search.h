@@ -2,6 +2,7 @@
 // start of a line whose name may be the one sought, past every header whose name plainly differs.
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 namespace ini {
@@ -16,6 +17,13 @@ struct Piece {
 
 /// The first CR or LF in [p, end), or end.
 const char* FindLineEnd(const char* p, const char* end);
+
+/// Where the first CR or LF of `text` is; npos when there is none.
+inline std::size_t LineEndIn(std::string_view text) {
+  const char* end = text.data() + text.size();
+  const char* at = FindLineEnd(text.data(), end);
+  return at == end ? std::string_view::npos : static_cast<std::size_t>(at - text.data());
+}
 
 /// The first '[' in [from, piece.end) that starts a line (after blanks) and whose name, from its
 /// first byte that is no blank, does not differ from `folded` (the name sought, ASCII capitals

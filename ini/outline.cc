@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 
+#include "ini/header_search.h"
 #include "ini/settings_text.h"
 #include "text/ascii.h"
 
@@ -31,7 +32,7 @@ void Outline::Body(std::string_view piece) {
 
 void Outline::Feed(std::string_view piece) {
   while (!piece.empty()) {
-    const std::size_t end = piece.find_first_of("\r\n");
+    const std::size_t end = LineEndIn(piece);
     std::string_view part = piece.substr(0, end);
     // What the line is, by its first byte past blanks: a '[' may start a header, anything else
     // does not. The blanks before a '[' belong to the text before it in either case.

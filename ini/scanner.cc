@@ -1,6 +1,7 @@
 // The INI scanner: Windows' profile-file rules over a file handed over piece by piece.
 #include "ini/scanner.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "ini/header_search.h"
@@ -13,6 +14,17 @@ bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 bool IsLineEnd(char c) { return c == '\n' || c == '\r'; }
 using charset::AsciiLower;
 using ini::FindLineEnd;
+
+// The first byte in [p, end) that is one of `set`, or end.
+const char* FindFirstOf(const char* p, const char* end, std::string_view set) {
+  const char* limit = end;
+  for (const char c : set) {
+    if (const void* at = std::memchr(p, c, static_cast<std::size_t>(limit - p))) {
+      limit = static_cast<const char*>(at);
+    }
+  }
+  return limit;
+}
 
 }  // namespace
 
@@ -78,6 +90,52 @@ void Scanner::AddValueByte(char c) {
   }
 }
 
+void Scanner::AddValueBytes(const char* from, const char* to) {
+  if (value_ended_ || found_ || from == to) return;
+  if (const void* nul = std::memchr(from, '\0', static_cast<std::size_t>(to - from))) {
+    AddValueBytes(from, static_cast<const char*>(nul));
+    value_ended_ = true;
+    return;
+  }
+  if (value_size_ == 0) {
+    while (from < to && IsBlank(*from)) ++from;
+    if (from == to) return;
+  }
+  const auto size = static_cast<std::size_t>(to - from);
+  value_.append(from, std::min(size, keep_ - std::min(keep_, value_.size())));
+  const char* last = to;
+  while (last > from && IsBlank(last[-1])) --last;
+  if (last > from) {
+    trimmed_size_ = value_size_ + static_cast<std::size_t>(last - from);
+    last_ = last[-1];
+  }
+  value_size_ += size;
+}
+
+const char* Scanner::PassOver(const char* p, const char* end) {
+  switch (state_) {
+    case State::kKey:
+      return matcher_.settled() ? FindFirstOf(p, end, "=\n\r") : p;
+    case State::kValue: {
+      const char* stop = FindFirstOf(p, end, std::string_view("\n\r\0", 3));
+      AddValueBytes(p, stop);
+      return stop;
+    }
+    case State::kBracket:
+      if (in_section_ && saw_equals_ && key_matched_) {
+        const char* stop = FindFirstOf(p, end, "]\n\r");
+        AddValueBytes(p, stop);
+        return stop;
+      }
+      if (matcher_.settled() && (!in_section_ || saw_equals_ || key_matcher_.settled())) {
+        return FindFirstOf(p, end, in_section_ && !saw_equals_ ? "]=\n\r" : "]\n\r");
+      }
+      return p;
+    default:
+      return p;
+  }
+}
+
 void Scanner::EndValue() {
   found_ = true;
   if (!whole_section_) done_ = true;
@@ -139,6 +197,8 @@ bool Scanner::Feed(std::string_view piece) {
       if (p == end) break;
       state_ = State::kLineStart;
     }
+    p = PassOver(p, end);
+    if (p == end) break;
     const char c = *p++;
     switch (state_) {
       case State::kLineStart:

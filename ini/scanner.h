@@ -56,6 +56,8 @@ class Scanner {
     void Reset(std::string_view target);
     void Feed(char c);
     bool failed() const { return failed_; }
+    /// True when no byte fed from now on can change the verdict: it failed, or a NUL ended it.
+    bool settled() const { return failed_ || ended_; }
     bool Matches() const { return !failed_ && pos_ == target_.size(); }
     /// The target as the bytes fed wrote it, so far.
     const std::string& written() const { return written_; }
@@ -80,6 +82,12 @@ class Scanner {
   Header JudgeHeader(const char* bracket, const char* line_end, const char** name) const;
   void EndBracketLine(long long line_end);
   void AddValueByte(char c);
+  // AddValueByte for each byte of [from, to).
+  void AddValueBytes(const char* from, const char* to);
+  // Past the bytes from `p` on that can change nothing but the value's bytes and counts: the rest
+  // of a key's name that a NUL ended, a value's bytes, the bytes of a line that starts with '['
+  // once no name on it can match any more. Where the state machine must look again.
+  const char* PassOver(const char* p, const char* end);
   void EndValue();
 
   std::string_view section_, key_;

@@ -6,6 +6,7 @@
 #include <map>
 #include <utility>
 
+#include "ini/header_search.h"
 #include "ini/outline.h"
 #include "ini/profile.h"
 #include "settings.h"
@@ -45,7 +46,7 @@ class KeyMeantFor {
 
   void Feed(std::string_view piece) {
     while (!piece.empty() && found_.empty()) {
-      const std::size_t end = piece.find_first_of("\r\n");
+      const std::size_t end = ini::LineEndIn(piece);
       const std::string_view part = piece.substr(0, end);
       line_.append(part.substr(0, kKept - std::min(kKept, line_.size())));
       if (end == std::string_view::npos) return;
