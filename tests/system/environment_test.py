@@ -17,29 +17,29 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import threading
 import time
 import unittest
 
-from scratch import BUILT, Scratch, entry_name, label_names, menu_names, place_name, use_build
+from scratch import (BUILT, Scratch, entry_name, label_names, menu_names, place_name, traced,
+                     use_build, wait_in)
 
 SECTION = {"S": {"titel": "T", "locatie": "/bin/true", "folder": "G"}}
 
 
-def run_while_changed(s, change, when, delay, *args):
-    """Runs pindrel with `args`, its `when`-th opening of the settings file held back `delay`
-    seconds by strace, while `change()` runs a second after the start."""
+def run_while_changed(s, change, call, delay, *args):
+    """Runs pindrel with `args`, its first `call` (a system call) on the settings file held back
+    `delay` seconds by strace, and runs `change()` while it is held."""
     ini = os.path.join(s.app, "pindrel.ini")
-    writer = threading.Timer(1, change)
-    writer.start()
-    try:
-        return subprocess.run(
-            ["strace", "-o", "/dev/null", "-P", ini, "-e", "trace=openat",
-             "-e", "inject=openat:delay_enter=%d:when=%d" % (delay * 1000000, when), s.exe, *args],
-            cwd=s.elsewhere, env=s.env(ASAN_OPTIONS="detect_leaks=0"), capture_output=True,
-            timeout=120)
-    finally:
-        writer.join()
+    run = subprocess.Popen(
+        ["strace", "-o", "/dev/null", "-P", ini, "-e", "trace=" + call,
+         "-e", "inject=%s:delay_enter=%d:when=1" % (call, delay * 1000000), s.exe, *args],
+        cwd=s.elsewhere, env=s.env(ASAN_OPTIONS="detect_leaks=0"), stdout=subprocess.PIPE,
+        stderr=subprocess.PIPE)
+    # Only the call that strace holds back stays: the others pass within a moment.
+    wait_in(traced(run), call, held=0.3)
+    change()
+    out, err = run.communicate(timeout=120)
+    return subprocess.CompletedProcess(run.args, run.returncode, out, err)
 
 
 def lines(result):
@@ -186,7 +186,7 @@ class FilesThatAreNotWhatTheySeem(unittest.TestCase):
         fifo = os.path.join(s.root, "fifo")
         os.mkfifo(fifo)
 
-        result = run_while_changed(s, lambda: os.rename(fifo, ini), 1, 2.5, "--list")
+        result = run_while_changed(s, lambda: os.rename(fifo, ini), "openat", 2.5, "--list")
         self.assertEqual(result.returncode, 2)
         self.assertEqual(lines(result), [
             "pindrel: cannot list the sections of %s: it is not a plain file" % ini])
@@ -298,8 +298,9 @@ class ChangesDuringARun(unittest.TestCase):
                 s = Scratch(self, first)
                 ini = os.path.join(s.app, "pindrel.ini")
                 before = os.stat(ini)
-                # A second opening of the settings file by the run waits three seconds.
-                result = run_while_changed(s, lambda: change(ini, before), 2, 3, "S")
+                # The run's read of the settings file, once it has opened it, waits three
+                # seconds.
+                result = run_while_changed(s, lambda: change(ini, before), "pread64", 3, "S")
                 self.assertEqual((result.returncode, lines(result)), (0, []))
                 made = [f for f in s.files() if f.endswith((".desktop", ".menu"))]
                 self.assertIn(made, ([".config/menus/applications-merged/" + place_name(g, t),

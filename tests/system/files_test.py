@@ -15,7 +15,7 @@ import time
 import unittest
 
 from scratch import (LOCK, Scratch, entry_name, ini_text, label_names, menu_names, place_name,
-                     use_build)
+                     use_build, wait_in)
 
 S = {"titel": "T", "locatie": "/bin/true", "folder": "G"}
 MERGE_LINKS = [".config/menus/cinnamon-applications-merged",
@@ -377,7 +377,7 @@ class Lock(unittest.TestCase):
             self.assertEqual(s.contents(), before)
             # Let go while one waits: it goes on.
             waiting = s.start("--remove", "S")
-            time.sleep(0.3)
+            wait_in(waiting.pid, "nanosleep", "clock_nanosleep")  # between two tries
         out, err = waiting.communicate(timeout=60)
         self.assertEqual((waiting.returncode, err), (0, b""))
         self.assertEqual(s.entries(), [])

@@ -15,7 +15,7 @@ import time
 import unittest
 
 from scratch import (Scratch, entry_name, ini_text, label_names, menu_names, place_name,
-                     temporary_name, use_build, validate)
+                     temporary_name, traced, use_build, validate, wait_in)
 
 TWO = {"Editor": {"titel": "Editor", "locatie": "/bin/true", "folder": "Tools\\Text"},
        "Viewer": {"titel": "Viewer", "locatie": "/bin/false", "folder": "Tools"}}
@@ -255,7 +255,7 @@ class RemoveAndList(unittest.TestCase):
              "-e", "inject=renameat2:delay_enter=1000000", s.exe, "B"],
             cwd=s.elsewhere, env=s.env(ASAN_OPTIONS="detect_leaks=0"),
             stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-        time.sleep(0.4)
+        wait_in(traced(run), "renameat2", held=0.3)  # held back: the removal comes meanwhile
         removal = s.run("--remove", "A")
         run.communicate(timeout=60)
         self.assertEqual((run.returncode, removal.returncode), (0, 0), removal.stderr)
@@ -547,7 +547,7 @@ class StandardInput(unittest.TestCase):
         run = subprocess.Popen([s.exe, "--file", "-", "S"], cwd=s.elsewhere, env=s.env(),
                                stdin=read, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         os.close(read)
-        time.sleep(0.3)
+        wait_in(run.pid, "poll")  # it found the pipe empty, and waits for it
         os.write(write, ini_text({"S": {"titel": "T", "locatie": "/bin/true", "folder": "G"}}))
         os.close(write)
         out, err = run.communicate(timeout=60)

@@ -150,6 +150,60 @@ def ini_text(sections):
     return ("\n".join(lines) + "\n").encode("utf-8", "surrogateescape")
 
 
+# The system calls that tests wait for a process to be in, by their numbers on this machine.
+SYSCALLS = {"x86_64": {"poll": 7, "pread64": 17, "nanosleep": 35, "openat": 257,
+                       "renameat2": 316, "clock_nanosleep": 230}}
+
+
+def in_syscall(pid):
+    """The number of the system call that the process `pid` is in, or None (running, gone)."""
+    try:
+        with open("/proc/%d/syscall" % pid) as f:
+            first = f.read().split()
+    except OSError:
+        return None
+    return int(first[0]) if first and first[0].lstrip("-").isdigit() else None
+
+
+def traced(strace):
+    """The process that the strace `strace` (a Popen) started, once it runs its program (the
+    last word of strace's command line that names a file of its own)."""
+    program = next(word for word in reversed(strace.args) if os.path.isfile(word))
+    deadline = time.monotonic() + 30
+    while time.monotonic() < deadline:
+        try:
+            with open("/proc/%d/task/%d/children" % (strace.pid, strace.pid)) as f:
+                children = f.read().split()
+        except OSError:
+            children = []
+        for child in children:
+            try:
+                with open("/proc/%s/cmdline" % child, "rb") as f:
+                    if f.read().split(b"\0")[0] == os.fsencode(program):
+                        return int(child)
+            except OSError:
+                pass
+        time.sleep(0.001)
+    raise AssertionError("strace started no %s" % program)
+
+
+def wait_in(pid, *names, held=0.0):
+    """Returns once the process `pid` is in one of the system calls `names`, and has stayed in
+    it `held` seconds (for one that strace holds back: the others pass at once)."""
+    numbers = {SYSCALLS[os.uname().machine][n] for n in names}
+    deadline = time.monotonic() + 60
+    since = None
+    while time.monotonic() < deadline:
+        if in_syscall(pid) in numbers:
+            since = since or time.monotonic()
+            if time.monotonic() - since >= held:
+                return
+        else:
+            since = None
+        time.sleep(0.001)
+    raise AssertionError("process %d never waited in %s" % (pid, "/".join(names)))
+
+
 def system_config_copy(config):
     """`config` (made) as a system's XDG config directory that holds the desktops' root menus of
     this machine and nothing that another program merged into them; returns it."""
