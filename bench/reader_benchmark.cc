@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "ini/scanner.h"
-#include "platform/private_profile.h"
+#include "platform/profile_service.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "ini/header_search.h"
 #include "ini/outline.h"
 #include "ini/scanner.h"
-#include "platform/private_profile.h"
+#include "platform/profile_service.h"
 #include "text/ansi.h"
 #include "text/ascii.h"
 
@@ -125,9 +125,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
 
   if (file.starts_with("\xEF\xBB\xBF") || file.starts_with("\xFF\xFE")) return 0;
   const std::optional<std::string> expected = Reference(file, section, key);
-  const std::string_view want = expected ? std::string_view(*expected).substr(
-                                               0, charset::WholeCharacterPrefix(*expected, 254))
-                                         : std::string_view();
+  const std::string_view want =
+      expected ? std::string_view(*expected).substr(0, text::WholeCharacterPrefix(*expected, 254))
+               : std::string_view();
   if (std::string_view(buffer, count) != want) std::abort();
 
   // Read in pieces: the cuts come from the file's own bytes.
@@ -149,7 +149,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   // reads the same value from the section's text.
   bool outlined = false;
   ini::Outline outline(ini::SectionsWith({std::string(key)}, 1 << 20, [&](const ini::Section& s) {
-    if (!s.found || !charset::EqualsIgnoringAsciiCase(s.name, section)) return;
+    if (!s.found || !text::EqualsIgnoringAsciiCase(s.name, section)) return;
     if (outlined || s.values.front() != expected) std::abort();
     outlined = true;
   }));
@@ -174,7 +174,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     scanner.Finish(&ignored);
     if ((scanner.header_end() >= 0) != (header_end >= 0)) std::abort();
     if (header_end >= 0 && (scanner.written_name().size() != section.size() ||
-                            !charset::EqualsIgnoringAsciiCase(scanner.written_name(), section))) {
+                            !text::EqualsIgnoringAsciiCase(scanner.written_name(), section))) {
       std::abort();
     }
   }
@@ -183,7 +183,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   // the one hand a header to the state machine that the other passes over.
   if (file.find('\0') == std::string_view::npos) {
     std::string folded(section);
-    for (char& c : folded) c = charset::AsciiLower(c);
+    for (char& c : folded) c = text::AsciiLower(c);
     for (const bool line_start : {false, true}) {
       const ini::Piece piece = {file.data(), file.data() + file.size(), line_start};
       for (std::size_t from = 0; from < file.size();

@@ -38,7 +38,7 @@ Encoding Judge(const std::string& path) {
   }
   bool beyond_ascii = false;
   for (const char c : bytes) beyond_ascii = beyond_ascii || static_cast<unsigned char>(c) >= 0x80;
-  return beyond_ascii && charset::IsValidUtf8(bytes) ? Encoding::kUtf8 : Encoding::kAnsi;
+  return beyond_ascii && text::IsValidUtf8(bytes) ? Encoding::kUtf8 : Encoding::kAnsi;
 }
 
 }  // namespace

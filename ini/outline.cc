@@ -73,7 +73,7 @@ void Outline::EndLine() {
     const std::string_view name =
         line_spilled_ ? std::string_view()
                       : HeaderName(std::string_view(line_).substr(1, line_.rfind(']') - 1));
-    const bool found = !name.empty() && seen_.insert(charset::AsciiLowered(name)).second;
+    const bool found = !name.empty() && seen_.insert(text::AsciiLowered(name)).second;
     in_section_ = true;
     events_.header(name, found && !line_spilled_);
   } else {
@@ -127,12 +127,6 @@ Outline::Events SectionsWith(const std::vector<std::string>& keys, std::size_t k
             state->section.values = state->values.Finish();
             state->visit(state->section);
           }};
-}
-
-std::optional<std::string> Lookup(std::string_view body, std::string_view key, std::size_t keep) {
-  KeyValues values({std::string(key)}, keep);
-  values.Feed(body);
-  return values.Finish().front();
 }
 
 Access ReadOutline(const std::string& path, Outline::Events events, std::string* why) {

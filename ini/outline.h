@@ -86,10 +86,6 @@ struct Section {
 Outline::Events SectionsWith(const std::vector<std::string>& keys, std::size_t keep,
                              std::function<void(const Section&)> visit);
 
-/// The value of `key` in a section's whole `body`, as KeyValues reads it.
-std::optional<std::string> Lookup(std::string_view body, std::string_view key,
-                                  std::size_t keep = 1 << 20);
-
 /// Reads the file at `path` through an Outline with `events`. Returns how it could be opened;
 /// `why` (when not null) receives the system's reason for kUnreadable, also when a read failed on
 /// the way.

@@ -12,8 +12,8 @@ namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 bool IsLineEnd(char c) { return c == '\n' || c == '\r'; }
-using charset::AsciiLower;
 using ini::FindLineEnd;
+using text::AsciiLower;
 
 // The first byte in [p, end) that is one of `set`, or end.
 const char* FindFirstOf(const char* p, const char* end, std::string_view set) {
@@ -67,7 +67,7 @@ void Scanner::NameMatcher::Feed(char c) {
 Scanner::Scanner(std::string_view section, std::string_view key, std::size_t keep, bool resume,
                  bool whole_section)
     : section_(section), key_(key), keep_(keep), whole_section_(whole_section) {
-  folded_ = charset::AsciiLowered(section_);
+  folded_ = text::AsciiLowered(section_);
   if (resume) in_section_ = true;
 }
 

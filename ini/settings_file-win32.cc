@@ -12,7 +12,7 @@ SettingsFile::SettingsFile(const std::string& path) {
     const DWORD error = GetLastError();
     access_ = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? Access::kNoFile
                                                                              : Access::kUnreadable;
-    why_ = charset::SystemMessage(error, CP_ACP);
+    why_ = text::SystemMessage(error, CP_ACP);
     return;
   }
   if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
@@ -24,7 +24,7 @@ SettingsFile::SettingsFile(const std::string& path) {
                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     access_ = Access::kUnreadable;
-    why_ = charset::SystemMessage(GetLastError(), CP_ACP);
+    why_ = text::SystemMessage(GetLastError(), CP_ACP);
     return;
   }
   BY_HANDLE_FILE_INFORMATION info;

@@ -46,12 +46,12 @@ bool ReadSettingsText(SettingsFile& file, const std::function<bool(std::string_v
     piece.remove_prefix(2);
     utf16 = true;
   }
-  charset::Utf16Decoder decoder;
+  text::Utf16Decoder decoder;
   std::string decoded;
   while (!piece.empty()) {
     if (utf16) {
       const std::wstring text = decoder.Decode(piece);
-      piece = decoded = utf16_as_utf8 ? charset::EncodeUtf8(text) : charset::ToAnsi(text);
+      piece = decoded = utf16_as_utf8 ? text::EncodeUtf8(text) : text::ToAnsi(text);
     }
     if (!feed(piece)) break;
     piece = file.Read(buffer.get(), piece_size);

@@ -8,7 +8,7 @@
 
 #include "ini/header_search.h"
 #include "ini/outline.h"
-#include "ini/profile.h"
+#include "ini/profile_string.h"
 #include "settings.h"
 #include "text/ansi.h"
 #include "text/ascii.h"
@@ -31,8 +31,7 @@ bool MeantFor(std::string_view written, std::string_view key) {
       {"locatie", "path"}, {"locatie", "target"}, {"locatie", "exec"}, {"locatie", "command"},
       {"locatie", "url"},  {"folder", "group"},   {"folder", "map"},   {"folder", "directory"}};
   for (const auto& [ours, other] : kOthers) {
-    if (charset::EqualsIgnoringAsciiCase(key, ours) &&
-        charset::EqualsIgnoringAsciiCase(written, other))
+    if (text::EqualsIgnoringAsciiCase(key, ours) && text::EqualsIgnoringAsciiCase(written, other))
       return true;
   }
   return written.size() > 2 && NameDistance(written, key) <= 2;
@@ -66,7 +65,7 @@ class KeyMeantFor {
   void EndLine() {
     const std::string_view line = Trimmed(line_);
     const std::string_view name = Trimmed(line.substr(0, line.find('=')));
-    if (!name.empty() && !charset::EqualsIgnoringAsciiCase(name, key_) && MeantFor(name, key_)) {
+    if (!name.empty() && !text::EqualsIgnoringAsciiCase(name, key_) && MeantFor(name, key_)) {
       found_ = name;
     }
     line_.clear();
@@ -88,7 +87,7 @@ std::vector<std::string> Nearest(const std::vector<std::string>& headers,
     const std::size_t distance = NameDistance(name, section);
     if (distance == 0 || distance > limit) continue;
     if (std::any_of(nearest.begin(), nearest.end(), [&](const auto& known) {
-          return charset::EqualsIgnoringAsciiCase(known.second, name);
+          return text::EqualsIgnoringAsciiCase(known.second, name);
         })) {
       continue;
     }
@@ -126,14 +125,14 @@ LookupFailure DiagnoseLookup(std::string_view section, std::string_view key,
   ini::Outline::Events events =
       ini::SectionsWith({std::string(key)}, 1, [&](const ini::Section& s) {
         headers.push_back(s.name);
-        if (!s.found || !charset::EqualsIgnoringAsciiCase(s.name, section)) return;
+        if (!s.found || !text::EqualsIgnoringAsciiCase(s.name, section)) return;
         has_section = true;
         value = s.values.front();
         if (!value) instead = meant.Finish();
       });
   // The text of the section sought is also searched for a key meant for the one sought.
   events.header = [&, header = std::move(events.header)](std::string_view name, bool found) {
-    in_section = found && charset::EqualsIgnoringAsciiCase(name, section);
+    in_section = found && text::EqualsIgnoringAsciiCase(name, section);
     header(name, found);
   };
   events.body = [&, body = std::move(events.body)](std::string_view piece) {
@@ -165,7 +164,7 @@ const SettingsOutline& ReadSettingsOutline(const std::string& file) {
   std::string why;
   // As a run reads them: at most 254 bytes, cut between characters.
   std::vector<std::string> keys;
-  for (const wchar_t* key : kSectionKeys) keys.push_back(charset::ToAnsi(key));
+  for (const wchar_t* key : kSectionKeys) keys.push_back(text::ToAnsi(key));
   const ini::Access access = ini::ReadOutline(
       file,
       ini::SectionsWith(
@@ -176,7 +175,7 @@ const SettingsOutline& ReadSettingsOutline(const std::string& file) {
             for (std::size_t i = 0; i < 4; ++i) {
               if (const auto& found = s.values[i]) {
                 values[i] =
-                    found->substr(0, charset::WholeCharacterPrefix(*found, kValueBufferSize - 1));
+                    found->substr(0, text::WholeCharacterPrefix(*found, kValueBufferSize - 1));
               }
             }
             outline.sections.push_back({s.name, std::move(values[0]), std::move(values[1]),
@@ -189,7 +188,7 @@ const SettingsOutline& ReadSettingsOutline(const std::string& file) {
 
 const SectionValues* FindSection(const SettingsOutline& outline, std::string_view section) {
   for (const SectionValues& values : outline.sections) {
-    if (charset::EqualsIgnoringAsciiCase(values.section, section)) return &values;
+    if (text::EqualsIgnoringAsciiCase(values.section, section)) return &values;
   }
   return nullptr;
 }
@@ -205,10 +204,10 @@ std::size_t NameDistance(std::string_view a, std::string_view b) {
   for (std::size_t i = 1; i <= a.size(); ++i) {
     row[0] = i;
     for (std::size_t j = 1; j <= b.size(); ++j) {
-      const bool same = charset::AsciiLower(a[i - 1]) == charset::AsciiLower(b[j - 1]);
+      const bool same = text::AsciiLower(a[i - 1]) == text::AsciiLower(b[j - 1]);
       row[j] = std::min({last[j] + 1, row[j - 1] + 1, last[j - 1] + (same ? 0 : 1)});
-      if (i > 1 && j > 1 && charset::AsciiLower(a[i - 1]) == charset::AsciiLower(b[j - 2]) &&
-          charset::AsciiLower(a[i - 2]) == charset::AsciiLower(b[j - 1])) {
+      if (i > 1 && j > 1 && text::AsciiLower(a[i - 1]) == text::AsciiLower(b[j - 2]) &&
+          text::AsciiLower(a[i - 2]) == text::AsciiLower(b[j - 1])) {
         row[j] = std::min(row[j], before[j - 2] + 1);
       }
     }

@@ -21,7 +21,7 @@ bool HoldsSeparator(std::wstring_view path) {
 std::wstring LocationFrom(const std::wstring& folder, const std::wstring& location,
                           const std::function<bool(const std::wstring&)>& exists) {
   if (location.empty() || folder.empty() || IsAbsolutePath(location) ||
-      stkit::IsAddress(charset::EncodeUtf8(location))) {
+      stkit::IsAddress(text::EncodeUtf8(location))) {
     return location;
   }
   const bool rooted = folder.back() == kPathSeparator || folder.back() == L'/';  // C:\ or /

@@ -14,10 +14,10 @@
 #include "platform/command_line.h"
 #include "platform/executable.h"
 #include "platform/locale.h"
-#include "platform/private_profile.h"
 #include "platform/process.h"
-#include "platform/profile.h"
+#include "platform/profile_service.h"
 #include "platform/report.h"
+#include "platform/settings_values.h"
 #include "platform/terminal.h"
 #include "run.h"
 #include "settings.h"
@@ -52,7 +52,7 @@ int main(int argc, char** argv) {
       text, ArgumentWords(argc, argv),
       [&] { return directory + kPathSeparator + kSettingsFileName; },
       [](const std::wstring& file, const std::wstring& name) {
-        return HasSection(SettingsBytes(name, file), charset::ToAnsi(file));
+        return HasSection(SettingsBytes(name, file), text::ToAnsi(file));
       });
   if (const auto* answered = std::get_if<Answered>(&read)) {
     const int written = Write(answered->out, stdout);
@@ -62,7 +62,7 @@ int main(int argc, char** argv) {
   Run run(std::get<Invocation>(read), directory);
   // The run's lookups all see the settings as they were first read.
   std::vector<std::string> keys;
-  for (const wchar_t* key : kSectionKeys) keys.push_back(charset::ToAnsi(key));
+  for (const wchar_t* key : kSectionKeys) keys.push_back(text::ToAnsi(key));
   KeepOneVersion(keys, kValueBufferSize);
   using Action = Invocation::Action;
   switch (run.invocation().action) {
@@ -75,8 +75,8 @@ int main(int argc, char** argv) {
       EndProcess(RemoveEntry(run, run.ArgumentText()));
     case Action::kCheck:
       if (run.invocation().json) break;
-      Print(L"settings: " + charset::Escaped(run.SettingsFile(), false) + L" [" +
-            charset::Escaped(run.ArgumentText(), false) + L"]");
+      Print(L"settings: " + text::Escaped(run.SettingsFile(), false) + L" [" +
+            text::Escaped(run.ArgumentText(), false) + L"]");
       break;
     case Action::kMake:
       break;

@@ -13,8 +13,8 @@
 #include "form1.h"
 #include "not_found.h"
 #include "platform/command_line.h"
-#include "platform/profile.h"
 #include "platform/report.h"
+#include "platform/settings_values.h"
 #include "settings.h"
 #include "text/ansi.h"
 #include "text/ascii.h"
@@ -24,8 +24,8 @@
 namespace pindrel {
 namespace {
 
-using charset::Bracketed;
-using charset::Quoted;
+using text::Bracketed;
+using text::Quoted;
 
 // A section's values in wide text.
 struct Values {
@@ -63,15 +63,15 @@ std::vector<std::wstring> RemovalCommand(Run& platform, const std::wstring& sect
   return words;
 }
 
-std::string Utf8(const std::wstring& text) { return charset::EncodeUtf8(text); }
+std::string Utf8(const std::wstring& text) { return text::EncodeUtf8(text); }
 
 }  // namespace
 
 int ListEntries(Run& platform) {
   const std::wstring file = platform.SettingsFile();
-  const SettingsOutline& outline = ReadSettingsOutline(charset::ToAnsi(file));
+  const SettingsOutline& outline = ReadSettingsOutline(text::ToAnsi(file));
   if (outline.failure) {  // a file that cannot be read is the settings' fault, as in a run
-    Report(L"cannot list the sections of " + charset::Escaped(file) + L": " +
+    Report(L"cannot list the sections of " + text::Escaped(file) + L": " +
            Reason(*outline.failure, "", file));
     return 2;
   }
@@ -107,7 +107,7 @@ int ListEntries(Run& platform) {
   // Entries made before sections were recorded name no section: a run of their section records it.
   std::unordered_set<std::string> in_file;  // the sections' names, ASCII capitals made small
   for (const SectionValues& values : outline.sections)
-    in_file.insert(charset::AsciiLowered(values.section));
+    in_file.insert(text::AsciiLowered(values.section));
   // Orphans are this owner's: entries that another settings file (or tool) made are theirs to
   // clean up, unless every owner's are asked for. One that records no owner is everyone's.
   const std::wstring owner = platform.Owner();
@@ -116,7 +116,7 @@ int ListEntries(Run& platform) {
   for (const Toolkit::Link& link : links) {
     if (link.section.empty()) {
       unrecorded.push_back(link);
-    } else if (!in_file.contains(charset::AsciiLowered(SettingsBytes(link.section, file))) &&
+    } else if (!in_file.contains(text::AsciiLowered(SettingsBytes(link.section, file))) &&
                (all_owners || link.owner.empty() || link.owner == owner)) {
       orphans.push_back(link);
     }
@@ -160,7 +160,7 @@ int ListEntries(Run& platform) {
   std::wstring lines;
   for (const auto& [values, state] : sections) {
     if (!lines.empty()) lines += L"\n";
-    lines += Bracketed(values.section) + L" " + charset::FromAnsi(StateName(state)) + L": title " +
+    lines += Bracketed(values.section) + L" " + text::FromAnsi(StateName(state)) + L": title " +
              Quoted(values.title) + L", group " + Quoted(values.group) + L", location " +
              Quoted(values.location);
   }
@@ -170,11 +170,11 @@ int ListEntries(Run& platform) {
         link.owner.empty() || link.owner == owner ? L"" : L", owner " + Quoted(link.owner);
     Print(L"orphan " + Bracketed(link.section) + L": title " + Quoted(link.title) + L", group " +
           Quoted(link.folder) + L", location " + Quoted(link.location) + whose + L" (" +
-          charset::Escaped(link.file) + L"); remove it with: " +
-          charset::Escaped(CommandLine(RemovalCommand(platform, link.section, link.owner)), false));
+          text::Escaped(link.file) + L"); remove it with: " +
+          text::Escaped(CommandLine(RemovalCommand(platform, link.section, link.owner)), false));
   }
   for (const Toolkit::Link& link : unrecorded) {
-    Print(L"unrecorded: title " + Quoted(link.title) + L" (" + charset::Escaped(link.file) +
+    Print(L"unrecorded: title " + Quoted(link.title) + L" (" + text::Escaped(link.file) +
           L"), made before entries recorded their section: run its section again to record it");
   }
   return 0;
@@ -182,9 +182,9 @@ int ListEntries(Run& platform) {
 
 int NameSections(Run& platform) {
   const std::wstring file = platform.SettingsFile();
-  const SettingsOutline& outline = ReadSettingsOutline(charset::ToAnsi(file));
+  const SettingsOutline& outline = ReadSettingsOutline(text::ToAnsi(file));
   if (outline.failure) {
-    Report(L"cannot read the sections of " + charset::Escaped(file) + L": " +
+    Report(L"cannot read the sections of " + text::Escaped(file) + L": " +
            Reason(*outline.failure, "", file));
     return 2;
   }
@@ -192,7 +192,7 @@ int NameSections(Run& platform) {
     const std::wstring name = SettingsText(values.section, file);
     std::wstring tabs_kept = name;
     std::replace(tabs_kept.begin(), tabs_kept.end(), L'\t', L' ');
-    if (charset::Escaped(tabs_kept, false) == tabs_kept) Print(name);
+    if (text::Escaped(tabs_kept, false) == tabs_kept) Print(name);
   }
   return 0;
 }
@@ -203,7 +203,7 @@ int RemoveEntry(Run& platform, const std::wstring& section) {
   int removed = 0;
   // The section's own values, as a run reads them, when the file has the section: read up to it,
   // not the whole file.
-  if (HasSection(SettingsBytes(section, file), charset::ToAnsi(file))) {
+  if (HasSection(SettingsBytes(section, file), text::ToAnsi(file))) {
     std::wstring title, group;
     for (const auto& [key, value] : {std::pair(kTitleKey, &title), std::pair(kGroupKey, &group)}) {
       std::wstring buffer(kValueBufferSize, L'\0');

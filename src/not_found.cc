@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "platform/profile.h"
+#include "platform/settings_values.h"
 #include "settings.h"
 #include "text/ansi.h"
 #include "text/escape.h"
@@ -13,17 +13,17 @@
 namespace pindrel {
 namespace {
 
-using charset::Bracketed;
-using charset::Escaped;
-using charset::Quoted;
+using text::Bracketed;
+using text::Escaped;
+using text::Quoted;
 
 // True when the current directory holds a pindrel.ini other than `file`: a user may have put the
 // settings there.
 bool OtherSettingsHere(const std::wstring& file) {
   std::error_code error;
-  const std::filesystem::path here = charset::ToAnsi(kSettingsFileName);
+  const std::filesystem::path here = text::ToAnsi(kSettingsFileName);
   return std::filesystem::is_regular_file(here, error) &&
-         !std::filesystem::equivalent(here, charset::ToAnsi(file), error);
+         !std::filesystem::equivalent(here, text::ToAnsi(file), error);
 }
 
 }  // namespace
@@ -35,7 +35,7 @@ std::wstring Reason(const LookupFailure& failure, const std::string& key,
     case Cause::kNoFile:
       return L"there is no such file";
     case Cause::kUnreadable:
-      return L"the file cannot be read: " + charset::FromAnsi(failure.why);
+      return L"the file cannot be read: " + text::FromAnsi(failure.why);
     case Cause::kNotPlainFile:
       return L"it is not a plain file";
     case Cause::kNoSection: {
@@ -52,7 +52,7 @@ std::wstring Reason(const LookupFailure& failure, const std::string& key,
     case Cause::kNoKey:
       if (failure.instead.empty()) return L"no such key";
       return L"no such key; " + Quoted(SettingsText(failure.instead, file)) +
-             L" is not read, the key is " + Quoted(charset::FromAnsi(key));
+             L" is not read, the key is " + Quoted(text::FromAnsi(key));
     case Cause::kEmptyValue:
       return L"its value is empty";
     case Cause::kUnknown:
@@ -64,13 +64,13 @@ std::wstring Reason(const LookupFailure& failure, const std::string& key,
 std::wstring NotFoundTeller::Tell(const std::wstring& section, const std::wstring& key,
                                   const std::wstring& file) {
   using Cause = LookupFailure::Cause;
-  const std::string ansi_key = charset::ToAnsi(key);
+  const std::string ansi_key = text::ToAnsi(key);
   // A file or section found missing for one key is missing for the next: not read again.
   const bool known = last_file_ == file && last_section_ == section &&
                      last_.cause != Cause::kNoKey && last_.cause != Cause::kEmptyValue &&
                      last_.cause != Cause::kUnknown;
   const LookupFailure failure =
-      known ? last_ : DiagnoseLookup(SettingsBytes(section, file), ansi_key, charset::ToAnsi(file));
+      known ? last_ : DiagnoseLookup(SettingsBytes(section, file), ansi_key, text::ToAnsi(file));
   last_ = failure;
   last_file_ = file;
   last_section_ = section;

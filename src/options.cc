@@ -74,7 +74,7 @@ std::variant<Invocation, Answered> ReadCommandLine(
     }
     if (word == L"--help" || word == L"-h") return Answered{0, HelpText(file), L""};
     if (word == L"--version" || word == L"-V") {
-      return Answered{0, L"pindrel " + charset::FromAnsi(PINDREL_VERSION) + L"\n", L""};
+      return Answered{0, L"pindrel " + text::FromAnsi(PINDREL_VERSION) + L"\n", L""};
     }
     const auto action = Actions().find(word);
     if (action != Actions().end()) {
@@ -99,11 +99,10 @@ std::variant<Invocation, Answered> ReadCommandLine(
       invocation.*(place->second) = words[++at];
       if (place->second != &Invocation::owner) invocation.all_users = true;
     } else {
-      return Refuse(word == L"--file"    ? L"--file needs the path of a settings file"
-                    : word == L"--owner" ? L"--owner needs a name"
-                    : Places().contains(word)
-                        ? word + L" needs the path of a directory"
-                        : L"unknown option \"" + charset::Escaped(word) + L"\"");
+      return Refuse(word == L"--file"         ? L"--file needs the path of a settings file"
+                    : word == L"--owner"      ? L"--owner needs a name"
+                    : Places().contains(word) ? word + L" needs the path of a directory"
+                                              : L"unknown option \"" + text::Escaped(word) + L"\"");
     }
   }
   using Action = Invocation::Action;

@@ -12,7 +12,7 @@ namespace pindrel {
 void PrintJson(const nlohmann::ordered_json& document) {
   const std::string text =
       document.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
-  charset::WriteUtf8(stdout, text, /*keep_utf8=*/true);
+  text::WriteUtf8(stdout, text, /*keep_utf8=*/true);
 }
 
 void Result::Take(void* context, const char* action, const char* subject, const char* before,
@@ -44,8 +44,8 @@ void Result::Take(void* context, const char* action, const char* subject, const 
 }
 
 void Result::Read(const std::wstring& key, const std::optional<std::wstring>& value) {
-  values_.emplace_back(charset::EncodeUtf8(key),
-                       value ? std::optional(charset::EncodeUtf8(*value)) : std::nullopt);
+  values_.emplace_back(text::EncodeUtf8(key),
+                       value ? std::optional(text::EncodeUtf8(*value)) : std::nullopt);
 }
 
 bool Result::Changed() const {

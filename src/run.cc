@@ -3,13 +3,13 @@
 
 #include <cstdio>
 
-#include "ini/profile.h"
+#include "ini/profile_string.h"
 #include "location.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
 #include "platform/process.h"
-#include "platform/profile.h"
 #include "platform/report.h"
+#include "platform/settings_values.h"
 #include "settings.h"
 #include "stkit/stkit432.h"
 #include "text/ansi.h"
@@ -45,7 +45,7 @@ Toolkit& Run::ToolkitFor(const std::wstring& section) {
 void Run::ShowMessage(const std::wstring& text) {
   // A tool that reads the result waits for no box.
   ShowMessageBox(
-      charset::FromAnsi(kProgramName), text, not_found_detail_,
+      text::FromAnsi(kProgramName), text, not_found_detail_,
       !invocation_.no_box && !invocation_.json && invocation_.action != Invocation::Action::kCheck);
   not_found_detail_.clear();
 }
@@ -78,7 +78,7 @@ std::wstring Run::RecordedSection() {
   // checking and removing then find as they find every other.
   if (!recorded_section_) {
     const auto written = ini::SectionAsWritten(SettingsBytes(ArgumentText(), SettingsFile()),
-                                               charset::ToAnsi(SettingsFile()));
+                                               text::ToAnsi(SettingsFile()));
     recorded_section_ = written ? SettingsText(*written, SettingsFile()) : ArgumentText();
   }
   return *recorded_section_;
@@ -89,7 +89,7 @@ bool Run::ToolkitCanTake(
   // The toolkit takes its texts in the ANSI charset, where such a character would arrive as
   // another ("?"): refused here, named as it was written and by its number.
   for (const auto& [role, text] : texts) {
-    if (const auto outside = charset::FirstOutsideAnsi(*text)) {
+    if (const auto outside = text::FirstOutsideAnsi(*text)) {
       const std::wstring& c = *outside;  // one character: on Windows perhaps two UTF-16 units
       unsigned long point = static_cast<unsigned long>(c[0]);
       if (c.size() == 2) {
@@ -97,8 +97,8 @@ bool Run::ToolkitCanTake(
       }
       char number[16];
       std::snprintf(number, sizeof number, "U+%04lX", point);
-      Report(std::wstring(L"refused: the ") + role + L" holds \"" + charset::Escaped(c) + L"\" (" +
-             charset::FromAnsi(number) +
+      Report(std::wstring(L"refused: the ") + role + L" holds \"" + text::Escaped(c) + L"\" (" +
+             text::FromAnsi(number) +
              L"), a character that the system's ANSI code page cannot hold; no link made");
       refused_ = true;
       return false;
@@ -143,7 +143,7 @@ void Run::TellValue(const std::wstring& key, const std::optional<std::wstring>& 
   if (invocation_.json) {
     result_.Read(key, value);
   } else if (value && invocation_.action == Invocation::Action::kCheck) {
-    Print(key + L" = " + charset::Escaped(*value, false));
+    Print(key + L" = " + text::Escaped(*value, false));
   }
 }
 
@@ -161,8 +161,8 @@ void Run::PrintResult(int status) {
                        : invocation_.action == Invocation::Action::kRemove ? "remove"
                                                                            : "make";
   PrintJson(result_.Document({{"action", action},
-                              {"section", charset::EncodeUtf8(RecordedSection())},
-                              {"settings", charset::EncodeUtf8(SettingsFile())},
+                              {"section", text::EncodeUtf8(RecordedSection())},
+                              {"settings", text::EncodeUtf8(SettingsFile())},
                               {"menu", invocation_.all_users ? "system" : "user"}},
                              status));
 }

@@ -54,7 +54,7 @@ class Run : public Platform {
   std::wstring SettingsFile();
   bool ReadsOtherSettings() const { return invocation_.settings.has_value(); }
   bool ReadsStandardInput() const {
-    return invocation_.settings == charset::FromAnsi(ini::kStandardInputName);
+    return invocation_.settings == text::FromAnsi(ini::kStandardInputName);
   }
   /// Whose the entries are: the --owner name, else the settings file's absolute path ("-" for
   /// standard input).

@@ -10,7 +10,7 @@
 #include "text/ansi.h"
 #include "text/utf8.h"
 
-namespace charset {
+namespace text {
 namespace {
 
 void (*locale_loader)() = nullptr;
@@ -200,4 +200,4 @@ std::string AnsiToUtf8(std::string_view bytes) {
   return charset ? EncodeUtf8(DecodeOther(charset, bytes)) : std::string(bytes);
 }
 
-}  // namespace charset
+}  // namespace text

@@ -4,7 +4,7 @@
 #include "text/ansi.h"
 #include "text/windows_text.h"
 
-namespace charset {
+namespace text {
 
 void SetLocaleLoader(void (*)()) {}  // the ANSI code page is the system's
 
@@ -48,4 +48,4 @@ bool IsValidAnsi(std::string_view bytes) {
 
 std::string AnsiToUtf8(std::string_view bytes) { return Narrow(CP_UTF8, Widen(CP_ACP, bytes)); }
 
-}  // namespace charset
+}  // namespace text

@@ -1,7 +1,7 @@
 // What the ANSI charset can hold, the same on every system.
 #include "text/ansi.h"
 
-namespace charset {
+namespace text {
 
 std::optional<std::wstring> FirstOutsideAnsi(std::wstring_view text) {
   for (std::size_t i = 0; i < text.size();) {
@@ -18,4 +18,4 @@ std::optional<std::wstring> FirstOutsideAnsi(std::wstring_view text) {
   return std::nullopt;
 }
 
-}  // namespace charset
+}  // namespace text

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-namespace charset {
+namespace text {
 
 /// Outside Windows: `load` is called once, the first time a conversion needs the charset while
 /// LC_CTYPE is the C locale, so that a program can load the user's locale only when it must
@@ -39,4 +39,4 @@ bool IsValidAnsi(std::string_view bytes);
 /// `bytes` in the charset, as UTF-8; bytes not valid in the charset are carried over unchanged.
 std::string AnsiToUtf8(std::string_view bytes);
 
-}  // namespace charset
+}  // namespace text

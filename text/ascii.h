@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace charset {
+namespace text {
 
 /// `c` with an ASCII capital made small.
 constexpr char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
@@ -26,4 +26,4 @@ constexpr bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-}  // namespace charset
+}  // namespace text

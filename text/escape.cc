@@ -4,7 +4,7 @@
 #include "text/hex.h"
 #include "text/utf8.h"
 
-namespace charset {
+namespace text {
 namespace {
 
 // On Windows '\' separates the names of a path and '"' is in no name: both are shown as they are,
@@ -54,4 +54,4 @@ std::string QuotedUtf8(std::string_view bytes) {
   return quoted;
 }
 
-}  // namespace charset
+}  // namespace text

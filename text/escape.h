@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace charset {
+namespace text {
 
 /// `text` with '"' and '\' written as \" and \\ (unless `quotes` is false, for a text that is
 /// quoted already, such as a shell command; and on Windows, where '\' is the separator of paths
@@ -21,4 +21,4 @@ std::wstring Bracketed(std::wstring_view text);
 /// `bytes`, UTF-8 text, escaped as Escaped() escapes it, in double quotes.
 std::string QuotedUtf8(std::string_view bytes);
 
-}  // namespace charset
+}  // namespace text

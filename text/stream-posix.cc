@@ -5,7 +5,7 @@
 #include "text/stream.h"
 #include "text/utf8.h"
 
-namespace charset {
+namespace text {
 
 bool WriteUtf8(std::FILE* stream, std::string_view utf8, bool keep_utf8) {
   const std::string text = keep_utf8 ? std::string(utf8) : ToAnsi(DecodeUtf8(utf8));
@@ -13,4 +13,4 @@ bool WriteUtf8(std::FILE* stream, std::string_view utf8, bool keep_utf8) {
   return std::fflush(stream) == 0 && !std::ferror(stream);
 }
 
-}  // namespace charset
+}  // namespace text

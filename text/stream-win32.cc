@@ -9,7 +9,7 @@
 #include "text/stream.h"
 #include "text/utf8.h"
 
-namespace charset {
+namespace text {
 
 bool WriteUtf8(std::FILE* stream, std::string_view utf8, bool) {
   std::fflush(stream);  // what the stream holds goes first
@@ -31,4 +31,4 @@ bool WriteUtf8(std::FILE* stream, std::string_view utf8, bool) {
   return std::fflush(stream) == 0 && !std::ferror(stream);
 }
 
-}  // namespace charset
+}  // namespace text

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string_view>
 
-namespace charset {
+namespace text {
 
 /// Writes `utf8`, text in UTF-8, to `stream` and flushes it. On Windows: at a console as the
 /// console's own wide text (whatever its code page), to a file or a pipe as UTF-8, so that every
@@ -13,4 +13,4 @@ namespace charset {
 /// when it could not be written.
 bool WriteUtf8(std::FILE* stream, std::string_view utf8, bool keep_utf8 = false);
 
-}  // namespace charset
+}  // namespace text

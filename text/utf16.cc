@@ -1,7 +1,7 @@
 // UTF-16 LE decoding.
 #include "text/utf16.h"
 
-namespace charset {
+namespace text {
 namespace {
 
 // One code point as wide text: a pair of units where wchar_t has 16 bits (Windows).
@@ -45,4 +45,4 @@ std::wstring Utf16Decoder::Decode(std::string_view piece) {
   return text;
 }
 
-}  // namespace charset
+}  // namespace text

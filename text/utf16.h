@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace charset {
+namespace text {
 
 /// Decodes UTF-16 LE handed over in pieces, carrying a unit or a surrogate pair split between
 /// pieces over to the next. A surrogate that is not part of a pair becomes U+FFFD.
@@ -18,4 +18,4 @@ class Utf16Decoder {
   bool have_low_ = false;
 };
 
-}  // namespace charset
+}  // namespace text

@@ -1,7 +1,7 @@
 // Lossless UTF-8 decoding and encoding.
 #include "text/utf8.h"
 
-namespace charset {
+namespace text {
 namespace {
 
 // Decodes the valid sequence at the start of `bytes`; returns its length (0 when invalid).
@@ -93,4 +93,4 @@ std::string EncodeUtf8(std::wstring_view text) {
   return bytes;
 }
 
-}  // namespace charset
+}  // namespace text

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace charset {
+namespace text {
 
 /// Decodes `bytes`; never fails.
 std::wstring DecodeUtf8(std::string_view bytes);
@@ -25,4 +25,4 @@ bool IsValidUtf8(std::string_view bytes);
 /// True for the code points that stand for a byte that was not valid text.
 constexpr bool IsEscapedByte(wchar_t c) { return c >= 0xDC80 && c <= 0xDCFF; }
 
-}  // namespace charset
+}  // namespace text

@@ -1,7 +1,7 @@
 // Text conversions and error texts through the Windows API.
 #include "text/windows_text.h"
 
-namespace charset {
+namespace text {
 
 std::wstring Widen(UINT code_page, std::string_view bytes) {
   if (bytes.empty()) return {};
@@ -40,4 +40,4 @@ std::string SystemMessage(DWORD error, UINT code_page) {
   return Narrow(code_page, message) + " (error " + std::to_string(error) + ")";
 }
 
-}  // namespace charset
+}  // namespace text

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace charset {
+namespace text {
 
 /// `bytes` in `code_page` as wide text.
 std::wstring Widen(UINT code_page, std::string_view bytes);
@@ -18,4 +18,4 @@ std::string Narrow(UINT code_page, std::wstring_view text);
 /// The system's text for `error` in `code_page`, on one line, with the error's number.
 std::string SystemMessage(DWORD error, UINT code_page);
 
-}  // namespace charset
+}  // namespace text

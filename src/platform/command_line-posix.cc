@@ -13,12 +13,12 @@ std::wstring ArgumentText(int argc, char** argv) {
     if (i > 1) text.push_back(' ');
     text += argv[i];
   }
-  return charset::FromAnsi(text);
+  return text::FromAnsi(text);
 }
 
 std::vector<std::wstring> ArgumentWords(int argc, char** argv) {
   std::vector<std::wstring> words;
-  for (int i = 1; i < argc; ++i) words.push_back(charset::FromAnsi(argv[i]));
+  for (int i = 1; i < argc; ++i) words.push_back(text::FromAnsi(argv[i]));
   return words;
 }
 

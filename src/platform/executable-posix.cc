@@ -56,7 +56,7 @@ std::string StartedFile() {
 std::wstring LookUpExecutableDirectory() {
   if (std::string started = StartedFile(); !started.empty()) {
     started.resize(started.rfind('/'));
-    if (!started.empty()) return charset::FromAnsi(started);
+    if (!started.empty()) return text::FromAnsi(started);
   }
   std::string why;
   std::string path = ExecutablePath(&why);
@@ -79,7 +79,7 @@ std::wstring LookUpExecutableDirectory() {
     return {};
   }
   path.resize(slash);
-  return charset::FromAnsi(path);
+  return text::FromAnsi(path);
 }
 
 }  // namespace

@@ -36,6 +36,6 @@ void LoadUserLocale() {
 
 }  // namespace
 
-void LoadUserLocaleWhenNeeded() { charset::SetLocaleLoader(&LoadUserLocale); }
+void LoadUserLocaleWhenNeeded() { text::SetLocaleLoader(&LoadUserLocale); }
 
 }  // namespace pindrel

@@ -32,7 +32,7 @@ bool InGraphicalSession() {
 ShowFunction WindowedBox() {
   static const ShowFunction show = []() -> ShowFunction {
     if (!InGraphicalSession()) return nullptr;
-    const std::string path = charset::ToAnsi(ExecutableDirectory()) + "/" + kModuleName;
+    const std::string path = text::ToAnsi(ExecutableDirectory()) + "/" + kModuleName;
     std::string why;
     if (CheckLibraryFile(path, &why) != LibraryFile::kLoadable) return nullptr;
     void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);  // kept for the whole run
@@ -50,7 +50,7 @@ void ShowMessageBox(const std::wstring& caption, const std::wstring& text,
   if (window && windows_work) {
     const ShowFunction show = WindowedBox();
     windows_work =
-        show && show(charset::EncodeUtf8(caption).c_str(), charset::EncodeUtf8(text).c_str()) != 0;
+        show && show(text::EncodeUtf8(caption).c_str(), text::EncodeUtf8(text).c_str()) != 0;
     if (windows_work && detail.empty()) return;
   }
   WriteText(stderr, caption + L": " + text + (detail.empty() ? L"" : L": " + detail) + L"\n");

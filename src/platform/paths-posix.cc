@@ -14,14 +14,14 @@ std::wstring AbsolutePath(const std::wstring& path) {
   if (!path.empty() && path[0] == L'/') return path;
   char here[4096];
   if (!getcwd(here, sizeof here)) return path;
-  return charset::FromAnsi(here) + L"/" + path;
+  return text::FromAnsi(here) + L"/" + path;
 }
 
 bool IsAbsolutePath(const std::wstring& path) { return !path.empty() && path[0] == L'/'; }
 
 bool PathExists(const std::wstring& path) {
   struct stat st;
-  return stat(charset::ToAnsi(path).c_str(), &st) == 0;
+  return stat(text::ToAnsi(path).c_str(), &st) == 0;
 }
 
 std::wstring FolderOf(const std::wstring& path) {

@@ -11,17 +11,17 @@
 namespace pindrel {
 
 bool WriteText(std::FILE* stream, std::wstring_view text) {
-  return charset::WriteUtf8(stream, charset::EncodeUtf8(text));
+  return text::WriteUtf8(stream, text::EncodeUtf8(text));
 }
 
 void Report(std::wstring_view line) {
-  std::wstring text = charset::FromAnsi(kProgramName) + L": ";
+  std::wstring text = text::FromAnsi(kProgramName) + L": ";
   text.append(line);
   text.push_back(L'\n');
   WriteText(stderr, text);
 }
 
-void Report(std::string_view line) { Report(charset::FromAnsi(line)); }
+void Report(std::string_view line) { Report(text::FromAnsi(line)); }
 
 void Print(std::wstring_view line) {
   std::wstring text(line);

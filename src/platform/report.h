@@ -18,7 +18,7 @@ void Print(std::wstring_view line);
 
 /// Writes `text` as it stands to `stream` (standard output or error); false when it could not be
 /// written. Every line of the program reaches its stream through here, in the stream's one
-/// encoding (charset::WriteUtf8).
+/// encoding (text::WriteUtf8).
 bool WriteText(std::FILE* stream, std::wstring_view text);
 
 }  // namespace pindrel

@@ -212,11 +212,11 @@ void ShowKeptLines(bool trouble) {
     std::string line = bytes.substr(at, end - at);
     at = end + 1;
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.rfind(prefix, 0) == 0) line.erase(0, prefix.size());      // the caption says it
-    text += (text.empty() ? L"" : L"\n") + charset::DecodeUtf8(line);  // as every pipe holds
+    if (line.rfind(prefix, 0) == 0) line.erase(0, prefix.size());   // the caption says it
+    text += (text.empty() ? L"" : L"\n") + text::DecodeUtf8(line);  // as every pipe holds
   }
   if (text.empty()) return;
-  const std::wstring caption = charset::FromAnsi(kProgramName);
+  const std::wstring caption = text::FromAnsi(kProgramName);
   // A box as tall as the screen would hide its button: long lines go into a window that scrolls.
   if (std::count(text.begin(), text.end(), L'\n') < kLinesInABox) {
     MessageBoxW(nullptr, text.c_str(), caption.c_str(),

@@ -28,7 +28,7 @@ Toolkit::~Toolkit() {
 void* Toolkit::LookUp(const char* name, bool required) {
   if (unavailable_) return nullptr;
   if (!library_) {
-    const std::string directory = charset::ToAnsi(ExecutableDirectory());
+    const std::string directory = text::ToAnsi(ExecutableDirectory());
     const std::string beside = directory + "/" + kLibraryName;
     std::string why;
     const LibraryFile file =

@@ -29,8 +29,8 @@ void* Toolkit::LookUp(const char* name, bool required) {
                                   ? std::string("it is no library for this pindrel, which is ") +
                                         (sizeof(void*) == 8 ? "64" : "32") +
                                         "-bit: put the STKIT432.DLL of the same download beside it"
-                                  : charset::SystemMessage(error, CP_UTF8);
-      Report(L"cannot load the setup toolkit " + path + L": " + charset::DecodeUtf8(why));
+                                  : text::SystemMessage(error, CP_UTF8);
+      Report(L"cannot load the setup toolkit " + path + L": " + text::DecodeUtf8(why));
       unavailable_ = true;
       return nullptr;
     }
@@ -38,8 +38,8 @@ void* Toolkit::LookUp(const char* name, bool required) {
   void* symbol = FunctionCast<void*>(GetProcAddress(static_cast<HMODULE>(library_), name));
   if (!symbol && required) {
     lacks_function_ = true;
-    Report(L"the setup toolkit lacks " + charset::FromAnsi(name) + L": " +
-           charset::DecodeUtf8(charset::SystemMessage(GetLastError(), CP_UTF8)));
+    Report(L"the setup toolkit lacks " + text::FromAnsi(name) + L": " +
+           text::DecodeUtf8(text::SystemMessage(GetLastError(), CP_UTF8)));
   }
   return symbol;
 }

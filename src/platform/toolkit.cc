@@ -26,21 +26,21 @@ using SetOwnerFunction = decltype(&stkitSetOwner);
 void AddLink(void* context, const char* section, const char* folder, const char* title,
              const char* location, const char* file) {
   static_cast<std::vector<Toolkit::Link>*>(context)->push_back(
-      {charset::FromAnsi(section), charset::FromAnsi(folder), charset::FromAnsi(title),
-       charset::FromAnsi(location), charset::FromAnsi(file), L""});
+      {text::FromAnsi(section), text::FromAnsi(folder), text::FromAnsi(title),
+       text::FromAnsi(location), text::FromAnsi(file), L""});
 }
 
 void AddOwnedLink(void* context, const char* section, const char* folder, const char* title,
                   const char* location, const char* file, const char* owner) {
   AddLink(context, section, folder, title, location, file);
-  static_cast<std::vector<Toolkit::Link>*>(context)->back().owner = charset::FromAnsi(owner);
+  static_cast<std::vector<Toolkit::Link>*>(context)->back().owner = text::FromAnsi(owner);
 }
 
 }  // namespace
 
 int Toolkit::CreateShellFolder(const std::wstring& group) {
   const auto function = FunctionCast<CreateShellFolderFunction>(Function("fCreateShellFolder"));
-  const int made = function ? function(charset::ToAnsi(group).c_str()) : 0;
+  const int made = function ? function(text::ToAnsi(group).c_str()) : 0;
   if (made == 0) failed_ = true;
   return made;
 }
@@ -48,27 +48,27 @@ int Toolkit::CreateShellFolder(const std::wstring& group) {
 int Toolkit::CreateShellLink(const std::wstring& folder, const std::wstring& title,
                              const std::wstring& location, const std::wstring& arguments) {
   const auto function = FunctionCast<CreateShellLinkFunction>(Function("fCreateShellLink"));
-  const int made =
-      function ? function(charset::ToAnsi(folder).c_str(), charset::ToAnsi(title).c_str(),
-                          charset::ToAnsi(location).c_str(), charset::ToAnsi(arguments).c_str())
-               : 0;
+  const int made = function
+                       ? function(text::ToAnsi(folder).c_str(), text::ToAnsi(title).c_str(),
+                                  text::ToAnsi(location).c_str(), text::ToAnsi(arguments).c_str())
+                       : 0;
   if (made == 0) failed_ = true;
   return made;
 }
 
 void Toolkit::SetOptions(int options, const std::wstring& section) {
   const auto function = FunctionCast<SetOptionsFunction>(Function("stkitSetOptions", false));
-  if (function) function(options, charset::ToAnsi(section).c_str());
+  if (function) function(options, text::ToAnsi(section).c_str());
 }
 
 void Toolkit::SetIcon(const std::wstring& icon) {
   const auto function = FunctionCast<SetIconFunction>(Function("stkitSetIcon", false));
-  if (function) function(charset::ToAnsi(icon).c_str());
+  if (function) function(text::ToAnsi(icon).c_str());
 }
 
 void Toolkit::SetOwner(const std::wstring& owner) {
   const auto function = FunctionCast<SetOwnerFunction>(Function("stkitSetOwner", false));
-  if (function) function(charset::ToAnsi(owner).c_str());
+  if (function) function(text::ToAnsi(owner).c_str());
 }
 
 void Toolkit::SetTarget(const std::wstring& data, const std::wstring& config,
@@ -76,8 +76,7 @@ void Toolkit::SetTarget(const std::wstring& data, const std::wstring& config,
   const bool given = !data.empty() || !config.empty() || !root.empty();
   const auto function = FunctionCast<SetTargetFunction>(Function("stkitSetTarget", given));
   if (function) {
-    function(charset::ToAnsi(data).c_str(), charset::ToAnsi(config).c_str(),
-             charset::ToAnsi(root).c_str());
+    function(text::ToAnsi(data).c_str(), text::ToAnsi(config).c_str(), text::ToAnsi(root).c_str());
   } else if (given) {
     failed_ = true;
   }
@@ -104,8 +103,8 @@ void* Toolkit::Function(const char* name, bool required) {
 int Toolkit::LinkState(const std::wstring& folder, const std::wstring& title,
                        const std::wstring& location) {
   const auto function = FunctionCast<LinkStateFunction>(Function("stkitLinkState"));
-  return function ? function(charset::ToAnsi(folder).c_str(), charset::ToAnsi(title).c_str(),
-                             charset::ToAnsi(location).c_str(), "")
+  return function ? function(text::ToAnsi(folder).c_str(), text::ToAnsi(title).c_str(),
+                             text::ToAnsi(location).c_str(), "")
                   : -1;
 }
 
@@ -119,7 +118,7 @@ bool Toolkit::LinkStates(std::vector<Query>* queries) {
   for (const Query& query : *queries) {
     for (const std::wstring* text :
          {&query.section, &query.folder, &query.title, &query.location, &query.icon}) {
-      texts.push_back(charset::ToAnsi(*text));
+      texts.push_back(text::ToAnsi(*text));
     }
     const std::string* at = &texts[texts.size() - 5];
     asked.push_back({at[0].c_str(), at[1].c_str(), at[2].c_str(), at[3].c_str(), at[4].c_str(), 0});
@@ -136,8 +135,8 @@ bool Toolkit::LinkStates(std::vector<Query>* queries) {
 int Toolkit::RemoveLink(const std::wstring* folder, const std::wstring* title) {
   const auto function = FunctionCast<RemoveLinkFunction>(Function("stkitRemoveLink"));
   if (!function) return -1;
-  const std::string folder_text = folder ? charset::ToAnsi(*folder) : "";
-  const std::string title_text = title ? charset::ToAnsi(*title) : "";
+  const std::string folder_text = folder ? text::ToAnsi(*folder) : "";
+  const std::string title_text = title ? text::ToAnsi(*title) : "";
   return function(folder ? folder_text.c_str() : nullptr, title ? title_text.c_str() : nullptr);
 }
 

@@ -57,7 +57,7 @@ concept LinkStore = requires(S store, const char* text, const typename S::Plan& 
 /// True when `recorded` (as a link records it) is the section `section`: compared as lookups
 /// compare section names, ignoring ASCII case.
 inline bool SameSection(const std::string& recorded, const std::string& section) {
-  return charset::EqualsIgnoringAsciiCase(recorded, section);
+  return text::EqualsIgnoringAsciiCase(recorded, section);
 }
 
 /// The links of `section` in `store`: those recorded for it, and when one records no section, the
@@ -187,7 +187,7 @@ int LinkStates(S& store, StkitLinkQuery* queries, int count) {
   const auto icon = options.icon;
   for (int i = 0; i < count; ++i) {
     StkitLinkQuery& query = queries[i];
-    options.section = charset::AnsiToUtf8(query.section ? query.section : "");
+    options.section = text::AnsiToUtf8(query.section ? query.section : "");
     SetCurrentIcon(query.icon);
     query.state = LinkState(store, query.folder, query.title, query.location, "");
   }

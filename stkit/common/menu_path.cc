@@ -22,8 +22,8 @@ std::optional<std::vector<std::string>> ResolveUnderPrograms(std::string_view pa
     }
   }
   // Windows compares these names ignoring case; the submenus below keep theirs.
-  if (at.size() < 2 || !charset::EqualsIgnoringAsciiCase(at[0], "Start Menu") ||
-      !charset::EqualsIgnoringAsciiCase(at[1], "Programs")) {
+  if (at.size() < 2 || !text::EqualsIgnoringAsciiCase(at[0], "Start Menu") ||
+      !text::EqualsIgnoringAsciiCase(at[1], "Programs")) {
     return std::nullopt;
   }
   return std::vector<std::string>(at.begin() + 2, at.end());

@@ -16,14 +16,14 @@ void SetCurrentOptions(int options, const char* section) {
   current.all_users = (options & kStkitAllUsers) != 0;
   current.check_only = (options & kStkitCheckOnly) != 0;
   current.section.reset();
-  if (section) current.section = charset::AnsiToUtf8(section);
+  if (section) current.section = text::AnsiToUtf8(section);
 }
 
 void SetCurrentTarget(const char* data, const char* config, const char* root,
                       std::string (*absolute)(const std::string& path)) {
   Options& current = CurrentOptions();
   const auto path = [absolute](const char* given) {
-    return given && given[0] ? std::optional(absolute(charset::AnsiToUtf8(given))) : std::nullopt;
+    return given && given[0] ? std::optional(absolute(text::AnsiToUtf8(given))) : std::nullopt;
   };
   current.data_dir = path(data);
   current.config_dir = path(config);
@@ -33,7 +33,7 @@ void SetCurrentTarget(const char* data, const char* config, const char* root,
 void SetCurrentOwner(const char* owner) {
   Options& current = CurrentOptions();
   current.owner.reset();
-  if (owner && owner[0]) current.owner = charset::AnsiToUtf8(owner);
+  if (owner && owner[0]) current.owner = text::AnsiToUtf8(owner);
 }
 
 void SetCurrentJournal(StkitFileVisitor visit, void* context) {
@@ -44,7 +44,7 @@ void SetCurrentJournal(StkitFileVisitor visit, void* context) {
 void SetCurrentIcon(const char* icon) {
   Options& current = CurrentOptions();
   current.icon.reset();
-  if (icon && icon[0]) current.icon = charset::AnsiToUtf8(icon);
+  if (icon && icon[0]) current.icon = text::AnsiToUtf8(icon);
 }
 
 }  // namespace stkit

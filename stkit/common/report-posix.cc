@@ -12,9 +12,9 @@ namespace stkit {
 void Report(const std::string& line) {
   if (!FirstTimeSaid(line)) return;
   const std::string text = std::string(program_invocation_short_name) + ": " + line + "\n";
-  charset::WriteUtf8(stderr, text);
+  text::WriteUtf8(stderr, text);
 }
 
-std::string PathText(const std::string& path) { return charset::AnsiToUtf8(path); }
+std::string PathText(const std::string& path) { return text::AnsiToUtf8(path); }
 
 }  // namespace stkit

@@ -20,7 +20,7 @@ void Report(const std::string& line) {
     name.resize(name.size() - 4);
   }
   const std::string text = name + ": " + line + "\n";
-  charset::WriteUtf8(stderr, text);
+  text::WriteUtf8(stderr, text);
 }
 
 std::string PathText(const std::string& path) { return path; }

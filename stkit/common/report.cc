@@ -14,7 +14,7 @@ namespace stkit {
 
 std::string Why() { return std::strerror(errno); }
 
-void Tell(const std::string& line) { charset::WriteUtf8(stdout, line + "\n"); }
+void Tell(const std::string& line) { text::WriteUtf8(stdout, line + "\n"); }
 
 bool Journaling() { return CurrentOptions().journal != nullptr; }
 
@@ -60,7 +60,7 @@ bool FirstTimeSaid(const std::string& line) {
   return said.insert(line).second;
 }
 
-std::string Quoted(std::string_view text) { return charset::QuotedUtf8(text); }
+std::string Quoted(std::string_view text) { return text::QuotedUtf8(text); }
 
 std::string LeftAloneLine(std::string_view path, std::string_view why) {
   return "left alone: " + Quoted(path) + std::string(why);

@@ -149,7 +149,7 @@ std::string_view UserFolder(std::string_view folder) {
   if (folder.size() < kPrefix.size()) return folder;
   for (std::size_t i = 0; i < kPrefix.size(); ++i) {
     const char c = folder[i], p = kPrefix[i];
-    if (p == '\\' ? c != '\\' && c != '/' : charset::AsciiLower(c) != charset::AsciiLower(p)) {
+    if (p == '\\' ? c != '\\' && c != '/' : text::AsciiLower(c) != text::AsciiLower(p)) {
       return folder;
     }
   }

@@ -77,7 +77,7 @@ bool MakeFolders(const std::vector<std::string>& names) {
 }
 
 // `text` (ANSI) as UTF-8.
-std::string FromAnsi(const char* text) { return charset::AnsiToUtf8(text ? text : ""); }
+std::string FromAnsi(const char* text) { return text::AnsiToUtf8(text ? text : ""); }
 
 int CreateShellFolder(const char* group) {
   std::string refusal;
@@ -170,7 +170,7 @@ bool SameLink(const ShellLinkFile& found, const ShellLinkFile& planned) {
   if (found.internet != planned.internet ||
       found.section.has_value() != planned.section.has_value() ||
       (found.section &&
-       !charset::EqualsIgnoringAsciiCase(Utf8(*found.section), Utf8(*planned.section)))) {
+       !text::EqualsIgnoringAsciiCase(Utf8(*found.section), Utf8(*planned.section)))) {
     return false;
   }
   if (planned.internet) return found.target == planned.target;
@@ -316,7 +316,7 @@ class StartMenuLinks {
   bool Remove(const Found& link) { return Programs() && RemoveLinkFile(link, *programs_); }
   std::string PathOf(const Found& link) const { return Utf8(link.path); }
   ListedLink Describe(const Found& link) const {
-    const auto ansi = [](const std::wstring& text) { return charset::Narrow(CP_ACP, text); };
+    const auto ansi = [](const std::wstring& text) { return text::Narrow(CP_ACP, text); };
     return {ansi(link.section.value_or(L"")),
             ansi(link.folder),
             ansi(link.title),

@@ -17,7 +17,7 @@ namespace stkit {
 namespace {
 
 const std::wstring& WideMarker() {
-  static const std::wstring marker = charset::Widen(CP_UTF8, kMarker);
+  static const std::wstring marker = text::Widen(CP_UTF8, kMarker);
   return marker;
 }
 
@@ -32,8 +32,8 @@ std::optional<ShellLinkFile> ReadInternetShortcut(ShellLinkFile link) {
   const auto recorded = ReadInternetShortcutText(*read);
   if (!recorded) return std::nullopt;
   link.internet = true;
-  if (recorded->url) link.target = charset::Widen(CP_ACP, *recorded->url);
-  if (recorded->section) link.section = charset::Widen(CP_ACP, *recorded->section);
+  if (recorded->url) link.target = text::Widen(CP_ACP, *recorded->url);
+  if (recorded->section) link.section = text::Widen(CP_ACP, *recorded->section);
   return link;
 }
 
@@ -44,7 +44,7 @@ std::optional<ShellLinkFile> ReadShellLink(ShellLinkFile link) {
   if (record) {
     const auto recorded = ReadShellLinkRecordText(*record);
     if (!recorded) return std::nullopt;
-    if (recorded->section) link.section = charset::Widen(CP_UTF8, *recorded->section);
+    if (recorded->section) link.section = text::Widen(CP_UTF8, *recorded->section);
   }
   ComPtr<IShellLinkW> shell_link;
   ComPtr<IPersistFile> file;
@@ -90,12 +90,12 @@ void FindIn(const std::wstring& directory, const std::wstring& folder,
 
 }  // namespace
 
-std::string Utf8(std::wstring_view text) { return charset::Narrow(CP_UTF8, text); }
+std::string Utf8(std::wstring_view text) { return text::Narrow(CP_UTF8, text); }
 
-std::string SystemMessage(DWORD error) { return charset::SystemMessage(error, CP_UTF8); }
+std::string SystemMessage(DWORD error) { return text::SystemMessage(error, CP_UTF8); }
 
 std::wstring Decode(UINT code_page, std::string_view bytes) {
-  return charset::Widen(code_page, bytes);
+  return text::Widen(code_page, bytes);
 }
 
 // The section that the options name, as wide text.
@@ -263,7 +263,7 @@ bool SaveInternetShortcut(const std::wstring& path, const std::wstring& url,
 }
 
 std::string LinkRecord(const std::optional<std::wstring>& section) {
-  return ShellLinkRecordText(section ? std::optional(charset::Narrow(CP_UTF8, *section))
+  return ShellLinkRecordText(section ? std::optional(text::Narrow(CP_UTF8, *section))
                                      : std::nullopt);
 }
 
@@ -283,12 +283,12 @@ std::optional<std::string> ReadSmallFile(const std::wstring& path, std::size_t l
 std::string InternetShortcut(const std::wstring& url, const std::optional<std::wstring>& section) {
   std::string icon_lines;
   if (const auto icon = IconLocation()) {
-    icon_lines = "IconFile=" + charset::Narrow(CP_ACP, icon->first) +
+    icon_lines = "IconFile=" + text::Narrow(CP_ACP, icon->first) +
                  "\r\nIconIndex=" + std::to_string(icon->second) + "\r\n";
   }
   return InternetShortcutText(
-      charset::Narrow(CP_ACP, url), icon_lines,
-      section ? std::optional(charset::Narrow(CP_ACP, *section)) : std::nullopt);
+      text::Narrow(CP_ACP, url), icon_lines,
+      section ? std::optional(text::Narrow(CP_ACP, *section)) : std::nullopt);
 }
 
 std::optional<ShellLinkFile> ReadLinkFile(const std::wstring& path, const std::wstring& folder) {

@@ -33,7 +33,7 @@ DesktopKeys ReadDesktopKeys(std::string_view text) {
     if (key == "Icon") {
       keys.icon = UnescapeValue(value);
       // An icon that no entry of pindrel's could carry is none.
-      if (!charset::IsValidUtf8(keys.icon) || IconRefusal(keys.icon)) keys.icon.clear();
+      if (!text::IsValidUtf8(keys.icon) || IconRefusal(keys.icon)) keys.icon.clear();
     }
     if (key == "Hidden" && value == "true") keys.hidden = true;
     if (key == "Terminal" && value == "true") keys.terminal = true;

@@ -15,7 +15,7 @@ constexpr std::size_t kMaxBaseName = 245;
 // Leaves room for GroupLabelName's "--" and depth: no link is nested deeper than 99 groups.
 constexpr std::size_t kMaxSectionBaseName = kLongestLinkBase;
 constexpr std::size_t kHashDigits = 32;
-using charset::kUpperHexDigits;
+using text::kUpperHexDigits;
 
 std::string HashHex(std::string_view text) {
   SHA2_CTX context;

@@ -32,8 +32,8 @@ namespace {
 
 // `text` from the locale's charset as UTF-8; false (reported, naming `role`) when it is not valid.
 bool ToUtf8(const char* text, const char* role, std::string* utf8) {
-  *utf8 = charset::AnsiToUtf8(text ? text : "");
-  if (charset::IsValidUtf8(*utf8)) return true;
+  *utf8 = text::AnsiToUtf8(text ? text : "");
+  if (text::IsValidUtf8(*utf8)) return true;
   Report(InvalidTextRefusal(role, text));
   return false;
 }
@@ -44,9 +44,9 @@ bool ToUtf8(const char* text, const char* role, std::string* utf8) {
 bool FolderToUtf8(const char* text, std::string* utf8) {
   utf8->clear();
   bool first = true;
-  for (const std::string_view name : charset::SplitAnsi(text ? text : "", "\\/")) {
-    const std::string converted = charset::AnsiToUtf8(name);
-    if (!charset::IsValidUtf8(converted) || converted.find_first_of("\\/") != std::string::npos) {
+  for (const std::string_view name : text::SplitAnsi(text ? text : "", "\\/")) {
+    const std::string converted = text::AnsiToUtf8(name);
+    if (!text::IsValidUtf8(converted) || converted.find_first_of("\\/") != std::string::npos) {
       Report(InvalidTextRefusal("folder", UserFolder(text)));
       return false;
     }
@@ -95,7 +95,7 @@ std::optional<LinkTraits> KeptTraits(const std::string& base, const std::string&
   if (!text) return std::nullopt;
   const EntryKeys keys = ReadEntryKeys(*text);
   if (!keys.record || !keys.record->chosen_icon || keys.record->location != location ||
-      keys.icon.empty() || !charset::IsValidUtf8(keys.icon) || IconRefusal(keys.icon)) {
+      keys.icon.empty() || !text::IsValidUtf8(keys.icon) || IconRefusal(keys.icon)) {
     return std::nullopt;
   }
   return LinkTraits{keys.icon, keys.terminal};
@@ -145,7 +145,7 @@ std::optional<LinkFiles> BuildLink(const char* folder_text, const char* title_te
   const std::optional<std::string>& owner = CurrentOptions().owner;
   for (const auto& [role, text] : {std::pair{"section", &section}, std::pair{"owner", &owner}}) {
     if (!*text) continue;
-    if (!charset::IsValidUtf8(**text)) {
+    if (!text::IsValidUtf8(**text)) {
       Report(InvalidTextRefusal(role, **text));
       return std::nullopt;
     }
@@ -175,7 +175,7 @@ std::optional<LinkFiles> BuildLink(const char* folder_text, const char* title_te
   // The icon the section names is refused as any value is; one taken from the system's files that
   // no entry could carry is passed over.
   const auto& chosen = CurrentOptions().icon;
-  if (chosen && !charset::IsValidUtf8(*chosen)) {
+  if (chosen && !text::IsValidUtf8(*chosen)) {
     Report(InvalidTextRefusal("link icon", *chosen));
     return std::nullopt;
   }
@@ -196,7 +196,7 @@ std::optional<LinkFiles> BuildLink(const char* folder_text, const char* title_te
     traits = std::move(*kept);
   } else {
     traits = ChooseLinkTraits(link->location);
-    if (!charset::IsValidUtf8(traits.icon) || IconRefusal(traits.icon)) {
+    if (!text::IsValidUtf8(traits.icon) || IconRefusal(traits.icon)) {
       traits.icon = "application-x-executable";
     }
   }
@@ -219,7 +219,7 @@ std::string ShellLine(const std::vector<std::string>& argv) {
   return line;
 }
 
-std::string AnsiText(const std::string& utf8) { return charset::ToAnsi(charset::DecodeUtf8(utf8)); }
+std::string AnsiText(const std::string& utf8) { return text::ToAnsi(text::DecodeUtf8(utf8)); }
 
 // The section a link's entry is for: the one it records, or for an entry named from a section that
 // records another (edited in place), the section its name gives, which finds it again.

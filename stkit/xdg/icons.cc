@@ -35,7 +35,7 @@ std::string DocumentIcon(const std::string& location) {
 }
 
 std::string AddressIcon(const std::string& location) {
-  const std::string scheme = charset::AsciiLowered(location.substr(0, location.find(':')));
+  const std::string scheme = text::AsciiLowered(location.substr(0, location.find(':')));
   if (auto icon = SchemeHandlerIcon(scheme)) return *icon;
   return scheme == "http" || scheme == "https" ? "text-html" : "applications-internet";
 }

@@ -185,7 +185,7 @@ std::string LockHolder(int fd) {
   if (name.get() >= 0) {
     std::string command = ReadUpTo(name.get(), 16, 64).value_or("");
     if (!command.empty() && command.back() == '\n') command.pop_back();
-    if (!command.empty()) holder += " (" + charset::QuotedUtf8(command) + ")";
+    if (!command.empty()) holder += " (" + text::QuotedUtf8(command) + ")";
   }
   return holder;
 }

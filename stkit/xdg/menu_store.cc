@@ -175,7 +175,7 @@ std::string TemporaryName(const std::string& name) {
   }
   std::string text = kTemporaryPrefix;
   for (int shift = 60; shift >= 0; shift -= 4)
-    text.push_back(charset::kHexDigits[(hash >> shift) & 15]);
+    text.push_back(text::kHexDigits[(hash >> shift) & 15]);
   return text + kTemporarySuffix;
 }
 

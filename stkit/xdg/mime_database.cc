@@ -15,7 +15,7 @@ namespace {
 // compared as suffixes, and plain names whole, before fnmatch is asked about the rest.
 bool GlobMatches(std::string_view pattern, const std::string& name, bool case_sensitive) {
   const auto same = [&](std::string_view a, std::string_view b) {
-    return case_sensitive ? a == b : charset::EqualsIgnoringAsciiCase(a, b);
+    return case_sensitive ? a == b : text::EqualsIgnoringAsciiCase(a, b);
   };
   const std::size_t special = pattern.find_first_of("*?[", 1);
   if (pattern.starts_with('*') && special == std::string_view::npos) {

@@ -1,7 +1,7 @@
 // The probe's service on POSIX systems: our own INI reader, in the user's locale as the program
 // has it loaded.
 #include "platform/locale.h"
-#include "platform/private_profile.h"
+#include "platform/profile_service.h"
 #include "profile_probe.h"
 
 const char kProbeSeparator = '/';

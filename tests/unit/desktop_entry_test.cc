@@ -55,7 +55,7 @@ TEST(EntryNames, ASectionsNameIsItsOwnWhateverItsCaseAndGivesItBack) {
     const std::string base = SectionBaseName(section);
     EXPECT_TRUE(seen.insert(base).second) << base;
     EXPECT_TRUE(IsSectionBaseName(base) && IsEntryBaseName(base)) << base;
-    EXPECT_EQ(DecodeSectionBaseName(base), charset::AsciiLowered(section)) << base;
+    EXPECT_EQ(DecodeSectionBaseName(base), text::AsciiLowered(section)) << base;
     // No group path gives a name of a section's, so an entry of an earlier version is never one.
     EXPECT_FALSE(IsSectionBaseName(EntryBaseName({section})));
   }

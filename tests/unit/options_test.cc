@@ -123,8 +123,7 @@ TEST(CommandLine, AnswersOrRefusesTheRest) {
     ASSERT_TRUE(std::holds_alternative<Answered>(read));
     const Answered& answered = std::get<Answered>(read);
     EXPECT_EQ(answered.status, row.status);
-    const std::string said =
-        charset::EncodeUtf8(answered.status == 0 ? answered.out : answered.err);
+    const std::string said = text::EncodeUtf8(answered.status == 0 ? answered.out : answered.err);
     EXPECT_EQ(said.rfind(row.says, 0), 0u) << said;
   }
 }

@@ -35,25 +35,25 @@ TEST_F(LocaleTest, Utf8RoundTripKeepsEveryByte) {
   for (const std::string& bytes :
        {std::string("Caf\xC3\xA9 \xF0\x9F\x98\x80"), all,
         std::string("\xED\xA0\x80 \xC0\xAF \xF4\x90\x80\x80 \xE2\x82")}) {
-    EXPECT_EQ(charset::ToAnsi(charset::FromAnsi(bytes)), bytes);
+    EXPECT_EQ(text::ToAnsi(text::FromAnsi(bytes)), bytes);
   }
-  EXPECT_EQ(charset::FromAnsi("Caf\xC3\xA9"), L"Caf\u00E9");
-  EXPECT_EQ(charset::FromAnsi("\xFF"), std::wstring(1, wchar_t{0xDCFF}));
+  EXPECT_EQ(text::FromAnsi("Caf\xC3\xA9"), L"Caf\u00E9");
+  EXPECT_EQ(text::FromAnsi("\xFF"), std::wstring(1, wchar_t{0xDCFF}));
 }
 
 TEST_F(LocaleTest, PosixLocaleCountsAsUtf8) {
   std::setlocale(LC_CTYPE, "C");
-  EXPECT_EQ(charset::FromAnsi("\xC3\xA9"), L"\u00E9");
-  EXPECT_EQ(charset::ToAnsi(L"\u00E9"), "\xC3\xA9");
+  EXPECT_EQ(text::FromAnsi("\xC3\xA9"), L"\u00E9");
+  EXPECT_EQ(text::ToAnsi(L"\u00E9"), "\xC3\xA9");
 }
 
 TEST_F(LocaleTest, OtherCharsetsConvertAndKeepInvalidBytes) {
   if (!UseLatin1()) GTEST_SKIP() << "no Latin-1 locale can be made here";
-  EXPECT_EQ(charset::FromAnsi("Caf\xE9"), L"Caf\u00E9");
-  EXPECT_EQ(charset::ToAnsi(L"Caf\u00E9"), "Caf\xE9");
-  EXPECT_EQ(charset::ToAnsi(L"\u65E5"), "?");  // not in the charset
-  EXPECT_EQ(charset::AnsiToUtf8("Caf\xE9"), "Caf\xC3\xA9");
-  EXPECT_TRUE(charset::IsValidAnsi("\xE9"));
+  EXPECT_EQ(text::FromAnsi("Caf\xE9"), L"Caf\u00E9");
+  EXPECT_EQ(text::ToAnsi(L"Caf\u00E9"), "Caf\xE9");
+  EXPECT_EQ(text::ToAnsi(L"\u65E5"), "?");  // not in the charset
+  EXPECT_EQ(text::AnsiToUtf8("Caf\xE9"), "Caf\xC3\xA9");
+  EXPECT_TRUE(text::IsValidAnsi("\xE9"));
 }
 
 TEST_F(LocaleTest, WholeCharacterPrefixNeverSplitsACharacter) {
@@ -66,7 +66,7 @@ TEST_F(LocaleTest, WholeCharacterPrefixNeverSplitsACharacter) {
       {"ab\xC3\xA9", 4, 4},    {"\xF0\x9F\x98\x80\xF0\x9F\x98\x80", 7, 4},
       {"a\xFF\xFE\xC3", 3, 3},  // invalid bytes are characters of their own
   };
-  for (const auto& c : cases) EXPECT_EQ(charset::WholeCharacterPrefix(c.bytes, c.limit), c.prefix);
+  for (const auto& c : cases) EXPECT_EQ(text::WholeCharacterPrefix(c.bytes, c.limit), c.prefix);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // The INI reader against small fixture files, one rule per case.
-#include "platform/private_profile.h"
+#include "platform/profile_service.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The profile-string service on Windows: kernel32's own.
 #include <windows.h>
 
-#include "platform/private_profile.h"
+#include "platform/profile_service.h"
 
 namespace pindrel {
 

@@ -1,6 +1,6 @@
 // Where the system has no profile-string service, our settings reader answers.
-#include "ini/profile.h"
-#include "platform/private_profile.h"
+#include "ini/profile_string.h"
+#include "platform/profile_service.h"
 
 namespace pindrel {
 

@@ -1,5 +1,5 @@
 // One value of one section, with the section kept for the lookups that follow.
-#include "ini/profile.h"
+#include "ini/profile_string.h"
 
 #include <cstring>
 #include <optional>
@@ -170,7 +170,7 @@ unsigned GetProfileString(const char* section, const char* key, const char* defa
   const bool found = file != nullptr && ReadValue(section, key, size + 8, file, &value);
   const std::string_view text =
       found ? std::string_view(value) : std::string_view(default_value ? default_value : "");
-  const std::size_t count = charset::WholeCharacterPrefix(text, size - 1);
+  const std::size_t count = text::WholeCharacterPrefix(text, size - 1);
   std::memcpy(buffer, text.data(), count);
   buffer[count] = '\0';
   return static_cast<unsigned>(count);
