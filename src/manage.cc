@@ -89,20 +89,10 @@ int ListEntries(Run& platform) {
                        platform.LinkLocation(values.location), SettingsText(read.icon, file)});
     sections.emplace_back(std::move(values), 0);
   }
-  Toolkit& toolkit = platform.ToolkitFor(L"");
-  if (toolkit.LinkStates(&queries)) {
-    for (std::size_t i = 0; i < queries.size(); ++i) {
-      if (queries[i].state < 0) return 1;
-      sections[i].second = queries[i].state;
-    }
-  } else {
-    for (std::size_t i = 0; i < queries.size(); ++i) {
-      Toolkit& own = platform.ToolkitFor(queries[i].section);
-      own.SetIcon(queries[i].icon);
-      const int state = own.LinkState(queries[i].folder, queries[i].title, queries[i].location);
-      if (state < 0) return 3;
-      sections[i].second = state;
-    }
+  platform.ToolkitFor(L"").LinkStates(&queries);
+  for (std::size_t i = 0; i < queries.size(); ++i) {
+    if (queries[i].state < 0) return 1;
+    sections[i].second = queries[i].state;
   }
   // Entries made before sections were recorded name no section: a run of their section records it.
   std::unordered_set<std::string> in_file;  // the sections' names, ASCII capitals made small

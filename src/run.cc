@@ -30,15 +30,18 @@ std::wstring Run::LinkLocation(const std::wstring& location) {
 }
 
 Toolkit& Run::ToolkitFor(const std::wstring& section) {
-  toolkit_.SetOptions((invocation_.all_users ? kStkitAllUsers : 0) |
-                          (invocation_.action == Invocation::Action::kCheck ? kStkitCheckOnly : 0),
-                      section);
-  toolkit_.SetOwner(Owner());
+  Toolkit::CallOptions options;
+  options.flags = (invocation_.all_users ? kStkitAllUsers : 0) |
+                  (invocation_.action == Invocation::Action::kCheck ? kStkitCheckOnly : 0);
+  options.section = section;
+  options.owner = Owner();
   if (invocation_.all_users) {
-    toolkit_.SetTarget(invocation_.data_dir.value_or(L""), invocation_.config_dir.value_or(L""),
-                       invocation_.destdir.value_or(L""));
+    options.data_dir = invocation_.data_dir.value_or(L"");
+    options.config_dir = invocation_.config_dir.value_or(L"");
+    options.root = invocation_.destdir.value_or(L"");
   }
-  if (invocation_.json) toolkit_.SetJournal(&Result::Take, &result_);
+  if (invocation_.json) options.journal = &Result::Take, options.journal_context = &result_;
+  toolkit_.SetCallOptions(options);
   return toolkit_;
 }
 

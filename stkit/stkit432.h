@@ -17,29 +17,57 @@ int fCreateShellLink(const char* folder, const char* title, const char* location
 
 // pindrel's own additions, for managing what the two calls made. The two calls work without them.
 
-/// Values of stkitSetOptions's `options`, added together.
+/// Values of StkitCallOptions's `flags`, added together.
 enum StkitOption {
   kStkitAllUsers = 1,   // every user's menu: the system's menu directories, not the user's own
   kStkitCheckOnly = 2,  // write nothing: tell on standard output what the calls would write
 };
 
-/// Sets what the calls that follow do. `section` (or null) names the settings section that the
-/// links made are for: it is recorded in each, and a link made for it replaces the section's
-/// earlier link of another title or folder.
-void stkitSetOptions(int options, const char* section);
+/// Called for each file that the calls that follow write, replace or remove, or find as they would
+/// write it; with kStkitCheckOnly, for what they would do. `action` is "write", "replace",
+/// "remove", "unchanged" or "make folder" (Windows), `subject` the file's path, `before` and
+/// `after` its text (null: no file, or none that is text); with kStkitCheckOnly also once with
+/// the action "run" or "open" and, as `subject`, what the link would start. Paths and texts are
+/// UTF-8; each action on a file is handed over once.
+typedef void (*StkitFileVisitor)(void* context, const char* action, const char* subject,
+                                 const char* before, const char* after);
 
-/// Sets where every user's menu is for the calls that follow (with kStkitAllUsers): the data and
-/// the configuration directory the menu's files go below (null: /usr/local/share and /etc/xdg,
-/// or with a root /usr/share and /etc/xdg), never the caller's session's; and a root that they
-/// are written under (null: none), as a package build stages its files for the target it names.
-/// Relative paths are taken from the current directory. Links made under a root take no lock,
-/// and the desktops' merge links are not made there. Ignored on Windows.
-void stkitSetTarget(const char* data, const char* config, const char* root);
+/// What the calls that follow do beyond their own arguments. Texts are in the ANSI charset; null,
+/// or empty but for `section`, is none.
+typedef struct StkitCallOptions {
+  /// sizeof(StkitCallOptions) as the caller was built with: the options' version. The toolkit
+  /// takes a size it does not know for none it can follow.
+  unsigned size;
+  int flags;  // kStkit... values
+  /// The settings section that the links made are for: it is recorded in each, and a link made
+  /// for it replaces the section's earlier link of another title or folder.
+  const char* section;
+  /// The icon of the links made (a theme icon name or an image's path; on Windows an .ico, or an
+  /// .exe or .dll with its index as "file,index"), in place of the one each would show.
+  const char* icon;
+  /// The owner that the links made record (the settings file they come from, or a name their
+  /// maker gives), and for whom the calls act: a link that another owner made is neither
+  /// replaced nor removed (one that records none is anyone's, and so is one whose owner is a
+  /// settings file's path where no file is). Not recorded on Windows.
+  const char* owner;
+  /// Where every user's menu is (with kStkitAllUsers): the data and the configuration directory
+  /// the menu's files go below (none: /usr/local/share and /etc/xdg, or with a root /usr/share
+  /// and /etc/xdg), never the caller's session's; and a root that they are written under, as a
+  /// package build stages its files for the target it names. Relative paths are taken from the
+  /// current directory. Links made under a root take no lock, and the desktops' merge links are
+  /// not made there. Ignored on Windows.
+  const char* data_dir;
+  const char* config_dir;
+  const char* root;
+  /// Takes what the calls do to files, in place of the lines that kStkitCheckOnly writes on
+  /// standard output (null: no one), with `journal_context`.
+  StkitFileVisitor journal;
+  void* journal_context;
+} StkitCallOptions;
 
-/// Sets the icon of the links that the calls that follow make (a theme icon name or an image's
-/// path; on Windows an .ico, or an .exe or .dll with its index as "file,index"), in place of the
-/// one each would show; null or empty: their own.
-void stkitSetIcon(const char* icon);
+/// Sets the options of the calls that follow, all of them at once. Returns nonzero when the
+/// toolkit takes them, 0 (and the options are as before) for a `size` it does not know.
+int stkitSetCallOptions(const StkitCallOptions* options);
 
 /// Where the link for the options' section stands, against the link that
 /// fCreateShellLink(folder, title, location, arguments) would make now: 0 none of the section's
@@ -49,7 +77,8 @@ int stkitLinkState(const char* folder, const char* title, const char* location,
                    const char* arguments);
 
 /// One section's link asked about by stkitLinkStates: the values a run of the section would give
-/// fCreateShellLink (with no arguments) and stkitSetIcon; `state` receives stkitLinkState's answer.
+/// fCreateShellLink (with no arguments) and the options' `icon`; `state` receives stkitLinkState's
+/// answer.
 typedef struct StkitLinkQuery {
   const char* section;
   const char* folder;
@@ -70,38 +99,14 @@ int stkitLinkStates(StkitLinkQuery* queries, int count);
 /// removed.
 int stkitRemoveLink(const char* folder, const char* title);
 
-/// Called for each file that the calls that follow write, replace or remove, or find as they would
-/// write it; with kStkitCheckOnly, for what they would do. `action` is "write", "replace",
-/// "remove", "unchanged" or "make folder" (Windows), `subject` the file's path, `before` and
-/// `after` its text (null: no file, or none that is text); with kStkitCheckOnly also once with
-/// the action "run" or "open" and, as `subject`, what the link would start. Paths and texts are
-/// UTF-8; each action on a file is handed over once.
-typedef void (*StkitFileVisitor)(void* context, const char* action, const char* subject,
-                                 const char* before, const char* after);
-
-/// Hands what the calls that follow do to `visit` (null: no one), in place of the lines that
-/// kStkitCheckOnly writes on standard output.
-void stkitSetJournal(StkitFileVisitor visit, void* context);
-
 /// Called once for each link of the toolkit's in the menu: the section it was made for (empty
 /// when none is recorded), its folder below the Programs folder (names joined by '\'), its
-/// title, its location, and the file that holds it.
+/// title, its location, the file that holds it, and the owner it records (empty: none).
 typedef void (*StkitLinkVisitor)(void* context, const char* section, const char* folder,
-                                 const char* title, const char* location, const char* file);
+                                 const char* title, const char* location, const char* file,
+                                 const char* owner);
 
 /// Visits the links of the toolkit's in the options' menu; returns how many, or -1 (reported)
 /// when the menu cannot be read.
 int stkitListLinks(StkitLinkVisitor visit, void* context);
-
-/// As StkitLinkVisitor, with the owner the link records (empty: none).
-typedef void (*StkitOwnedLinkVisitor)(void* context, const char* section, const char* folder,
-                                      const char* title, const char* location, const char* file,
-                                      const char* owner);
-int stkitListOwnedLinks(StkitOwnedLinkVisitor visit, void* context);
-
-/// Sets the owner that the links the calls that follow make record (the settings file they come
-/// from, or a name their maker gives; null or empty: none), and for whom they act: a link that
-/// another owner made is neither replaced nor removed (one that records none is anyone's, and so
-/// is one whose owner is a settings file's path where no file is). Not recorded on Windows.
-void stkitSetOwner(const char* owner);
 }

@@ -25,7 +25,7 @@ Toolkit::~Toolkit() {
   if (library_) dlclose(library_);
 }
 
-void* Toolkit::LookUp(const char* name, bool required) {
+void* Toolkit::LookUp(const char* name) {
   if (unavailable_) return nullptr;
   if (!library_) {
     const std::string directory = text::ToAnsi(ExecutableDirectory());
@@ -54,7 +54,7 @@ void* Toolkit::LookUp(const char* name, bool required) {
   }
   dlerror();
   void* symbol = dlsym(library_, name);
-  if (!symbol && required) {
+  if (!symbol) {
     Report(std::string("the setup toolkit lacks ") + name + ": " + DlError());
     lacks_function_ = true;
   }

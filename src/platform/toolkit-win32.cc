@@ -17,7 +17,7 @@ Toolkit::~Toolkit() {
   if (library_) FreeLibrary(static_cast<HMODULE>(library_));
 }
 
-void* Toolkit::LookUp(const char* name, bool required) {
+void* Toolkit::LookUp(const char* name) {
   if (unavailable_) return nullptr;
   if (!library_) {
     const std::wstring path = ExecutableDirectory() + L"\\STKIT432.DLL";
@@ -36,7 +36,7 @@ void* Toolkit::LookUp(const char* name, bool required) {
     }
   }
   void* symbol = FunctionCast<void*>(GetProcAddress(static_cast<HMODULE>(library_), name));
-  if (!symbol && required) {
+  if (!symbol) {
     lacks_function_ = true;
     Report(L"the setup toolkit lacks " + text::FromAnsi(name) + L": " +
            text::DecodeUtf8(text::SystemMessage(GetLastError(), CP_UTF8)));

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "platform/function_cast.h"
+#include "platform/report.h"
 #include "stkit/stkit432.h"
 #include "text/ansi.h"
 
@@ -12,28 +13,17 @@ namespace {
 
 using CreateShellFolderFunction = decltype(&fCreateShellFolder);
 using CreateShellLinkFunction = decltype(&fCreateShellLink);
-using SetOptionsFunction = decltype(&stkitSetOptions);
-using SetIconFunction = decltype(&stkitSetIcon);
-using SetJournalFunction = decltype(&stkitSetJournal);
-using SetTargetFunction = decltype(&stkitSetTarget);
+using SetCallOptionsFunction = decltype(&stkitSetCallOptions);
 using LinkStateFunction = decltype(&stkitLinkState);
 using LinkStatesFunction = decltype(&stkitLinkStates);
 using RemoveLinkFunction = decltype(&stkitRemoveLink);
 using ListLinksFunction = decltype(&stkitListLinks);
-using ListOwnedLinksFunction = decltype(&stkitListOwnedLinks);
-using SetOwnerFunction = decltype(&stkitSetOwner);
 
 void AddLink(void* context, const char* section, const char* folder, const char* title,
-             const char* location, const char* file) {
+             const char* location, const char* file, const char* owner) {
   static_cast<std::vector<Toolkit::Link>*>(context)->push_back(
       {text::FromAnsi(section), text::FromAnsi(folder), text::FromAnsi(title),
-       text::FromAnsi(location), text::FromAnsi(file), L""});
-}
-
-void AddOwnedLink(void* context, const char* section, const char* folder, const char* title,
-                  const char* location, const char* file, const char* owner) {
-  AddLink(context, section, folder, title, location, file);
-  static_cast<std::vector<Toolkit::Link>*>(context)->back().owner = text::FromAnsi(owner);
+       text::FromAnsi(location), text::FromAnsi(file), text::FromAnsi(owner)});
 }
 
 }  // namespace
@@ -56,48 +46,62 @@ int Toolkit::CreateShellLink(const std::wstring& folder, const std::wstring& tit
   return made;
 }
 
-void Toolkit::SetOptions(int options, const std::wstring& section) {
-  const auto function = FunctionCast<SetOptionsFunction>(Function("stkitSetOptions", false));
-  if (function) function(options, text::ToAnsi(section).c_str());
+void Toolkit::SetCallOptions(const CallOptions& options) {
+  options_ = options;
+  SendOptions();
 }
 
 void Toolkit::SetIcon(const std::wstring& icon) {
-  const auto function = FunctionCast<SetIconFunction>(Function("stkitSetIcon", false));
-  if (function) function(text::ToAnsi(icon).c_str());
+  options_.icon = icon;
+  SendOptions();
 }
 
-void Toolkit::SetOwner(const std::wstring& owner) {
-  const auto function = FunctionCast<SetOwnerFunction>(Function("stkitSetOwner", false));
-  if (function) function(text::ToAnsi(owner).c_str());
-}
-
-void Toolkit::SetTarget(const std::wstring& data, const std::wstring& config,
-                        const std::wstring& root) {
-  const bool given = !data.empty() || !config.empty() || !root.empty();
-  const auto function = FunctionCast<SetTargetFunction>(Function("stkitSetTarget", given));
-  if (function) {
-    function(text::ToAnsi(data).c_str(), text::ToAnsi(config).c_str(), text::ToAnsi(root).c_str());
-  } else if (given) {
+void Toolkit::SendOptions() {
+  const auto function = FunctionCast<SetCallOptionsFunction>(Function("stkitSetCallOptions"));
+  if (!function) {
+    failed_ = true;
+    return;
+  }
+  const std::string section = text::ToAnsi(options_.section), icon = text::ToAnsi(options_.icon),
+                    owner = text::ToAnsi(options_.owner), data = text::ToAnsi(options_.data_dir),
+                    config = text::ToAnsi(options_.config_dir), root = text::ToAnsi(options_.root);
+  const StkitCallOptions given = {sizeof(StkitCallOptions),
+                                  options_.flags,
+                                  section.c_str(),
+                                  icon.c_str(),
+                                  owner.c_str(),
+                                  data.c_str(),
+                                  config.c_str(),
+                                  root.c_str(),
+                                  options_.journal,
+                                  options_.journal_context};
+  if (function(&given) == 0) {
+    Report(
+        L"the setup toolkit does not take the options of this pindrel: install the two "
+        L"together again");
+    lacks_function_ = true;
     failed_ = true;
   }
 }
 
-void Toolkit::SetJournal(FileVisitor take, void* context) {
-  const auto function = FunctionCast<SetJournalFunction>(Function("stkitSetJournal"));
-  if (function) {
-    function(take, context);
-  } else {
-    failed_ = true;
+void* Toolkit::Function(const char* name) {
+  // Every call the program makes is looked up when the first is needed, in the order of the
+  // interface: a toolkit that lacks one is unusable, said once, for the first it lacks.
+  static constexpr const char* kCalls[] = {
+      "fCreateShellFolder", "fCreateShellLink", "stkitSetCallOptions", "stkitLinkState",
+      "stkitLinkStates",    "stkitRemoveLink",  "stkitListLinks"};
+  if (functions_.empty() && !unusable()) {
+    for (const char* call : kCalls) {
+      void* function = LookUp(call);
+      if (!function) {
+        functions_.clear();
+        break;
+      }
+      functions_.emplace(call, function);
+    }
   }
-}
-
-void* Toolkit::Function(const char* name, bool required) {
-  if (const auto known = functions_.find(std::string_view(name)); known != functions_.end()) {
-    return known->second;
-  }
-  void* function = LookUp(name, required);
-  if (function) functions_.emplace(name, function);
-  return function;
+  const auto known = functions_.find(std::string_view(name));
+  return known == functions_.end() ? nullptr : known->second;
 }
 
 int Toolkit::LinkState(const std::wstring& folder, const std::wstring& title,
@@ -108,9 +112,8 @@ int Toolkit::LinkState(const std::wstring& folder, const std::wstring& title,
                   : -1;
 }
 
-bool Toolkit::LinkStates(std::vector<Query>* queries) {
-  const auto function = FunctionCast<LinkStatesFunction>(Function("stkitLinkStates", false));
-  if (!function) return false;
+void Toolkit::LinkStates(std::vector<Query>* queries) {
+  const auto function = FunctionCast<LinkStatesFunction>(Function("stkitLinkStates"));
   // The texts in ANSI form, kept while the call reads them.
   std::vector<std::string> texts;
   texts.reserve(queries->size() * 5);
@@ -123,13 +126,12 @@ bool Toolkit::LinkStates(std::vector<Query>* queries) {
     const std::string* at = &texts[texts.size() - 5];
     asked.push_back({at[0].c_str(), at[1].c_str(), at[2].c_str(), at[3].c_str(), at[4].c_str(), 0});
   }
-  if (function(asked.data(), static_cast<int>(asked.size())) != 0) {
+  if (!function || function(asked.data(), static_cast<int>(asked.size())) != 0) {
     failed_ = true;
     for (Query& query : *queries) query.state = -1;
-    return true;
+    return;
   }
   for (std::size_t i = 0; i < asked.size(); ++i) (*queries)[i].state = asked[i].state;
-  return true;
 }
 
 int Toolkit::RemoveLink(const std::wstring* folder, const std::wstring* title) {
@@ -141,10 +143,6 @@ int Toolkit::RemoveLink(const std::wstring* folder, const std::wstring* title) {
 }
 
 int Toolkit::ListLinks(std::vector<Link>* links) {
-  if (const auto owned =
-          FunctionCast<ListOwnedLinksFunction>(Function("stkitListOwnedLinks", false))) {
-    return owned(AddOwnedLink, links);
-  }
   const auto function = FunctionCast<ListLinksFunction>(Function("stkitListLinks"));
   return function ? function(AddLink, links) : -1;
 }

@@ -227,7 +227,7 @@ int RemoveLink(S& store, const char* folder, const char* title) {
   return removed;
 }
 
-/// stkitListLinks and stkitListOwnedLinks: `visit` called with each link's ListedLink.
+/// stkitListLinks: `visit` called with each link's ListedLink.
 template <LinkStore S, typename Visit>
 int ListLinks(S& store, const Visit& visit) {
   bool ok = true;
@@ -237,14 +237,8 @@ int ListLinks(S& store, const Visit& visit) {
   return static_cast<int>(links.size());
 }
 
-/// The visitors of stkitListLinks and stkitListOwnedLinks, over ListedLink.
+/// The visitor of stkitListLinks, over ListedLink.
 inline auto LinkVisitor(StkitLinkVisitor visit, void* context) {
-  return [=](const ListedLink& l) {
-    visit(context, l.section.c_str(), l.folder.c_str(), l.title.c_str(), l.location.c_str(),
-          l.file.c_str());
-  };
-}
-inline auto OwnedLinkVisitor(StkitOwnedLinkVisitor visit, void* context) {
   return [=](const ListedLink& l) {
     visit(context, l.section.c_str(), l.folder.c_str(), l.title.c_str(), l.location.c_str(),
           l.file.c_str(), l.owner.c_str());

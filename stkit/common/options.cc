@@ -11,34 +11,37 @@ Options& CurrentOptions() {
   return options;
 }
 
-void SetCurrentOptions(int options, const char* section) {
-  Options& current = CurrentOptions();
-  current.all_users = (options & kStkitAllUsers) != 0;
-  current.check_only = (options & kStkitCheckOnly) != 0;
-  current.section.reset();
-  if (section) current.section = text::AnsiToUtf8(section);
+namespace {
+
+std::optional<std::string> Text(const char* given, bool empty_is_none = true) {
+  if (!given || (empty_is_none && !given[0])) return std::nullopt;
+  return text::AnsiToUtf8(given);
 }
 
-void SetCurrentTarget(const char* data, const char* config, const char* root,
-                      std::string (*absolute)(const std::string& path)) {
-  Options& current = CurrentOptions();
-  const auto path = [absolute](const char* given) {
-    return given && given[0] ? std::optional(absolute(text::AnsiToUtf8(given))) : std::nullopt;
-  };
-  current.data_dir = path(data);
-  current.config_dir = path(config);
-  current.root = path(root);
-}
+}  // namespace
 
-void SetCurrentOwner(const char* owner) {
-  Options& current = CurrentOptions();
-  current.owner.reset();
-  if (owner && owner[0]) current.owner = text::AnsiToUtf8(owner);
-}
-
-void SetCurrentJournal(StkitFileVisitor visit, void* context) {
-  CurrentOptions().journal = visit;
-  CurrentOptions().journal_context = context;
+bool SetCurrentCallOptions(const StkitCallOptions& given,
+                           std::string (*absolute)(const std::string& path)) {
+  if (given.size != sizeof(StkitCallOptions)) return false;
+  Options options;
+  options.all_users = (given.flags & kStkitAllUsers) != 0;
+  options.check_only = (given.flags & kStkitCheckOnly) != 0;
+  options.section = Text(given.section, false);
+  options.icon = Text(given.icon);
+  options.owner = Text(given.owner);
+  if (absolute) {
+    const auto path = [absolute](const char* text) {
+      const auto utf8 = Text(text);
+      return utf8 ? std::optional(absolute(*utf8)) : std::nullopt;
+    };
+    options.data_dir = path(given.data_dir);
+    options.config_dir = path(given.config_dir);
+    options.root = path(given.root);
+  }
+  options.journal = given.journal;
+  options.journal_context = given.journal_context;
+  CurrentOptions() = std::move(options);
+  return true;
 }
 
 void SetCurrentIcon(const char* icon) {

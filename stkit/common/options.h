@@ -24,23 +24,13 @@ struct Options {
 /// The options that the toolkit's calls follow.
 Options& CurrentOptions();
 
-/// Sets them from stkitSetOptions's arguments: its kStkit... values, and the section in the ANSI
-/// charset (or null).
-void SetCurrentOptions(int options, const char* section);
+/// Sets them all from stkitSetCallOptions's argument (texts in the ANSI charset), each path made
+/// absolute with `absolute`, or ignored when it is null (a system without those places). False,
+/// and nothing changed, when the options' size is not one this toolkit knows.
+bool SetCurrentCallOptions(const StkitCallOptions& options,
+                           std::string (*absolute)(const std::string& path));
 
-/// Sets the target of every user's menu from stkitSetTarget's arguments, in the ANSI charset:
-/// each path made absolute with `absolute`.
-void SetCurrentTarget(const char* data, const char* config, const char* root,
-                      std::string (*absolute)(const std::string& path));
-
-/// Sets the owner of the links that follow from stkitSetOwner's argument, in the ANSI charset.
-void SetCurrentOwner(const char* owner);
-
-/// Sets the journal of the calls that follow from stkitSetJournal's arguments.
-void SetCurrentJournal(StkitFileVisitor visit, void* context);
-
-/// Sets the icon of the links that follow from stkitSetIcon's argument, in the ANSI charset (null
-/// or empty: each link's own).
+/// Sets the icon of the links that follow (ANSI charset; null or empty: each link's own).
 void SetCurrentIcon(const char* icon);
 
 }  // namespace stkit

@@ -340,57 +340,11 @@ class StartMenuLinks {
 static_assert(LinkStore<StartMenuLinks>);
 
 }  // namespace
+
+using SystemStore = StartMenuLinks;
+constexpr std::string (*SystemPath)(const std::string&) = nullptr;
+
 }  // namespace stkit
 
-extern "C" {
-
-__declspec(dllexport) int fCreateShellFolder(const char* group) {
-  return stkit::CreateShellFolder(group);
-}
-
-__declspec(dllexport) int fCreateShellLink(const char* folder, const char* title,
-                                           const char* location, const char* arguments) {
-  stkit::StartMenuLinks store;
-  return stkit::CreateLink(store, folder, title, location, arguments);
-}
-
-__declspec(dllexport) void stkitSetOptions(int options, const char* section) {
-  stkit::SetCurrentOptions(options, section);
-}
-
-__declspec(dllexport) void stkitSetIcon(const char* icon) { stkit::SetCurrentIcon(icon); }
-
-__declspec(dllexport) void stkitSetTarget(const char*, const char*, const char*) {}
-
-__declspec(dllexport) void stkitSetJournal(StkitFileVisitor visit, void* context) {
-  stkit::SetCurrentJournal(visit, context);
-}
-
-__declspec(dllexport) int stkitLinkStates(StkitLinkQuery* queries, int count) {
-  stkit::StartMenuLinks store;
-  return stkit::LinkStates(store, queries, count);
-}
-
-__declspec(dllexport) int stkitLinkState(const char* folder, const char* title,
-                                         const char* location, const char* arguments) {
-  stkit::StartMenuLinks store;
-  return stkit::LinkState(store, folder, title, location, arguments);
-}
-
-__declspec(dllexport) int stkitRemoveLink(const char* folder, const char* title) {
-  stkit::StartMenuLinks store;
-  return stkit::RemoveLink(store, folder, title);
-}
-
-__declspec(dllexport) int stkitListLinks(StkitLinkVisitor visit, void* context) {
-  stkit::StartMenuLinks store;
-  return stkit::ListLinks(store, stkit::LinkVisitor(visit, context));
-}
-
-__declspec(dllexport) int stkitListOwnedLinks(StkitOwnedLinkVisitor visit, void* context) {
-  stkit::StartMenuLinks store;
-  return stkit::ListLinks(store, stkit::OwnedLinkVisitor(visit, context));
-}
-
-__declspec(dllexport) void stkitSetOwner(const char* owner) { stkit::SetCurrentOwner(owner); }
-}
+#define STKIT_EXPORT __declspec(dllexport)
+#include "stkit/common/exported_calls.inc"

@@ -394,67 +394,11 @@ class MenuLinks {
 static_assert(LinkStore<MenuLinks>);
 
 }  // namespace
+
+using SystemStore = MenuLinks;
+constexpr std::string (*SystemPath)(const std::string&) = AbsolutePath;
+
 }  // namespace stkit
 
-extern "C" {
-
-__attribute__((visibility("default"))) int fCreateShellFolder(const char* group) {
-  return stkit::CreateShellFolder(group);
-}
-
-__attribute__((visibility("default"))) int fCreateShellLink(const char* folder, const char* title,
-                                                            const char* location,
-                                                            const char* arguments) {
-  stkit::MenuLinks store;
-  return stkit::CreateLink(store, folder, title, location, arguments);
-}
-
-__attribute__((visibility("default"))) void stkitSetOptions(int options, const char* section) {
-  stkit::SetCurrentOptions(options, section);
-}
-
-__attribute__((visibility("default"))) void stkitSetIcon(const char* icon) {
-  stkit::SetCurrentIcon(icon);
-}
-
-__attribute__((visibility("default"))) void stkitSetTarget(const char* data, const char* config,
-                                                           const char* root) {
-  stkit::SetCurrentTarget(data, config, root, stkit::AbsolutePath);
-}
-
-__attribute__((visibility("default"))) void stkitSetJournal(StkitFileVisitor visit, void* context) {
-  stkit::SetCurrentJournal(visit, context);
-}
-
-__attribute__((visibility("default"))) int stkitLinkState(const char* folder, const char* title,
-                                                          const char* location,
-                                                          const char* arguments) {
-  stkit::MenuLinks store;
-  return stkit::LinkState(store, folder, title, location, arguments);
-}
-
-__attribute__((visibility("default"))) int stkitLinkStates(StkitLinkQuery* queries, int count) {
-  stkit::MenuLinks store;
-  return stkit::LinkStates(store, queries, count);
-}
-
-__attribute__((visibility("default"))) int stkitRemoveLink(const char* folder, const char* title) {
-  stkit::MenuLinks store;
-  return stkit::RemoveLink(store, folder, title);
-}
-
-__attribute__((visibility("default"))) int stkitListLinks(StkitLinkVisitor visit, void* context) {
-  stkit::MenuLinks store;
-  return stkit::ListLinks(store, stkit::LinkVisitor(visit, context));
-}
-
-__attribute__((visibility("default"))) int stkitListOwnedLinks(StkitOwnedLinkVisitor visit,
-                                                               void* context) {
-  stkit::MenuLinks store;
-  return stkit::ListLinks(store, stkit::OwnedLinkVisitor(visit, context));
-}
-
-__attribute__((visibility("default"))) void stkitSetOwner(const char* owner) {
-  stkit::SetCurrentOwner(owner);
-}
-}
+#define STKIT_EXPORT __attribute__((visibility("default")))
+#include "stkit/common/exported_calls.inc"
