@@ -1,0 +1,187 @@
+#include "stkit/xdg/link_plan.h"
+
+#include <sys/stat.h>
+
+#include <string_view>
+#include <utility>
+
+#include "stkit/common/options.h"
+#include "stkit/common/report.h"
+#include "stkit/common/request.h"
+#include "stkit/xdg/base_directories.h"
+#include "stkit/xdg/desktop_entry.h"
+#include "stkit/xdg/entry_names.h"
+#include "stkit/xdg/icons.h"
+#include "stkit/xdg/launch.h"
+#include "text/ansi.h"
+#include "text/ascii.h"
+#include "text/utf8.h"
+
+namespace stkit {
+namespace {
+
+// `text` from the locale's charset as UTF-8; false (reported, naming `role`) when it is not valid.
+bool ToUtf8(const char* text, const char* role, std::string* utf8) {
+  *utf8 = text::AnsiToUtf8(text ? text : "");
+  if (text::IsValidUtf8(*utf8)) return true;
+  Report(InvalidTextRefusal(role, text));
+  return false;
+}
+
+// A folder path from the locale's charset as UTF-8, its names joined by '\'. The separators are
+// found on the bytes before the names are converted: in some charsets (Shift_JIS) the byte of '\'
+// converts to another character. False (reported) when a name is not valid text in the charset.
+bool FolderToUtf8(const char* text, std::string* utf8) {
+  utf8->clear();
+  bool first = true;
+  for (const std::string_view name : text::SplitAnsi(text ? text : "", "\\/")) {
+    const std::string converted = text::AnsiToUtf8(name);
+    if (!text::IsValidUtf8(converted) || converted.find_first_of("\\/") != std::string::npos) {
+      Report(InvalidTextRefusal("folder", UserFolder(text)));
+      return false;
+    }
+    if (!first) utf8->push_back('\\');
+    utf8->append(converted);
+    first = false;
+  }
+  return true;
+}
+
+// The names of the submenus along `path` (what submenus merge by), and the group files that name
+// them for the link whose entry is `base`, for `files`.
+void Submenus(const std::vector<std::string>& path, const std::string& base,
+              std::vector<std::string>* names, std::vector<std::string>* labels,
+              std::vector<EntryFile>* files) {
+  std::vector<std::string> prefix;
+  for (const std::string& name : path) {
+    prefix.push_back(name);
+    names->push_back(EntryBaseName(prefix));
+    labels->push_back(GroupLabelName(base, prefix.size()));
+    files->push_back({Kind::kDirectoryEntry, labels->back(), DirectoryEntry(name)});
+  }
+}
+
+// The icon of the toolkit's entry `base`, and whether it runs in a terminal, when the toolkit chose
+// them from the system's files for the same `location`: a link keeps them, so that an entry
+// changes only when what it was made from does, not when another program's entry comes or goes.
+// Nothing when there is none to keep.
+std::optional<LinkTraits> KeptTraits(const std::string& base, const std::string& location,
+                                     const MenuPlaces& places) {
+  const MutedReports muted;
+  const auto text = ReadOwnFile(Kind::kApplication, base, places);
+  if (!text) return std::nullopt;
+  const EntryKeys keys = ReadEntryKeys(*text);
+  if (!keys.record || !keys.record->chosen_icon || keys.record->location != location ||
+      keys.icon.empty() || !text::IsValidUtf8(keys.icon) || IconRefusal(keys.icon)) {
+    return std::nullopt;
+  }
+  return LinkTraits{keys.icon, keys.terminal};
+}
+
+// "/usr/bin/vim /etc/motd" starts vim with /etc/motd, as a Windows shortcut's Target does.
+SplitLocation Split(const std::string& location, const std::string& arguments) {
+  return SplitTarget(
+      location, arguments,
+      [](const std::string& path) {
+        struct stat st;
+        return stat(path.c_str(), &st) == 0;
+      },
+      [](const std::string& path) { return IsProgramFile(path); });
+}
+
+}  // namespace
+
+int CreateShellFolder(const char* group_text) {
+  std::string group, refusal;
+  if (!FolderToUtf8(group_text, &group)) return 0;
+  if (!ResolveGroup(group, System::kFreedesktop, &refusal)) {
+    Report(refusal);
+    return 0;
+  }
+  return 1;
+}
+
+std::optional<LinkFiles> BuildLink(const char* folder_text, const char* title_text,
+                                   const char* location_text, const char* arguments_text,
+                                   const MenuPlaces* places) {
+  std::string folder, title, location, arguments, refusal;
+  if (!FolderToUtf8(folder_text, &folder) || !ToUtf8(title_text, "link title", &title) ||
+      !ToUtf8(location_text, "link location", &location) ||
+      !ToUtf8(arguments_text, "link arguments", &arguments)) {
+    return std::nullopt;
+  }
+  const SplitLocation target = Split(location, arguments);
+  const auto link =
+      ResolveLink(folder, title, target.location, target.arguments, System::kFreedesktop, &refusal);
+  if (!link) {
+    Report(refusal);
+    return std::nullopt;
+  }
+  const auto& section = CurrentOptions().section;
+  // The record holds text, read back as it was written (its control characters escaped).
+  const std::optional<std::string>& owner = CurrentOptions().owner;
+  for (const auto& [role, text] : {std::pair{"section", &section}, std::pair{"owner", &owner}}) {
+    if (!*text) continue;
+    if (!text::IsValidUtf8(**text)) {
+      Report(InvalidTextRefusal(role, **text));
+      return std::nullopt;
+    }
+  }
+  LinkFiles made;
+  made.command = LaunchCommand(link->location, link->arguments);
+  std::vector<std::string> path = link->submenus;
+  path.push_back(link->title);
+  made.place = EntryBaseName(path);
+  made.base = section ? SectionBaseName(*section) : LinkBaseName(path);
+  made.title = link->title;
+  made.depth = link->submenus.size();
+  std::vector<std::string> names, labels;
+  Submenus(link->submenus, made.base, &names, &labels, &made.files);
+  // The menu before the entry: until the entry exists it names nothing, and an empty submenu
+  // stays hidden. A link without a group has no menu: every desktop lists it where it lists the
+  // programs of no category ("Other"), where some (Cinnamon's menu) would list no entry of the
+  // menu's top.
+  if (made.depth > 0) {
+    made.files.push_back(
+        {Kind::kMenu, made.place, MenuFile(names, labels, made.base + ".desktop")});
+  }
+  for (const std::string& name : link->submenus) {
+    made.folder += (made.folder.empty() ? "" : "\\") + name;
+  }
+  LinkRecord record{section.value_or(""), made.folder, link->location, CurrentOptions().owner};
+  // The icon the section names is refused as any value is; one taken from the system's files that
+  // no entry could carry is passed over.
+  const auto& chosen = CurrentOptions().icon;
+  if (chosen && !text::IsValidUtf8(*chosen)) {
+    Report(InvalidTextRefusal("link icon", *chosen));
+    return std::nullopt;
+  }
+  if (const auto icon_refusal = chosen ? IconRefusal(*chosen) : std::nullopt) {
+    Report(*icon_refusal);
+    return std::nullopt;
+  }
+  // A terminal program's own entry says so, as it says its icon: the link runs it in one too.
+  record.chosen_icon = !chosen;
+  LinkTraits traits;
+  std::optional<LinkTraits> kept;
+  if (places) {
+    kept = KeptTraits(made.base, link->location, *places);
+    // An entry of an earlier version at the link's place, which this one takes over.
+    if (!kept && made.place != made.base) kept = KeptTraits(made.place, link->location, *places);
+  }
+  if (kept) {
+    traits = std::move(*kept);
+  } else {
+    traits = ChooseLinkTraits(link->location);
+    if (!text::IsValidUtf8(traits.icon) || IconRefusal(traits.icon)) {
+      traits.icon = "application-x-executable";
+    }
+  }
+  if (chosen) traits.icon = *chosen;
+  made.files.push_back({Kind::kApplication, made.base,
+                        ApplicationEntry(link->title, made.command, section ? &record : nullptr,
+                                         traits.icon, traits.terminal)});
+  return made;
+}
+
+}  // namespace stkit
