@@ -1,0 +1,150 @@
+#include "stkit/windows/link_plan.h"
+
+#include <windows.h>
+// After windows.h:
+#include <objbase.h>
+#include <shlobj.h>
+
+#include "stkit/common/options.h"
+#include "stkit/common/report.h"
+#include "stkit/common/request.h"
+#include "text/ansi.h"
+#include "text/windows_text.h"
+
+namespace stkit {
+namespace {
+
+// The longest path that Explorer and most programs open.
+constexpr std::size_t kMaxPath = MAX_PATH - 1;
+
+// The folder of `names` below the Programs folder.
+std::optional<std::wstring> FolderPath(const std::vector<std::string>& names) {
+  auto folder = ProgramsFolder();
+  if (!folder) return std::nullopt;
+  for (const std::string& name : names) *folder += L"\\" + Decode(CP_UTF8, name);
+  return folder;
+}
+
+// `text` (ANSI) as UTF-8.
+std::string FromAnsi(const char* text) { return text::AnsiToUtf8(text ? text : ""); }
+
+}  // namespace
+
+std::optional<std::wstring> ProgramsFolder() {
+  wchar_t* path = nullptr;
+  const bool common = CurrentOptions().all_users;
+  const HRESULT hr = SHGetKnownFolderPath(common ? FOLDERID_CommonPrograms : FOLDERID_Programs,
+                                          KF_FLAG_CREATE, nullptr, &path);
+  if (FAILED(hr)) {
+    Report(std::string("cannot find the ") + (common ? "common " : "") +
+           "Start menu's Programs folder: " + SystemMessage(static_cast<DWORD>(hr)));
+    CoTaskMemFree(path);
+    return std::nullopt;
+  }
+  std::wstring folder = path;
+  CoTaskMemFree(path);
+  return folder;
+}
+
+bool MakeFolders(const std::vector<std::string>& names) {
+  auto folder = ProgramsFolder();
+  if (!folder) return false;
+  for (const std::string& name : names) {
+    *folder += L"\\" + Decode(CP_UTF8, name);
+    if (CurrentOptions().check_only) {
+      if (GetFileAttributesW(folder->c_str()) == INVALID_FILE_ATTRIBUTES) {
+        TellFile(FileAction::kMakeFolder, Utf8(*folder));
+      }
+    } else if (CreateDirectoryW(folder->c_str(), nullptr)) {
+      SHChangeNotify(SHCNE_MKDIR, SHCNF_PATHW, folder->c_str(), nullptr);
+      TellFile(FileAction::kMakeFolder, Utf8(*folder));
+    } else if (GetLastError() != ERROR_ALREADY_EXISTS) {
+      const DWORD error = GetLastError();
+      Report("cannot make the folder " + Quoted(Utf8(*folder)) + ": " + SystemMessage(error) +
+             Hint(error));
+      return false;
+    }
+  }
+  return true;
+}
+
+int CreateShellFolder(const char* group) {
+  std::string refusal;
+  const auto names = ResolveGroup(FromAnsi(group), System::kWindows, &refusal);
+  if (!names) {
+    Report(refusal);
+    return 0;
+  }
+  const auto folder = FolderPath(*names);
+  if (!folder) return 0;
+  if (folder->size() > kMaxPath) {
+    Report("refused: the folder " + Quoted(Utf8(*folder)) + " would have a path of " +
+           std::to_string(folder->size()) + " characters, more than Windows' " +
+           std::to_string(kMaxPath));
+    return 0;
+  }
+  return MakeFolders(*names) ? 1 : 0;
+}
+
+std::optional<PlannedLink> PlanLink(const char* folder_text, const char* title_text,
+                                    const char* location_text, const char* arguments_text) {
+  std::string refusal;
+  // "C:/Windows/notepad.exe" is read as Windows reads it; "C:\Windows\notepad.exe C:\x.txt"
+  // starts notepad with C:\x.txt, as the Target field of a shortcut's properties does.
+  // The system reads either separator; the shortcut holds the program's path with its own, and
+  // its arguments as written ("/S" is no path).
+  const std::string location = FromAnsi(location_text);
+  const auto attributes = [](const std::string& path) {
+    return GetFileAttributesW(Decode(CP_UTF8, path).c_str());
+  };
+  SplitLocation target = SplitTarget(
+      location, FromAnsi(arguments_text),
+      [&](const std::string& path) { return attributes(path) != INVALID_FILE_ATTRIBUTES; },
+      [&](const std::string& path) {
+        const DWORD found = attributes(path);
+        return found != INVALID_FILE_ATTRIBUTES && !(found & FILE_ATTRIBUTE_DIRECTORY);
+      });
+  if (!IsAddress(target.location)) {
+    std::replace(target.location.begin(), target.location.end(), '/', '\\');
+  }
+  const auto link = ResolveLink(FromAnsi(folder_text), FromAnsi(title_text), target.location,
+                                target.arguments, System::kWindows, &refusal);
+  if (!link) {
+    Report(refusal);
+    return std::nullopt;
+  }
+  // An address is an Internet shortcut, which the shell opens with the user's browser; anything
+  // else a shell link.
+  PlannedLink planned;
+  planned.submenus = link->submenus;
+  ShellLinkFile& file = planned.file;
+  file.internet = IsAddress(link->location);
+  const auto folder = FolderPath(link->submenus);
+  if (!folder) return std::nullopt;
+  for (const std::string& name : link->submenus) {
+    file.folder += (file.folder.empty() ? L"" : L"\\") + Decode(CP_UTF8, name);
+  }
+  file.title = Decode(CP_UTF8, link->title);
+  file.path = *folder + L"\\" + file.title + (file.internet ? L".url" : L".lnk");
+  file.section = Section();
+  file.target = Decode(CP_UTF8, link->location);
+  file.arguments = Decode(CP_UTF8, link->arguments);
+  if (!file.internet) file.working_directory = WorkingDirectory(file.target);
+  // A path (not a bare name, which the shell searches for) that leads nowhere yet.
+  const bool is_path =
+      file.target.size() > 2 && (file.target[1] == L':' || file.target[0] == L'\\');
+  if (!file.internet && is_path &&
+      GetFileAttributesW(file.target.c_str()) == INVALID_FILE_ATTRIBUTES) {
+    Report("warning: the target " + Quoted(Utf8(file.target)) +
+           " does not exist yet; the shortcut starts it once it does");
+  }
+  if (file.path.size() > kMaxPath) {
+    Report("refused: the link " + Quoted(Utf8(file.path)) + " would have a path of " +
+           std::to_string(file.path.size()) + " characters, more than Windows' " +
+           std::to_string(kMaxPath) + "; no link made");
+    return std::nullopt;
+  }
+  return planned;
+}
+
+}  // namespace stkit

@@ -1,0 +1,35 @@
+// A link's plan on Windows: the folders and the shortcut file that a call's texts make, below the
+// Start menu's Programs folder, before any is looked at or written.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "stkit/windows/shell_links.h"
+
+namespace stkit {
+
+/// The user's Programs folder, or with the options' all_users the common one of every user;
+/// nothing (reported) when the shell cannot tell it.
+std::optional<std::wstring> ProgramsFolder();
+
+/// Makes the folders of `names` (UTF-8) below the Programs folder, telling the journal of each;
+/// with the options' check_only, only tells. False (reported) when one cannot be made.
+bool MakeFolders(const std::vector<std::string>& names);
+
+/// fCreateShellFolder: makes the group's folders. Nonzero when they are there.
+int CreateShellFolder(const char* group);
+
+/// A link as fCreateShellLink makes it: its folders, and its file with what the file holds.
+struct PlannedLink {
+  std::vector<std::string> submenus;
+  ShellLinkFile file;
+};
+
+/// The link `title` in `folder`, from the call's texts in the ANSI charset and the options of the
+/// call; nothing (reported) when it cannot be made. COM must be initialised.
+std::optional<PlannedLink> PlanLink(const char* folder, const char* title, const char* location,
+                                    const char* arguments);
+
+}  // namespace stkit
