@@ -75,10 +75,6 @@ int ListEntries(Run& platform) {
            Reason(*outline.failure, "", file));
     return 2;
   }
-  // The links first: the toolkit then tells each section's state from what it read of them.
-  std::vector<Toolkit::Link> links;
-  const int listed = platform.ToolkitFor(L"").ListLinks(&links);
-  if (listed < 0) return platform.ToolkitFor(L"").unusable() ? 3 : 1;
   std::vector<std::pair<Values, int>> sections;
   // As a run makes each link: with the section's own icon, when it names one; all in one call of
   // the toolkit's, which then reads the menu once.
@@ -89,11 +85,11 @@ int ListEntries(Run& platform) {
                        platform.LinkLocation(values.location), SettingsText(read.icon, file)});
     sections.emplace_back(std::move(values), 0);
   }
-  platform.ToolkitFor(L"").LinkStates(&queries);
-  for (std::size_t i = 0; i < queries.size(); ++i) {
-    if (queries[i].state < 0) return 1;
-    sections[i].second = queries[i].state;
-  }
+  // Each section's state, and the menu's links for the orphans, from one reading of the menu.
+  std::vector<Toolkit::Link> links;
+  Toolkit& toolkit = platform.ToolkitFor(L"");
+  if (!toolkit.LinkStates(&queries, &links)) return toolkit.unusable() ? 3 : 1;
+  for (std::size_t i = 0; i < queries.size(); ++i) sections[i].second = queries[i].state;
   // Entries made before sections were recorded name no section: a run of their section records it.
   std::unordered_set<std::string> in_file;  // the sections' names, ASCII capitals made small
   for (const SectionValues& values : outline.sections)

@@ -69,16 +69,11 @@ typedef struct StkitCallOptions {
 /// toolkit takes them, 0 (and the options are as before) for a `size` it does not know.
 int stkitSetCallOptions(const StkitCallOptions* options);
 
-/// Where the link for the options' section stands, against the link that
-/// fCreateShellLink(folder, title, location, arguments) would make now: 0 none of the section's
-/// is there, 1 it is there as it would be made, 2 one is there that a run would change (or that
-/// another owner made). Each call reads the menu's files anew.
-int stkitLinkState(const char* folder, const char* title, const char* location,
-                   const char* arguments);
-
 /// One section's link asked about by stkitLinkStates: the values a run of the section would give
-/// fCreateShellLink (with no arguments) and the options' `icon`; `state` receives stkitLinkState's
-/// answer.
+/// fCreateShellLink (with no arguments) and the options' `icon`. `state` receives where the
+/// section's link stands against the link that the run would make now: 0 none of the section's
+/// is there, 1 it is there as it would be made, 2 one is there that a run would change (or that
+/// another owner made).
 typedef struct StkitLinkQuery {
   const char* section;
   const char* folder;
@@ -88,10 +83,6 @@ typedef struct StkitLinkQuery {
   int state;
 } StkitLinkQuery;
 
-/// stkitLinkState for each of `count` sections in one call, which reads the options' menu once:
-/// for a listing. Returns 0, or -1 (reported) when the menu cannot be read.
-int stkitLinkStates(StkitLinkQuery* queries, int count);
-
 /// Removes the options' section's link, with the folders it alone used: those recorded for the
 /// section, else (for links recorded for no section) the link `title` in `folder` when both are
 /// given. Returns how many links were removed; 0 when there was none, which is said on standard
@@ -99,14 +90,15 @@ int stkitLinkStates(StkitLinkQuery* queries, int count);
 /// removed.
 int stkitRemoveLink(const char* folder, const char* title);
 
-/// Called once for each link of the toolkit's in the menu: the section it was made for (empty
-/// when none is recorded), its folder below the Programs folder (names joined by '\'), its
-/// title, its location, the file that holds it, and the owner it records (empty: none).
+/// Called by stkitLinkStates once for each link of the toolkit's in the menu: the section it was
+/// made for (empty when none is recorded), its folder below the Programs folder (names joined by
+/// '\'), its title, its location, the file that holds it, and the owner it records (empty: none).
 typedef void (*StkitLinkVisitor)(void* context, const char* section, const char* folder,
                                  const char* title, const char* location, const char* file,
                                  const char* owner);
 
-/// Visits the links of the toolkit's in the options' menu; returns how many, or -1 (reported)
-/// when the menu cannot be read.
-int stkitListLinks(StkitLinkVisitor visit, void* context);
+/// The state of each of `count` sections' links, then (when `visit` is not null) `visit` for
+/// each link of the toolkit's in the options' menu, in one call that reads the menu's files once,
+/// anew: for a listing. Returns 0, or -1 (reported) when the menu cannot be read.
+int stkitLinkStates(StkitLinkQuery* queries, int count, StkitLinkVisitor visit, void* context);
 }

@@ -14,10 +14,8 @@ namespace {
 using CreateShellFolderFunction = decltype(&fCreateShellFolder);
 using CreateShellLinkFunction = decltype(&fCreateShellLink);
 using SetCallOptionsFunction = decltype(&stkitSetCallOptions);
-using LinkStateFunction = decltype(&stkitLinkState);
 using LinkStatesFunction = decltype(&stkitLinkStates);
 using RemoveLinkFunction = decltype(&stkitRemoveLink);
-using ListLinksFunction = decltype(&stkitListLinks);
 
 void AddLink(void* context, const char* section, const char* folder, const char* title,
              const char* location, const char* file, const char* owner) {
@@ -87,9 +85,9 @@ void Toolkit::SendOptions() {
 void* Toolkit::Function(const char* name) {
   // Every call the program makes is looked up when the first is needed, in the order of the
   // interface: a toolkit that lacks one is unusable, said once, for the first it lacks.
-  static constexpr const char* kCalls[] = {
-      "fCreateShellFolder", "fCreateShellLink", "stkitSetCallOptions", "stkitLinkState",
-      "stkitLinkStates",    "stkitRemoveLink",  "stkitListLinks"};
+  static constexpr const char* kCalls[] = {"fCreateShellFolder", "fCreateShellLink",
+                                           "stkitSetCallOptions", "stkitLinkStates",
+                                           "stkitRemoveLink"};
   if (functions_.empty() && !unusable()) {
     for (const char* call : kCalls) {
       void* function = LookUp(call);
@@ -104,15 +102,7 @@ void* Toolkit::Function(const char* name) {
   return known == functions_.end() ? nullptr : known->second;
 }
 
-int Toolkit::LinkState(const std::wstring& folder, const std::wstring& title,
-                       const std::wstring& location) {
-  const auto function = FunctionCast<LinkStateFunction>(Function("stkitLinkState"));
-  return function ? function(text::ToAnsi(folder).c_str(), text::ToAnsi(title).c_str(),
-                             text::ToAnsi(location).c_str(), "")
-                  : -1;
-}
-
-void Toolkit::LinkStates(std::vector<Query>* queries) {
+bool Toolkit::LinkStates(std::vector<Query>* queries, std::vector<Link>* links) {
   const auto function = FunctionCast<LinkStatesFunction>(Function("stkitLinkStates"));
   // The texts in ANSI form, kept while the call reads them.
   std::vector<std::string> texts;
@@ -126,12 +116,13 @@ void Toolkit::LinkStates(std::vector<Query>* queries) {
     const std::string* at = &texts[texts.size() - 5];
     asked.push_back({at[0].c_str(), at[1].c_str(), at[2].c_str(), at[3].c_str(), at[4].c_str(), 0});
   }
-  if (!function || function(asked.data(), static_cast<int>(asked.size())) != 0) {
+  if (!function || function(asked.data(), static_cast<int>(asked.size()), links ? AddLink : nullptr,
+                            links) != 0) {
     failed_ = true;
-    for (Query& query : *queries) query.state = -1;
-    return;
+    return false;
   }
   for (std::size_t i = 0; i < asked.size(); ++i) (*queries)[i].state = asked[i].state;
+  return true;
 }
 
 int Toolkit::RemoveLink(const std::wstring* folder, const std::wstring* title) {
@@ -140,11 +131,6 @@ int Toolkit::RemoveLink(const std::wstring* folder, const std::wstring* title) {
   const std::string folder_text = folder ? text::ToAnsi(*folder) : "";
   const std::string title_text = title ? text::ToAnsi(*title) : "";
   return function(folder ? folder_text.c_str() : nullptr, title ? title_text.c_str() : nullptr);
-}
-
-int Toolkit::ListLinks(std::vector<Link>* links) {
-  const auto function = FunctionCast<ListLinksFunction>(Function("stkitListLinks"));
-  return function ? function(AddLink, links) : -1;
 }
 
 }  // namespace pindrel

@@ -39,20 +39,18 @@ class Toolkit {
   };
   void SetCallOptions(const CallOptions& options);
   void SetIcon(const std::wstring& icon);
-  int LinkState(const std::wstring& folder, const std::wstring& title,
-                const std::wstring& location);
-  /// Each query's state in one call that reads the menu once (-1 each when the menu cannot be
-  /// read, or the toolkit is unusable).
+  struct Link {
+    std::wstring section, folder, title, location, file, owner;
+  };
+  /// Each query's state, and (with `links`) the toolkit's links in the menu, in one call that
+  /// reads the menu once. False when the menu cannot be read, or the toolkit is
+  /// unusable.
   struct Query {
     std::wstring section, folder, title, location, icon;
     int state = 0;
   };
-  void LinkStates(std::vector<Query>* queries);
+  bool LinkStates(std::vector<Query>* queries, std::vector<Link>* links);
   int RemoveLink(const std::wstring* folder, const std::wstring* title);
-  struct Link {
-    std::wstring section, folder, title, location, file, owner;
-  };
-  int ListLinks(std::vector<Link>* links);
 
   /// True once any call has failed to make what it was asked for.
   bool failed() const { return failed_; }

@@ -20,7 +20,7 @@
 
 namespace stkit {
 
-/// A link of the toolkit's as the life cycle hands it to stkitListLinks's visitor, in the
+/// A link of the toolkit's as the life cycle hands it to stkitLinkStates's visitor, in the
 /// locale's charset.
 struct ListedLink {
   std::string section, folder, title, location, file, owner;
@@ -158,7 +158,7 @@ int CreateLink(S& store, const char* folder, const char* title, const char* loca
   return 1;
 }
 
-/// stkitLinkState.
+/// Where the options' section's link stands, for stkitLinkStates: see StkitLinkQuery.
 template <LinkStore S>
 int LinkState(S& store, const char* folder, const char* title, const char* location,
               const char* arguments) {
@@ -172,28 +172,6 @@ int LinkState(S& store, const char* folder, const char* title, const char* locat
     return 2;
   }
   return 1;
-}
-
-/// stkitLinkStates: each query's section and icon in the options for its turn, as they were
-/// after. A store that can read its whole menu at once for the queries that follow (ReadWhole)
-/// does so first.
-template <LinkStore S>
-int LinkStates(S& store, StkitLinkQuery* queries, int count) {
-  if constexpr (requires { store.ReadWhole(); }) {
-    if (!store.ReadWhole()) return -1;
-  }
-  Options& options = CurrentOptions();
-  const auto section = options.section;
-  const auto icon = options.icon;
-  for (int i = 0; i < count; ++i) {
-    StkitLinkQuery& query = queries[i];
-    options.section = text::AnsiToUtf8(query.section ? query.section : "");
-    SetCurrentIcon(query.icon);
-    query.state = LinkState(store, query.folder, query.title, query.location, "");
-  }
-  options.section = section;
-  options.icon = icon;
-  return 0;
 }
 
 /// stkitRemoveLink. Nothing is removed when one of the links is another owner's.
@@ -227,7 +205,7 @@ int RemoveLink(S& store, const char* folder, const char* title) {
   return removed;
 }
 
-/// stkitListLinks: `visit` called with each link's ListedLink.
+/// `visit` called with each link's ListedLink, for stkitLinkStates.
 template <LinkStore S, typename Visit>
 int ListLinks(S& store, const Visit& visit) {
   bool ok = true;
@@ -237,12 +215,35 @@ int ListLinks(S& store, const Visit& visit) {
   return static_cast<int>(links.size());
 }
 
-/// The visitor of stkitListLinks, over ListedLink.
+/// The visitor of stkitLinkStates, over ListedLink.
 inline auto LinkVisitor(StkitLinkVisitor visit, void* context) {
   return [=](const ListedLink& l) {
     visit(context, l.section.c_str(), l.folder.c_str(), l.title.c_str(), l.location.c_str(),
           l.file.c_str(), l.owner.c_str());
   };
+}
+
+/// stkitLinkStates: each query's section and icon in the options for its turn, as they were
+/// after; then, with `visit`, each link, from the same reading. A store that can read its
+/// whole menu at once for the queries that follow (ReadWhole) does so first.
+template <LinkStore S>
+int LinkStates(S& store, StkitLinkQuery* queries, int count, StkitLinkVisitor visit,
+               void* context) {
+  if constexpr (requires { store.ReadWhole(); }) {
+    if (!store.ReadWhole()) return -1;
+  }
+  Options& options = CurrentOptions();
+  const auto section = options.section;
+  const auto icon = options.icon;
+  for (int i = 0; i < count; ++i) {
+    StkitLinkQuery& query = queries[i];
+    options.section = text::AnsiToUtf8(query.section ? query.section : "");
+    SetCurrentIcon(query.icon);
+    query.state = LinkState(store, query.folder, query.title, query.location, "");
+  }
+  options.section = section;
+  options.icon = icon;
+  return visit && ListLinks(store, LinkVisitor(visit, context)) < 0 ? -1 : 0;
 }
 
 }  // namespace stkit

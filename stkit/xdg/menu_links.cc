@@ -185,6 +185,11 @@ std::vector<FoundLink> FindLinks(const MenuPlaces& places, bool* ok) {
   for (const std::string& name : OwnNames(dir, ".desktop")) {
     const std::string path = directory + "/" + name;
     listed.insert(path);
+    // A link the call has read already is not read again.
+    if (const std::string* read = places.reads->Find(path)) {
+      links.push_back({name.substr(0, name.size() - 8), path, ReadEntryKeys(*read)});
+      continue;
+    }
     Fd file;
     const auto text = ReadMenuFile(dir, name, kLongestEntry, &file);
     if (!text || !CarriesMark(*text)) continue;
