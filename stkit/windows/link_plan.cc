@@ -113,6 +113,10 @@ std::optional<PlannedLink> PlanLink(const char* folder_text, const char* title_t
     Report(refusal);
     return std::nullopt;
   }
+  if (const auto icon_refusal = IconLocationRefusal()) {
+    Report(*icon_refusal);
+    return std::nullopt;
+  }
   // An address is an Internet shortcut, which the shell opens with the user's browser; anything
   // else a shell link.
   PlannedLink planned;

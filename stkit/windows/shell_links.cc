@@ -6,6 +6,8 @@
 #include <shlobj.h>
 #include <shobjidl.h>
 
+#include <limits>
+
 #include "stkit/common/options.h"
 #include "stkit/common/report.h"
 #include "stkit/common/request.h"
@@ -138,23 +140,35 @@ bool MayReplace(const std::wstring& path) {
   return false;
 }
 
-// The icon that the options name, as a file and an index ("file,index"; the index 0 without one).
+// The icon `text` as a file and an index ("file,index"; the index 0 without one). An index that
+// no int holds is out of range: `*out_of_range`, and the whole text is the file.
+std::pair<std::wstring, int> SplitIcon(const std::wstring& text, bool* out_of_range) {
+  *out_of_range = false;
+  const std::size_t comma = text.rfind(L',');
+  if (comma == std::wstring::npos || comma + 1 == text.size()) return {text, 0};
+  const std::wstring number = text.substr(comma + 1);
+  const bool digits = number.find_first_not_of(L"-0123456789") == std::wstring::npos &&
+                      number.find(L'-', 1) == std::wstring::npos && number != L"-";
+  if (!digits) return {text, 0};
+  long long index = 0;
+  for (const wchar_t c : number.substr(number[0] == L'-' ? 1 : 0)) {
+    index = index * 10 + (c - L'0');
+    if (index > 1LL << 31) break;
+  }
+  if (number[0] == L'-') index = -index;
+  if (index < std::numeric_limits<int>::min() || index > std::numeric_limits<int>::max()) {
+    *out_of_range = true;
+    return {text, 0};
+  }
+  return {text.substr(0, comma), static_cast<int>(index)};
+}
+
+// The icon that the options name, as a file and an index.
 std::optional<std::pair<std::wstring, int>> IconLocation() {
   const auto& icon = CurrentOptions().icon;
   if (!icon) return std::nullopt;
-  std::wstring file = Decode(CP_UTF8, *icon);
-  int index = 0;
-  const std::size_t comma = file.rfind(L',');
-  if (comma != std::wstring::npos && comma + 1 < file.size()) {
-    const std::wstring number = file.substr(comma + 1);
-    const bool digits = number.find_first_not_of(L"-0123456789") == std::wstring::npos &&
-                        number.find(L'-', 1) == std::wstring::npos && number != L"-";
-    if (digits) {
-      index = std::stoi(number);
-      file.resize(comma);
-    }
-  }
-  return std::make_pair(file, index);
+  bool out_of_range = false;
+  return SplitIcon(Decode(CP_UTF8, *icon), &out_of_range);
 }
 
 // Where a program started by `target` begins: the target's folder ("C:\\" for a drive's root), or
@@ -313,6 +327,17 @@ std::vector<ShellLinkFile> FindLinkFiles(const std::wstring& programs) {
   std::vector<ShellLinkFile> found;
   FindIn(programs, L"", &found);
   return found;
+}
+
+std::optional<std::string> IconLocationRefusal() {
+  const auto& icon = CurrentOptions().icon;
+  if (!icon) return std::nullopt;
+  if (auto refusal = IconRefusal(*icon)) return refusal;
+  bool out_of_range = false;
+  SplitIcon(Decode(CP_UTF8, *icon), &out_of_range);
+  if (!out_of_range) return std::nullopt;
+  return "refused: the link icon " + Quoted(*icon) + " names an icon index of more than " +
+         std::to_string(std::numeric_limits<int>::max()) + "; no link made";
 }
 
 }  // namespace stkit

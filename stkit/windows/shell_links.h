@@ -67,6 +67,10 @@ std::wstring TemporaryBeside(const std::wstring& path);
 /// False (reported) when something lies at `path` that is no link the toolkit wrote.
 bool MayReplace(const std::wstring& path);
 
+/// Why the icon that the options name cannot be a link's ("file,index" with an index that no int
+/// holds, or a text no link can carry); nothing when it can.
+std::optional<std::string> IconLocationRefusal();
+
 /// Where a program started by `target` begins: the target's folder ("C:\" for a drive's root),
 /// or for a bare name the folder where the search path finds it.
 std::wstring WorkingDirectory(const std::wstring& target);

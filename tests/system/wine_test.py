@@ -311,6 +311,25 @@ class Links(unittest.TestCase):
         with open(os.path.join(programs(), "Icons", "Web.url"), "rb") as f:
             self.assertIn(b"\r\nIconFile=C:\\web.ico\r\nIconIndex=0\r\n", f.read())
 
+    def test_an_icon_index_that_no_int_holds_is_refused(self):
+        # Refused before anything is written, for a shortcut and an Internet shortcut alike; the
+        # largest index and the smallest are taken.
+        app = App(self, "".join(
+            "[%s]\ntitel=%s\nlocatie=%s\nicoon=C:\\x.dll,%s\nfolder=Icons\n" % (name, name, where, index)
+            for name, where, index in (("Big", "C:\\windows\\notepad.exe", "99999999999"),
+                                       ("Web", "https://example.org/", "-2147483649"),
+                                       ("Max", "C:\\windows\\notepad.exe", "2147483647"),
+                                       ("Min", "C:\\windows\\notepad.exe", "-2147483648"))))
+        for section in ("Big", "Web"):
+            result = app.run(section)
+            said = result.stderr.decode().splitlines()
+            self.assertEqual((result.returncode, len(said)), (1, 1), said)
+            self.assertIn("names an icon index of more than 2147483647", said[0])
+        self.assertEqual(app.links(), [])
+        for section in ("Max", "Min"):
+            self.assertEqual(app.run(section).returncode, 0, section)
+        self.assertEqual(len(app.links()), 2)
+
     def test_the_working_directory_of_a_drive_root_and_of_a_bare_name(self):
         app = App(self, SECTIONS)
         for section in ("Root", "Bare"):
