@@ -42,8 +42,9 @@ int main(int argc, char** argv) {
   ini::HandUtf16AsUtf8();
   RouteLinesToTheUser();
   const std::wstring text = ArgumentText(argc, argv);
-  // Someone reads it: at a terminal, or (started from Explorer) in the box of the kept lines.
-  if (text.empty() && (StandardErrorIsTerminal() || LinesAreKept())) WriteText(stderr, kUsage);
+  // At a terminal the usage says what a run takes. Started with no argument otherwise (from
+  // Explorer, a shortcut, a scheduled task) the run ends at once, with no word and no box.
+  if (text.empty() && StandardErrorIsTerminal()) WriteText(stderr, kUsage);
   // Without an argument text the run touches nothing. A program that cannot name its own
   // directory (reported) reads no settings and loads no toolkit from wherever an empty one leads.
   std::wstring directory;

@@ -22,8 +22,6 @@ void RouteLinesToTheUser() {
   }
 }
 
-bool LinesAreKept() { return false; }
-
 void ShowKeptLines(bool) {}
 
 }  // namespace pindrel

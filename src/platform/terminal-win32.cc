@@ -195,8 +195,6 @@ void RouteLinesToTheUser() {
   if (!IsOpen(STD_OUTPUT_HANDLE)) Send(STD_OUTPUT_HANDLE, write);
 }
 
-bool LinesAreKept() { return kept_lines != nullptr; }
-
 void ShowKeptLines(bool trouble) {
   if (!kept_lines || !drainer) return;
   std::fflush(nullptr);

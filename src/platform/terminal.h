@@ -14,9 +14,6 @@ bool StandardErrorIsTerminal();
 /// go into a file of the menu, and standard input is never a file the program opened itself.
 void RouteLinesToTheUser();
 
-/// True when RouteLinesToTheUser keeps the lines for a box at the end.
-bool LinesAreKept();
-
 /// Shows the lines kept by RouteLinesToTheUser, if any, in one box captioned with the program's
 /// name (a warning's with `trouble`, else an information's), or when they are too many for a box,
 /// in a window whose text scrolls.

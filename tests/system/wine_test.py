@@ -716,8 +716,7 @@ class WindowedProgram(unittest.TestCase):
         # (arguments, words the box shows, status): a refusal on standard error, the version on
         # standard output.
         for args, words, status in ((["Out"], ("Programs folder", "leads out of"), 1),
-                                    (["--version"], ("pindrel", ".1.0"), 0),
-                                    ([], ("usage", "SECTION"), 0)):
+                                    (["--version"], ("pindrel", ".1.0"), 0)):
             with self.subTest(args=args):
                 # start /wait gives the program no standard handles and no console, as Explorer
                 # does.
@@ -736,6 +735,16 @@ class WindowedProgram(unittest.TestCase):
                 out, err = run.communicate(timeout=60)
                 self.assertEqual((run.returncode, out, err), (status, b"", b""))
                 self.assertEqual(boxes(screen), [])
+
+    def test_started_with_no_argument_it_ends_at_once_with_no_box(self):
+        screen = start_display(self)
+        app = App(self, SECTIONS)
+        run = subprocess.run(["wine", "start", "/wait", "/unix", os.path.join(app.dir, "pindrel.exe")],
+                             cwd=app.elsewhere, env=wine_env(DISPLAY=screen), capture_output=True,
+                             timeout=120)  # a box would wait for its OK
+        self.assertEqual((run.returncode, run.stdout, run.stderr), (0, b"", b""))
+        self.assertEqual(boxes(screen), [])
+        self.assertEqual(app.links(), [])
 
     def test_lines_past_the_pipe_are_kept_and_scroll(self):
         # A list of 2,000 sections, some 200 KB of lines: more than the pipe holds, and more than
