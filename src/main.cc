@@ -61,6 +61,7 @@ int main(int argc, char** argv) {
     EndProcess(answered->status != 0 ? answered->status : written);
   }
   Run run(std::get<Invocation>(read), directory);
+  if (run.invocation().no_box || run.invocation().json) ShowNoKeptLines();
   // The run's lookups all see the settings as they were first read.
   std::vector<std::string> keys;
   for (const wchar_t* key : kSectionKeys) keys.push_back(text::ToAnsi(key));

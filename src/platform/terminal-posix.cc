@@ -24,4 +24,6 @@ void RouteLinesToTheUser() {
 
 void ShowKeptLines(bool) {}
 
+void ShowNoKeptLines() {}
+
 }  // namespace pindrel

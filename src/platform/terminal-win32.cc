@@ -21,6 +21,7 @@ namespace {
 // The pipe that standard output and error go to when nobody reads them, and what a thread of its
 // own has read of it: drained as the lines come, so that no write ever waits for a full pipe.
 HANDLE kept_lines = nullptr, kept_lines_writer = nullptr;
+bool kept_lines_unshown = false;  // ShowNoKeptLines
 HANDLE drainer = nullptr;
 std::string drained;  // the drainer's until it has ended
 // Written last, so that the drainer knows it has read everything before it.
@@ -195,8 +196,10 @@ void RouteLinesToTheUser() {
   if (!IsOpen(STD_OUTPUT_HANDLE)) Send(STD_OUTPUT_HANDLE, write);
 }
 
+void ShowNoKeptLines() { kept_lines_unshown = true; }
+
 void ShowKeptLines(bool trouble) {
-  if (!kept_lines || !drainer) return;
+  if (!kept_lines || !drainer || kept_lines_unshown) return;
   std::fflush(nullptr);
   DWORD written = 0;
   WriteFile(kept_lines_writer, kEndOfLines, sizeof kEndOfLines - 1, &written, nullptr);

@@ -19,4 +19,8 @@ void RouteLinesToTheUser();
 /// in a window whose text scrolls.
 void ShowKeptLines(bool trouble);
 
+/// From now on the kept lines are shown in no box: nobody is to be asked to click (--no-box,
+/// --json, which a task or an installer that nobody watches asks for).
+void ShowNoKeptLines();
+
 }  // namespace pindrel

@@ -736,14 +736,19 @@ class WindowedProgram(unittest.TestCase):
                 self.assertEqual((run.returncode, out, err), (status, b"", b""))
                 self.assertEqual(boxes(screen), [])
 
-    def test_started_with_no_argument_it_ends_at_once_with_no_box(self):
+    def test_with_no_argument_no_box_or_json_it_ends_with_no_box(self):
+        # Started as a task or an installer starts it, which nobody watches: no box waits for OK.
         screen = start_display(self)
         app = App(self, SECTIONS)
-        run = subprocess.run(["wine", "start", "/wait", "/unix", os.path.join(app.dir, "pindrel.exe")],
-                             cwd=app.elsewhere, env=wine_env(DISPLAY=screen), capture_output=True,
-                             timeout=120)  # a box would wait for its OK
-        self.assertEqual((run.returncode, run.stdout, run.stderr), (0, b"", b""))
-        self.assertEqual(boxes(screen), [])
+        for args, status in (([], 0), (["--no-box", "Out"], 1), (["--json", "Out"], 1),
+                             (["--no-box", "Missing"], 2)):
+            with self.subTest(args=args):
+                run = subprocess.run(
+                    ["wine", "start", "/wait", "/unix", os.path.join(app.dir, "pindrel.exe"), *args],
+                    cwd=app.elsewhere, env=wine_env(DISPLAY=screen), capture_output=True,
+                    timeout=120)  # a box would wait for its OK
+                self.assertEqual((run.returncode, run.stdout, run.stderr), (status, b"", b""))
+                self.assertEqual(boxes(screen), [])
         self.assertEqual(app.links(), [])
 
     def test_lines_past_the_pipe_are_kept_and_scroll(self):
