@@ -14,6 +14,8 @@ unset DISPLAY WAYLAND_DISPLAY
 
 for zip in $zips; do
   name=$(basename "$zip" .zip)
+  check "$name: its checksum" "$(cd "$(dirname "$zip")" && sha256sum -c "$name.zip.sha256" 2>&1)" \
+    "$name.zip: OK"
   check "$name: its files" "$(unzip -Z1 "$zip" | sort | tr '\n' ' ')" \
     "LICENSE.txt README.txt STKIT432.DLL pindrel.com pindrel.exe pindrel.ini "
   export WINEPREFIX=$tmp/prefix-$name HOME=$tmp/home-$name

@@ -348,6 +348,10 @@ class Links(unittest.TestCase):
         self.assertEqual(app.links(), [])
 
     def test_the_shipped_sample_runs_clean(self):
+        with open(os.path.join(BUILT, "pindrel.ini"), "rb") as f:
+            shipped = f.read()
+        # Windows' line ends, which every Notepad shows as lines.
+        self.assertEqual(shipped.count(b"\n"), shipped.count(b"\r\n"))
         with open(os.path.join(BUILT, "pindrel.ini"), encoding="cp1252") as f:
             app = App(self, f.read().replace("\r\n", "\n"))
         for section in ("Sample", "Read Me", "Web Site"):
