@@ -117,6 +117,22 @@ class Plays(unittest.TestCase):
         self.assertEqual(failed, 1)
         self.assertIn("refused", out)
 
+    def test_the_task_tells_what_pindrel_says_its_cause_and_its_warnings(self):
+        # A settings file that is not there: the message names it, not only the link's refusal.
+        missing = os.path.join(self.s.root, "missing.ini")
+        failing = ("    - pindrel.menus.entry:\n        pindrel: \"{{ pindrel }}\"\n"
+                   "        settings: \"%s\"\n        section: S\n" % missing)
+        changed, failed, out = self.play([failing])
+        self.assertEqual(failed, 1)
+        self.assertRegex(out, r'"msg": "not found: \\"titel\\" in \[S\] of %s: there is no such '
+                         r'file;.*refused: the link has no title; no link made"' % re.escape(missing))
+        # A program that is not there yet: made, with pindrel's warning among the task's.
+        changed, failed, _ = self.play([task("Later", "Later", "/opt/later/bin/tool", "Tools")])
+        self.assertEqual((changed, failed), (1, 0))
+        self.assertEqual(self.result("Later")["warnings"],
+                         ['the program "/opt/later/bin/tool" does not exist yet; desktops hide '
+                          'the link until it does'])
+
     def test_ansible_doc_shows_the_module(self):
         run = subprocess.run(["ansible-doc", "pindrel.menus.entry"], capture_output=True,
                              text=True, timeout=120,

@@ -19,6 +19,8 @@ description:
     group of another section's link.
   - Supports check mode (nothing is written, C(changed) is predicted) and C(--diff) (each file's
     text before and after).
+  - What pindrel warns of (a program that is not installed yet) is among the task's warnings; a
+    task that fails says every line pindrel said, its cause first.
 version_added: "0.1.0"
 author:
   - pindrel's developers
@@ -27,7 +29,10 @@ options:
     description: The link's title (the key C(titel) of a section). With C(location).
     type: str
   location:
-    description: The program, file or address the link starts (C(locatie)). With C(title).
+    description:
+      - The program, file or address the link starts (C(locatie)). With C(title).
+      - Give a whole path; a relative one is taken from the module's working folder on the host,
+        which pindrel reads its settings from.
     type: str
   group:
     description: The program group, groups nested with C(\) (C(folder)); none puts the link
@@ -132,6 +137,9 @@ def settings_text(section, params):
     return ("\n".join(lines) + "\n").encode()
 
 
+PREFIX = "pindrel: "  # before each line pindrel says
+
+
 class Pindrel:
     def __init__(self, module):
         self.module = module
@@ -149,10 +157,15 @@ class Pindrel:
             document = json.loads(out)
         except ValueError:
             document = None
+        said = [line[len(PREFIX):] if line.startswith(PREFIX) else line
+                for line in err.decode(errors="replace").splitlines() if line.strip()]
         if rc != 0 or document is None:
-            lines = err.decode(errors="replace").strip().splitlines()
-            self.module.fail_json(msg=lines[-1] if lines else "pindrel failed (status %d)" % rc,
+            # Every line pindrel said: the cause comes first, its consequence last.
+            self.module.fail_json(msg="; ".join(said) or "pindrel failed (status %d)" % rc,
                                   rc=rc, stderr=err.decode(errors="replace"))
+        for line in said:
+            if line.startswith("warning: "):
+                self.module.warn(line[len("warning: "):])
         return document
 
     def entry_of(self, section):
