@@ -117,6 +117,18 @@ class Plays(unittest.TestCase):
         self.assertEqual(failed, 1)
         self.assertIn("refused", out)
 
+    def test_a_value_that_a_settings_line_would_change_is_refused(self):
+        for title, why in (("'Quoted'", "is in quotes"), (" Blank", "begins or ends with a blank"),
+                           ("x" * 255, "is longer than the 254 bytes")):
+            with self.subTest(why=why):
+                changed, failed, out = self.play([task("V", title, "/bin/true", "Tools")])
+                self.assertEqual((changed, failed), (0, 1), out)
+                self.assertIn("title " + why, out)
+        self.assertEqual(self.made(), [])
+        # The longest value that a line holds whole is made as it is.
+        self.assertEqual(self.play([task("V", "x" * 254, "/bin/true", "Tools")])[:2], (1, 0))
+        self.assertEqual(self.made(), [(("Tools",), "x" * 254)])
+
     def test_the_task_tells_what_pindrel_says_its_cause_and_its_warnings(self):
         # A settings file that is not there: the message names it, not only the link's refusal.
         missing = os.path.join(self.s.root, "missing.ini")

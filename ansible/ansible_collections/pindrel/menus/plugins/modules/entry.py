@@ -126,6 +126,22 @@ import json
 from ansible.module_utils.basic import AnsibleModule
 
 VALUE_KEYS = (("title", "titel"), ("location", "locatie"), ("group", "folder"), ("icon", "icoon"))
+LONGEST_VALUE = 254  # bytes of a settings value that a lookup hands on
+
+
+def value_refusal(parameter, value):
+    """Why `value` would not reach pindrel whole through a settings line; None when it would."""
+    if "\n" in value or "\r" in value:
+        return "%s holds a line break, which no settings value can" % parameter
+    if "\0" in value:
+        return "%s holds a NUL, which ends a settings value" % parameter
+    if value != value.strip(" \t"):
+        return "%s begins or ends with a blank, which a settings value loses" % parameter
+    if len(value) > 1 and value[0] == value[-1] and value[0] in "\"'":
+        return "%s is in quotes, which a settings value loses" % parameter
+    if len(value.encode("utf-8", "surrogateescape")) > LONGEST_VALUE:
+        return "%s is longer than the %d bytes a settings value holds" % (parameter, LONGEST_VALUE)
+    return None
 
 
 def settings_text(section, params):
@@ -213,10 +229,12 @@ def main():
     section = params["section"] or params["title"]
     if not section:
         module.fail_json(msg="give the entry's section, or its title")
+    # The values go to pindrel as a settings file's lines: one that a line would change is refused,
+    # never passed on changed.
     for parameter, _ in VALUE_KEYS:
-        value = params[parameter]
-        if value is not None and ("\n" in value or "\r" in value):
-            module.fail_json(msg="%s holds a line break, which no settings value can" % parameter)
+        refusal = params[parameter] is not None and value_refusal(parameter, params[parameter])
+        if refusal:
+            module.fail_json(msg=refusal)
     pindrel = Pindrel(module)
 
     if params["state"] == "absent":
