@@ -4,8 +4,10 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <optional>
 #include <utility>
 
+#include "stkit/common/options.h"
 #include "stkit/common/report.h"
 #include "stkit/common/request.h"
 #include "stkit/common/windows_arguments.h"
@@ -14,6 +16,17 @@
 
 namespace stkit {
 namespace {
+
+// Where `location` is, when it is there: in a tree staged for a package, where the package puts
+// it (under the root), else on this machine.
+std::optional<std::string> There(const std::string& location, struct stat* st) {
+  const auto& root = CurrentOptions().root;
+  if (root && location.starts_with('/') && stat((*root + location).c_str(), st) == 0) {
+    return *root + location;
+  }
+  if (stat(location.c_str(), st) == 0) return location;
+  return std::nullopt;
+}
 
 void WarnMissing(const std::string& program) {
   Report("warning: the program " + Quoted(program) +
@@ -33,8 +46,8 @@ std::vector<std::string> Command(const std::string& location, const std::string&
   if (location.find('/') == std::string::npos) {
     // A bare name is the program of that name on PATH, as desktops look it up.
     if (FindProgram(location).empty()) WarnMissing(location);
-  } else if (struct stat st; stat(location.c_str(), &st) == 0) {
-    if (!IsProgramFile(location, st)) return Opener(location, arguments);
+  } else if (struct stat st; const auto found = There(location, &st)) {
+    if (!IsProgramFile(*found, st)) return Opener(location, arguments);
   } else if (IsDocumentToCome(location)) {
     Report("warning: the file " + Quoted(location) +
            " does not exist yet; the link opens it once it does");

@@ -650,6 +650,24 @@ class AllUsers(unittest.TestCase):
                    os.path.join(root, "etc/xdg/menus/gnome-applications.menu"))
         self.assertEqual([(p, t) for p, t, _ in s.entries()], [(("G",), "T")])
 
+    def test_a_staged_link_finds_its_program_in_the_tree_it_is_staged_in(self):
+        # The package's own program lies in the tree, not on the build machine: no warning; one
+        # that lies in neither is still said to be missing.
+        s = Scratch(self, {"S": {"titel": "T", "locatie": "/usr/bin/pindrel-example-tool",
+                                 "folder": "G"}})
+        root = os.path.join(s.elsewhere, "debian", "example")
+        result = s.run("--system", "--destdir", root, "--check", "S")
+        self.assertIn(b"does not exist yet", result.stderr)
+        os.makedirs(os.path.join(root, "usr", "bin"))
+        tool = os.path.join(root, "usr", "bin", "pindrel-example-tool")
+        with open(tool, "w") as f:
+            f.write("#!/bin/sh\n")
+        os.chmod(tool, 0o755)
+        result = s.run("--system", "--destdir", root, "S")
+        self.assertEqual((result.returncode, result.stderr), (0, b""))
+        with open(os.path.join(root, "usr/share/applications", entry_name("S"))) as f:
+            self.assertIn("\nExec=\"/usr/bin/pindrel-example-tool\"\n", f.read())
+
 
 if __name__ == "__main__":
     use_build(sys.argv.pop(1))
