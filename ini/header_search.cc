@@ -223,11 +223,14 @@ constexpr std::ptrdiff_t kWideFrom = 128;
 
 }  // namespace
 
-const char* FindLineEnd(const char* p, const char* end) {
-  const auto* lf = static_cast<const char*>(std::memchr(p, '\n', end - p));
-  const char* limit = lf ? lf : end;
-  const auto* cr = static_cast<const char*>(std::memchr(p, '\r', limit - p));
-  return cr ? cr : limit;
+const char* FindFirstOf(const char* p, const char* end, std::string_view set) {
+  const char* limit = end;
+  for (const char c : set) {
+    if (const void* at = std::memchr(p, c, static_cast<std::size_t>(limit - p))) {
+      limit = static_cast<const char*>(at);
+    }
+  }
+  return limit;
 }
 
 const char* FindPossibleHeaderPortable(const char* from, const Piece& piece,

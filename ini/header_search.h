@@ -15,8 +15,13 @@ struct Piece {
   bool line_start;
 };
 
+/// The first byte in [p, end) that is one of `set`, or end.
+const char* FindFirstOf(const char* p, const char* end, std::string_view set);
+
 /// The first CR or LF in [p, end), or end.
-const char* FindLineEnd(const char* p, const char* end);
+inline const char* FindLineEnd(const char* p, const char* end) {
+  return FindFirstOf(p, end, "\n\r");
+}
 
 /// Where the first CR or LF of `text` is; npos when there is none.
 inline std::size_t LineEndIn(std::string_view text) {

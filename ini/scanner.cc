@@ -12,19 +12,9 @@ namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 bool IsLineEnd(char c) { return c == '\n' || c == '\r'; }
+using ini::FindFirstOf;
 using ini::FindLineEnd;
 using text::AsciiLower;
-
-// The first byte in [p, end) that is one of `set`, or end.
-const char* FindFirstOf(const char* p, const char* end, std::string_view set) {
-  const char* limit = end;
-  for (const char c : set) {
-    if (const void* at = std::memchr(p, c, static_cast<std::size_t>(limit - p))) {
-      limit = static_cast<const char*>(at);
-    }
-  }
-  return limit;
-}
 
 }  // namespace
 

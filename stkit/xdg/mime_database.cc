@@ -81,7 +81,7 @@ std::string ContentTypeByName(const std::string& name) {
 }
 
 bool IsDocumentToCome(const std::string& location) {
-  const std::string type = ContentTypeByName(location.substr(location.rfind('/') + 1));
+  const std::string type = ContentTypeByName(BaseName(location));
   if (type.empty()) return false;
   for (const char* program : {"executable", "script", "x-python", "x-perl", "x-ruby"}) {
     if (type.find(program) != std::string::npos) return false;
