@@ -11,6 +11,7 @@
 
 #include "stkit/common/request.h"
 #include "stkit/xdg/base_directories.h"
+#include "stkit/xdg/entry_names.h"
 #include "stkit/xdg/fd.h"
 #include "stkit/xdg/key_file.h"
 #include "stkit/xdg/system_files.h"
@@ -142,9 +143,10 @@ std::optional<LinkTraits> TraitsOfNamedEntry(const Program& program) {
 
 // What the first desktop entry below `dir` (to `depth` folders down) that runs `program` says, in
 // the order the folder lists them. Only those are looked up, so that an entry of another name
-// costs no search of PATH.
+// costs no search of PATH. The toolkit's own links (their names, and their folder in an
+// applications folder) are passed over unread: they are not other programs' entries.
 std::optional<LinkTraits> TraitsOfEntryFor(const std::string& dir, const Program& program,
-                                           int depth) {
+                                           int depth, bool top = false) {
   std::vector<std::string> folders;
   {
     const Dir entries(opendir(dir.c_str()));
@@ -153,7 +155,7 @@ std::optional<LinkTraits> TraitsOfEntryFor(const std::string& dir, const Program
       const std::string name = entry->d_name;
       if (name[0] == '.') continue;
       if (entry->d_type == DT_DIR) {
-        folders.push_back(dir + "/" + name);
+        if (!(top && name == kLinkFolder)) folders.push_back(dir + "/" + name);
         continue;
       }
       if (!name.ends_with(".desktop") || name.starts_with("pindrel-")) continue;
@@ -215,7 +217,7 @@ std::optional<LinkTraits> ProgramEntryTraits(const std::string& location) {
   const Program program{*file, name, real_name};
   if (auto traits = TraitsOfNamedEntry(program)) return traits;
   for (const std::string& data : SearchDirectories(Base::kData)) {
-    if (auto traits = TraitsOfEntryFor(data + "/applications", program, 3)) return traits;
+    if (auto traits = TraitsOfEntryFor(data + "/applications", program, 3, true)) return traits;
   }
   return std::nullopt;
 }

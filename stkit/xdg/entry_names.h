@@ -34,6 +34,11 @@ std::string LinkBaseName(const std::vector<std::string>& path);
 /// room for GroupLabelName's suffix.
 std::string SectionBaseName(std::string_view section);
 
+/// The folder below the applications folder that a section's link lies in, named so that the
+/// desktop-file id of its "x.desktop" is SectionBaseName's "pindrel--x.desktop". It holds the
+/// toolkit's links alone: a search for other programs' entries passes over it.
+inline constexpr char kLinkFolder[] = "pindrel-";
+
 /// The section (its ASCII letters lowered) whose link's files SectionBaseName names `base`; nothing
 /// for a name that is none of those, or was shortened with a hash.
 std::optional<std::string> DecodeSectionBaseName(std::string_view base);

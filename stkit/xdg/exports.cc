@@ -96,10 +96,17 @@ class MenuLinks {
                                            : place ? std::optional(place->base)
                                                    : std::nullopt;
     if (own) {
-      if (auto link = ReadLink(*own, *places_, &foreign)) found.push_back(std::move(*link));
+      const Kind kind = EntryKindOf(*own);
+      if (auto link = ReadLink(kind, *own, *places_, &foreign)) found.push_back(std::move(*link));
+      // The last version's entry of the same id, directly in the applications folder.
+      if (kind != Kind::kApplication) {
+        if (auto link = ReadLink(Kind::kApplication, *own, *places_)) {
+          found.push_back(std::move(*link));
+        }
+      }
     }
     if (place && place->place != own) {
-      if (auto link = ReadLink(place->place, *places_)) {
+      if (auto link = ReadLink(Kind::kApplication, place->place, *places_)) {
         const auto recorded = RecordedSection(*link);
         if (recorded ? section && SameSection(*recorded, *section) : true) {
           found.push_back(std::move(*link));
@@ -152,7 +159,7 @@ class MenuLinks {
                       [&](const Found& old) { return old.base == id; })) {
         continue;  // taken over
       }
-      const auto other = ReadLink(id, *places_);
+      const auto other = ReadLinkOfId(id, *places_);
       if (!other) continue;
       return "refused: the link " + Quoted(plan.title) + " in the group " + Quoted(plan.folder) +
              " is there already, made for [" + SectionOf(*other).value_or("") + "] (" +

@@ -65,10 +65,10 @@ void Submenus(const std::vector<std::string>& path, const std::string& base,
 // them from the system's files for the same `location`: a link keeps them, so that an entry
 // changes only when what it was made from does, not when another program's entry comes or goes.
 // Nothing when there is none to keep.
-std::optional<LinkTraits> KeptTraits(const std::string& base, const std::string& location,
-                                     const MenuPlaces& places) {
+std::optional<LinkTraits> KeptTraits(Kind kind, const std::string& base,
+                                     const std::string& location, const MenuPlaces& places) {
   const MutedReports muted;
-  const auto text = ReadOwnFile(Kind::kApplication, base, places);
+  const auto text = ReadOwnFile(kind, base, places);
   if (!text) return std::nullopt;
   const EntryKeys keys = ReadEntryKeys(*text);
   if (!keys.record || !keys.record->chosen_icon || keys.record->location != location ||
@@ -165,9 +165,16 @@ std::optional<LinkFiles> BuildLink(const char* folder_text, const char* title_te
   LinkTraits traits;
   std::optional<LinkTraits> kept;
   if (places) {
-    kept = KeptTraits(made.base, link->location, *places);
-    // An entry of an earlier version at the link's place, which this one takes over.
-    if (!kept && made.place != made.base) kept = KeptTraits(made.place, link->location, *places);
+    const Kind kind = EntryKindOf(made.base);
+    kept = KeptTraits(kind, made.base, link->location, *places);
+    // An entry of an earlier version, which this one takes over: of the last, named so directly
+    // in the applications folder; of those before, at the link's place.
+    if (!kept && kind == Kind::kLink) {
+      kept = KeptTraits(Kind::kApplication, made.base, link->location, *places);
+    }
+    if (!kept && made.place != made.base) {
+      kept = KeptTraits(Kind::kApplication, made.place, link->location, *places);
+    }
   }
   if (kept) {
     traits = std::move(*kept);
@@ -178,7 +185,7 @@ std::optional<LinkFiles> BuildLink(const char* folder_text, const char* title_te
     }
   }
   if (chosen) traits.icon = *chosen;
-  made.files.push_back({Kind::kApplication, made.base,
+  made.files.push_back({EntryKindOf(made.base), made.base,
                         ApplicationEntry(link->title, made.command, section ? &record : nullptr,
                                          traits.icon, traits.terminal)});
   return made;

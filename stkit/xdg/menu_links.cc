@@ -174,49 +174,69 @@ std::string PlaceOf(const FoundLink& link) {
 
 std::vector<FoundLink> FindLinks(const MenuPlaces& places, bool* ok) {
   std::vector<FoundLink> links;
-  *ok = true;
-  const std::string directory = places.DirectoryOf(Kind::kApplication);
-  const int dir = CallDirectory(Kind::kApplication, places);
-  if (dir < 0) {
-    *ok = errno == ENOENT;
-    return links;
-  }
   std::set<std::string> listed;
-  for (const std::string& name : OwnNames(dir, ".desktop")) {
-    const std::string path = directory + "/" + name;
-    listed.insert(path);
-    // A link the call has read already is not read again.
-    if (const std::string* read = places.reads->Find(path)) {
-      links.push_back({name.substr(0, name.size() - 8), path, ReadEntryKeys(*read)});
+  *ok = true;
+  for (const Kind kind : {Kind::kLink, Kind::kApplication}) {
+    const std::string directory = places.DirectoryOf(kind);
+    const int dir = CallDirectory(kind, places);
+    if (dir < 0) {
+      if (errno != ENOENT) *ok = false;
       continue;
     }
-    Fd file;
-    const auto text = ReadMenuFile(dir, name, kLongestEntry, &file);
-    if (!text || !CarriesMark(*text)) continue;
-    places.reads->Keep(path, *text);
-    links.push_back({name.substr(0, name.size() - 8), path, ReadEntryKeys(*text)});
+    std::vector<std::string> bases;
+    if (kind == Kind::kLink) {
+      for (const std::string& name : NamesIn(dir)) {
+        if (!name.ends_with(".desktop")) continue;
+        std::string base = "pindrel--" + name.substr(0, name.size() - 8);
+        if (IsSectionBaseName(base) && MenuPlaces::NameOf(kind, base) == name) {
+          bases.push_back(std::move(base));
+        }
+      }
+      std::sort(bases.begin(), bases.end());
+    } else {
+      for (const std::string& name : OwnNames(dir, ".desktop")) {
+        bases.push_back(name.substr(0, name.size() - 8));
+      }
+    }
+    for (const std::string& base : bases) {
+      const std::string path = places.PathOf(kind, base);
+      listed.insert(path);
+      // A link the call has read already is not read again.
+      if (const std::string* read = places.reads->Find(path)) {
+        links.push_back({base, path, ReadEntryKeys(*read), kind});
+        continue;
+      }
+      Fd file;
+      const auto text = ReadMenuFile(dir, MenuPlaces::NameOf(kind, base), kLongestEntry, &file);
+      if (!text || !CarriesMark(*text)) continue;
+      places.reads->Keep(path, *text);
+      links.push_back({base, path, ReadEntryKeys(*text), kind});
+    }
   }
-  places.reads->Listed(std::move(listed));
+  if (*ok) places.reads->Listed(std::move(listed));
   return links;
 }
 
-std::optional<FoundLink> ReadLink(const std::string& base, const MenuPlaces& places,
+std::optional<FoundLink> ReadLink(Kind kind, const std::string& base, const MenuPlaces& places,
                                   bool* foreign) {
-  const std::string directory = places.DirectoryOf(Kind::kApplication);
-  const std::string path = directory + "/" + base + ".desktop";
+  const std::string path = places.PathOf(kind, base);
   if (const std::string* read = places.reads->Find(path)) {
-    return FoundLink{base, path, ReadEntryKeys(*read)};
+    return FoundLink{base, path, ReadEntryKeys(*read), kind};
   }
   if (places.reads->KnownMissing(path)) return std::nullopt;
   int dir = -1;
-  {
-    // A folder that cannot be read has no link to give; its caller says so.
+  if (foreign) {
+    dir = CallDirectory(kind, places);  // says why a folder that is there cannot be opened
+  } else {
     const MutedReports muted;
-    dir = CallDirectory(Kind::kApplication, places);
+    dir = CallDirectory(kind, places);
   }
-  if (dir < 0) return std::nullopt;
+  if (dir < 0) {
+    if (foreign && errno != ENOENT) *foreign = true;
+    return std::nullopt;
+  }
   Fd file;
-  const auto text = ReadMenuFile(dir, base + ".desktop", kLongestEntry, &file);
+  const auto text = ReadMenuFile(dir, MenuPlaces::NameOf(kind, base), kLongestEntry, &file);
   if (!text || !CarriesMark(*text)) {
     if (foreign && (text || errno != ENOENT)) {
       Report(text ? NotOursLine(path) : LeftAlone(path));
@@ -225,7 +245,14 @@ std::optional<FoundLink> ReadLink(const std::string& base, const MenuPlaces& pla
     return std::nullopt;
   }
   places.reads->Keep(path, *text);
-  return FoundLink{base, path, ReadEntryKeys(*text)};
+  return FoundLink{base, path, ReadEntryKeys(*text), kind};
+}
+
+std::optional<FoundLink> ReadLinkOfId(const std::string& base, const MenuPlaces& places) {
+  const Kind kind = EntryKindOf(base);
+  auto link = ReadLink(kind, base, places);
+  if (!link && kind != Kind::kApplication) link = ReadLink(Kind::kApplication, base, places);
+  return link;
 }
 
 bool RemoveLinkFiles(const FoundLink& link, const MenuPlaces& places,
@@ -233,21 +260,21 @@ bool RemoveLinkFiles(const FoundLink& link, const MenuPlaces& places,
   const ForgetReads forget(places);
   bool ok = true, made = false;
   const bool check_only = CurrentOptions().check_only;
-  const std::string applications = places.DirectoryOf(Kind::kApplication);
+  const std::string applications = places.DirectoryOf(link.kind);
   const std::string merged = places.DirectoryOf(Kind::kMenu);
   const std::string directories = places.DirectoryOf(Kind::kDirectoryEntry);
-  const Fd applications_dir = OpenMenuDirectory(applications, places, false, &made);
+  const Fd applications_dir = OpenMenuDirectory(link.kind, places, false, &made);
   if (applications_dir.get() < 0) return false;
   // Hidden first: without its menu it would otherwise show among the programs of no category.
   Fd file;
-  const std::string entry_name = link.base + ".desktop";
+  const std::string entry_name = MenuPlaces::NameOf(link.kind, link.base);
   const auto entry = ReadMenuFile(applications_dir.get(), entry_name, kLongestEntry, &file);
   if (!check_only && entry && CarriesMark(*entry) && !ReadEntryKeys(*entry).hidden &&
-      !WriteEntryFiles({{Kind::kApplication, link.base, HiddenEntry(*entry)}}, places)) {
+      !WriteEntryFiles({{link.kind, link.base, HiddenEntry(*entry)}}, places)) {
     return false;
   }
   std::vector<std::string> named;
-  const Fd merged_dir = OpenMenuDirectory(merged, places, false, &made);
+  const Fd merged_dir = OpenMenuDirectory(Kind::kMenu, places, false, &made);
   const std::string place = PlaceOf(link);
   if (merged_dir.get() >= 0) {
     if (!place.empty() && place != rewritten &&
@@ -258,7 +285,7 @@ bool RemoveLinkFiles(const FoundLink& link, const MenuPlaces& places,
     return false;
   }
   if (!RemoveOwnFile(applications_dir.get(), applications, entry_name, nullptr, &ok)) return false;
-  const Fd directories_dir = OpenMenuDirectory(directories, places, false, &made);
+  const Fd directories_dir = OpenMenuDirectory(Kind::kDirectoryEntry, places, false, &made);
   if (directories_dir.get() < 0) return ok && errno == ENOENT;
   // The link's own group files: those its menu named, and those of each depth it records, which
   // a removal that was stopped after its menu went still leaves.
@@ -307,16 +334,27 @@ bool LeaveEarlierPlace(const FoundLink& link, const std::string& place, std::siz
   const std::string merged = places.DirectoryOf(Kind::kMenu);
   std::vector<std::string> named;
   if (!earlier.empty() && earlier != place) {
-    const Fd merged_dir = OpenMenuDirectory(merged, places, false, &made);
+    const Fd merged_dir = OpenMenuDirectory(Kind::kMenu, places, false, &made);
     if (merged_dir.get() >= 0 &&
         !RemoveMenuOf(merged_dir.get(), merged, earlier + ".menu", link.base, &named, &ok)) {
+      return false;
+    }
+  }
+  // The same entry, of the same desktop-file id, where the last version put it.
+  if (link.kind != EntryKindOf(link.base)) {
+    const std::string applications = places.DirectoryOf(link.kind);
+    const Fd applications_dir = OpenMenuDirectory(link.kind, places, false, &made);
+    if (applications_dir.get() < 0 && errno != ENOENT) return false;
+    if (applications_dir.get() >= 0 &&
+        !RemoveOwnFile(applications_dir.get(), applications,
+                       MenuPlaces::NameOf(link.kind, link.base), nullptr, &ok)) {
       return false;
     }
   }
   const std::size_t deepest = RecordedDepth(link);
   if (deepest > depth) {
     const std::string directories = places.DirectoryOf(Kind::kDirectoryEntry);
-    const Fd directories_dir = OpenMenuDirectory(directories, places, false, &made);
+    const Fd directories_dir = OpenMenuDirectory(Kind::kDirectoryEntry, places, false, &made);
     if (directories_dir.get() >= 0) {
       RemoveGroupLabels(directories_dir.get(), directories, link.base, depth, deepest, &ok);
     }
@@ -355,7 +393,7 @@ void RemoveTopLevelMenu(const std::string& base, const std::vector<std::string>&
   const MutedReports muted;
   bool made = false, ok = true;
   const std::string merged = places.DirectoryOf(Kind::kMenu);
-  const Fd merged_dir = OpenMenuDirectory(merged, places, false, &made);
+  const Fd merged_dir = OpenMenuDirectory(Kind::kMenu, places, false, &made);
   if (merged_dir.get() < 0) return;
   const std::string name = base + ".menu";
   Fd file;

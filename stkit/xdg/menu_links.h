@@ -12,9 +12,11 @@
 namespace stkit {
 
 struct FoundLink {
-  std::string base;  // of its desktop entry's name
+  std::string base;  // of its desktop entry's name, as its desktop-file id has it
   std::string path;  // of its desktop entry
   EntryKeys keys;
+  Kind kind = Kind::kApplication;  // where its entry lies: not EntryKindOf(base) for the last
+                                   // version's links, directly in the applications folder
 };
 
 /// The names of the submenus along `folder` (names joined by '\'), outermost first: the base names
@@ -26,15 +28,21 @@ std::vector<std::string> FolderBases(const std::string& folder);
 /// records (for a link of earlier versions, by its own name); empty for a link without a group.
 std::string PlaceOf(const FoundLink& link);
 
-/// Every desktop entry that carries the toolkit's mark, in name order; false (reported) in `*ok`
-/// when the applications directory cannot be read. What it read is the call's (CallReads).
+/// Every desktop entry that carries the toolkit's mark, the links' folder's and then the
+/// applications folder's, each in name order; false (reported) in `*ok` when a folder cannot be
+/// read. What it read is the call's (CallReads).
 std::vector<FoundLink> FindLinks(const MenuPlaces& places, bool* ok);
 
-/// The link of the toolkit's whose entry is named `base`; nothing when there is none. Something
-/// else at the name (a symbolic link, a folder, a file the toolkit did not write) is reported, with
-/// `*foreign` set, when `foreign` is given; else passed over quietly.
-std::optional<FoundLink> ReadLink(const std::string& base, const MenuPlaces& places,
+/// The link of the toolkit's whose entry is the file `base` of `kind`; nothing when there is none.
+/// Something else at the name (a symbolic link, a folder, a file the toolkit did not write), or a
+/// folder that is there and cannot be opened, is reported, with `*foreign` set, when `foreign` is
+/// given; else passed over quietly.
+std::optional<FoundLink> ReadLink(Kind kind, const std::string& base, const MenuPlaces& places,
                                   bool* foreign = nullptr);
+
+/// The link of the toolkit's whose desktop-file id is `base` and ".desktop", where this version
+/// puts it or the last one did; nothing when there is none.
+std::optional<FoundLink> ReadLinkOfId(const std::string& base, const MenuPlaces& places);
 
 /// Removes `link`'s files, each only when it carries the toolkit's mark: first the desktop entry
 /// is hidden, so that no menu shows it while its menu goes; then its menu file (when it still puts
@@ -47,8 +55,9 @@ bool RemoveLinkFiles(const FoundLink& link, const MenuPlaces& places,
                      const std::string& rewritten = "");
 
 /// After `link` (as it was before the call) has been written anew as the entry `base` at the
-/// place `place` with `depth` groups: its menu file at an earlier place, and its group files
-/// deeper than `depth`, go. False (reported) when one fails.
+/// place `place` with `depth` groups: its menu file at an earlier place, its group files deeper
+/// than `depth`, and its entry where the last version put it, go. False (reported) when one
+/// fails.
 bool LeaveEarlierPlace(const FoundLink& link, const std::string& place, std::size_t depth,
                        const MenuPlaces& places);
 

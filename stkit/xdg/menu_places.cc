@@ -20,6 +20,7 @@
 #include "stkit/common/report.h"
 #include "stkit/common/request.h"
 #include "stkit/xdg/base_directories.h"
+#include "stkit/xdg/entry_names.h"
 #include "text/escape.h"
 
 namespace stkit {
@@ -49,22 +50,32 @@ std::string MenuPlaces::DirectoryOf(Kind kind) const {
       return data + "/desktop-directories";
     case Kind::kMenu:
       return config + "/menus/applications-merged";
+    case Kind::kLink:
+      return data + "/applications/" + kLinkFolder;
     case Kind::kApplication:
       break;
   }
   return data + "/applications";
 }
 
-const char* MenuPlaces::ExtensionOf(Kind kind) {
+std::string MenuPlaces::NameOf(Kind kind, const std::string& base) {
   switch (kind) {
     case Kind::kDirectoryEntry:
-      return ".directory";
+      return base + ".directory";
     case Kind::kMenu:
-      return ".menu";
+      return base + ".menu";
+    case Kind::kLink:
+      // "pindrel--x" as "pindrel-/x": the id of a file in a folder below applications is its path
+      // there with each '/' as '-'.
+      return base.substr(std::min(base.size(), sizeof "pindrel--" - 1)) + ".desktop";
     case Kind::kApplication:
       break;
   }
-  return ".desktop";
+  return base + ".desktop";
+}
+
+Kind EntryKindOf(const std::string& base) {
+  return IsSectionBaseName(base) ? Kind::kLink : Kind::kApplication;
 }
 
 namespace {
@@ -135,18 +146,26 @@ std::optional<MenuPlaces> FindMenuPlaces() {
   return places;
 }
 
-Fd OpenMenuDirectory(const std::string& path, const MenuPlaces& places, bool make, bool* made) {
-  int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+Fd OpenMenuDirectory(Kind kind, const MenuPlaces& places, bool make, bool* made) {
+  const std::string path = places.DirectoryOf(kind);
+  const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (kind == Kind::kLink ? O_NOFOLLOW : 0);
+  int fd = open(path.c_str(), flags);
   *made = false;
   if (fd < 0 && errno == ENOENT) {
     if (!make) return Fd();
     if (!MakeDirectories(path, places.all_users ? 0755 : 0700, places.all_users)) return Fd();
     *made = true;
-    fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    fd = open(path.c_str(), flags);
   }
   if (fd < 0) {
     const int error = errno;
-    Report("cannot open the menu directory " + Quoted(path) + ": " + Why());
+    struct stat st;
+    const bool symlink =
+        kind == Kind::kLink && lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+    Report("cannot open the menu directory " + Quoted(path) + ": " +
+           (symlink ? std::string("it is a symbolic link, which pindrel does not follow there; "
+                                  "remove it")
+                    : Why()));
     errno = error;
   }
   return Fd(fd);
@@ -255,11 +274,10 @@ std::vector<std::string> NamesIn(int dir) {
 }
 
 int CallDirectory(Kind kind, const MenuPlaces& places, bool make) {
-  const std::string path = places.DirectoryOf(kind);
-  Fd& dir = places.reads->directories()[path];
+  Fd& dir = places.reads->directories()[places.DirectoryOf(kind)];
   if (dir.get() < 0) {
     bool made = false;
-    dir = OpenMenuDirectory(path, places, make, &made);
+    dir = OpenMenuDirectory(kind, places, make, &made);
   }
   return dir.get();
 }

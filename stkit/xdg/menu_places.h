@@ -48,18 +48,28 @@ struct MenuPlaces {
   /// What the call these places were found for has read; FindMenuPlaces gives each its own.
   std::shared_ptr<CallReads> reads = std::make_shared<CallReads>();
 
-  /// The directory that files of `kind` go to, and their extension.
+  /// The directory that files of `kind` go to, and the name in it of the file `base`.
   std::string DirectoryOf(Kind kind) const;
-  static const char* ExtensionOf(Kind kind);
+  static std::string NameOf(Kind kind, const std::string& base);
+  std::string PathOf(Kind kind, const std::string& base) const {
+    return DirectoryOf(kind) + "/" + NameOf(kind, base);
+  }
 };
+
+/// Where the desktop entry `base` lies: a section's link (SectionBaseName) in the links' own
+/// folder, kLink, which the search for other programs' entries passes over unread and which gives
+/// it the same desktop-file id as the name `base` directly in the applications folder would;
+/// any other in the applications folder.
+Kind EntryKindOf(const std::string& base);
 
 /// The menu's places as the options ask; nothing (reported once) when there is no absolute base.
 std::optional<MenuPlaces> FindMenuPlaces();
 
-/// Opens the directory `path`; with `make`, makes it and its missing parents first (mode 0700 for
-/// a user's, 0755 for all users'), and `*made` tells whether it did. An invalid Fd, reported,
-/// when it cannot; not reported when it does not exist and `make` is false.
-Fd OpenMenuDirectory(const std::string& path, const MenuPlaces& places, bool make, bool* made);
+/// Opens the directory of files of `kind`; with `make`, makes it and its missing parents first
+/// (mode 0700 for a user's, 0755 for all users'), and `*made` tells whether it did. An invalid Fd,
+/// reported, when it cannot; not reported when it does not exist and `make` is false. The links'
+/// own folder is the toolkit's, and is not reached through a symbolic link.
+Fd OpenMenuDirectory(Kind kind, const MenuPlaces& places, bool make, bool* made);
 
 /// The menu directory of `kind` as the call of `places` has it open, opening it the first time
 /// (with `make`, making it and its parents); -1 (reported, unless it is only not there) when it

@@ -203,7 +203,7 @@ bool WriteEntryFiles(const std::vector<EntryFile>& files, const MenuPlaces& menu
     Target& target = targets.emplace_back();
     target.file = &file;
     target.directory = directory;
-    target.name = file.base + MenuPlaces::ExtensionOf(file.kind);
+    target.name = MenuPlaces::NameOf(file.kind, file.base);
     target.path = directory + "/" + target.name;
     // What the call read there already, as it would write it, is not read again.
     if (const std::string* read = places->reads->Find(target.path); read && *read == file.text) {
@@ -246,29 +246,28 @@ bool WriteEntryFiles(const std::vector<EntryFile>& files, const MenuPlaces& menu
 
 std::optional<std::string> ReadOwnFile(Kind kind, const std::string& base,
                                        const MenuPlaces& places) {
-  const std::string path = places.DirectoryOf(kind) + "/" + base + MenuPlaces::ExtensionOf(kind);
+  const std::string path = places.PathOf(kind, base);
   if (const std::string* read = places.reads->Find(path)) return *read;
   if (places.reads->KnownMissing(path)) return std::nullopt;
   const int dir = CallDirectory(kind, places);
   if (dir < 0) return std::nullopt;
   Fd held;
-  auto text = ReadMenuFile(dir, base + MenuPlaces::ExtensionOf(kind), kLongestEntry, &held);
+  auto text = ReadMenuFile(dir, MenuPlaces::NameOf(kind, base), kLongestEntry, &held);
   if (!text || !CarriesMark(*text)) return std::nullopt;
   places.reads->Keep(path, *text);
   return text;
 }
 
 FileState LookAtEntryFile(const EntryFile& file, const MenuPlaces& places) {
-  const std::string path =
-      places.DirectoryOf(file.kind) + "/" + file.base + MenuPlaces::ExtensionOf(file.kind);
+  const std::string path = places.PathOf(file.kind, file.base);
   if (const std::string* read = places.reads->Find(path)) {
     return *read == file.text ? FileState::kSame : FileState::kDiffers;
   }
   const int dir = CallDirectory(file.kind, places);
   if (dir < 0) return FileState::kMissing;
   Fd held;
-  const auto text = ReadMenuFile(dir, file.base + MenuPlaces::ExtensionOf(file.kind),
-                                 file.text.size() + 1, &held);
+  const auto text =
+      ReadMenuFile(dir, MenuPlaces::NameOf(file.kind, file.base), file.text.size() + 1, &held);
   if (!text) return errno == ENOENT ? FileState::kMissing : FileState::kForeign;
   if (!CarriesMark(*text)) return FileState::kForeign;
   if (*text != file.text) return FileState::kDiffers;

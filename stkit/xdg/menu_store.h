@@ -15,6 +15,7 @@ enum class Kind {
   kDirectoryEntry,  // desktop-directories/<base>.directory
   kMenu,            // menus/applications-merged/<base>.menu
   kApplication,     // applications/<base>.desktop
+  kLink,            // applications/pindrel-/<base without "pindrel--">.desktop: a section's link
 };
 
 /// The longest file that the toolkit reads back as one of its own: far more than any it writes,
@@ -24,7 +25,7 @@ inline constexpr std::size_t kLongestEntry = 1 << 20;
 /// One file of a menu entry.
 struct EntryFile {
   Kind kind;
-  std::string base;  // its name, without the extension
+  std::string base;  // its name, without the extension; for kLink its desktop-file id's
   std::string text;
 };
 

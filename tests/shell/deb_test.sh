@@ -29,7 +29,7 @@ mkdir "$tmp/home"
 out=$(bwrap --dev-bind / / --bind "$root/etc" /etc --setenv HOME "$tmp/home" --setenv LC_ALL C.UTF-8 \
   "$root/usr/bin/pindrel" Web Site 2>&1)
 check "run from the link" "$? $out" "0 "
-entry=$tmp/home/.local/share/applications/pindrel--web_20site.desktop
+entry=$tmp/home/.local/share/applications/pindrel-/web_20site.desktop
 check "the entry it made" "$(grep '^Exec=' "$entry" 2>/dev/null)" 'Exec="xdg-open" "https://www.freedesktop.org/"'
 
 # A package of an application that ships its menu entry: staged at build time with --destdir for
@@ -45,15 +45,15 @@ out=$(cd "$tmp" && HOME="$tmp/home" "$root/usr/bin/pindrel" --system --destdir e
 check "staged" "$? $out" "0 "
 check "the staged files" "$(cd "$pkg" && find . -path ./DEBIAN -prune -o \( -type f -o -type l \) -print | sort)" \
 "./etc/xdg/menus/applications-merged/pindrel-Examples-Example.menu
-./usr/share/applications/pindrel--example.desktop
+./usr/share/applications/pindrel-/example.desktop
 ./usr/share/desktop-directories/pindrel--example--1.directory"
-check "valid" "$(desktop-file-validate "$pkg/usr/share/applications/"*.desktop 2>&1)" ""
+check "valid" "$(desktop-file-validate "$pkg/usr/share/applications/pindrel-/"*.desktop 2>&1)" ""
 dpkg-deb --root-owner-group --build "$pkg" "$tmp/example.deb" >/dev/null
 target=$tmp/target
 mkdir -p "$target/var/lib/dpkg/info" "$target/var/lib/dpkg/updates"
 touch "$target/var/lib/dpkg/status"
 dpkg --root="$target" --log=/dev/null --force-script-chrootless -i "$tmp/example.deb" >/dev/null 2>&1
-check "installed" "$(test -f "$target/usr/share/applications/pindrel--example.desktop" && echo yes)" yes
+check "installed" "$(test -f "$target/usr/share/applications/pindrel-/example.desktop" && echo yes)" yes
 mkdir -p "$tmp/menu-home" "$tmp/root-menus/menus"
 # GNOME's root menu, without what other programs merged into the machine's.
 cp /etc/xdg/menus/gnome-applications.menu "$tmp/root-menus/menus/"

@@ -13,7 +13,7 @@ import subprocess
 import sys
 import unittest
 
-from scratch import Scratch, ini_text, use_build
+from scratch import Scratch, ini_text, menu_name, menu_names, use_build
 
 COLLECTIONS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "ansible")
 THREE = [("Editor", "Text Editor", "/bin/true", "Tools"),
@@ -70,7 +70,7 @@ class Plays(unittest.TestCase):
         with open(theirs, "wb") as f:
             f.write(ini_text({"Theirs": {"titel": "Theirs", "locatie": "/bin/true"}}))
         self.assertEqual(self.s.run("--file", theirs, "Theirs").returncode, 0)
-        (their_entry,) = [n for n in os.listdir(self.s.applications) if n.endswith(".desktop")]
+        (their_entry,) = [n for n in menu_names(self.s.applications) if n.endswith(".desktop")]
         with open(os.path.join(self.s.applications, their_entry), "rb") as f:
             their_text = f.read()
 
@@ -101,10 +101,10 @@ class Plays(unittest.TestCase):
         self.assertEqual(self.result("Theirs")["warnings"],
                          ["the entry of [Theirs] belongs to %s: left as it is" % theirs])
         # Its own files go: Viewer's group names Tools with files of its own.
-        self.assertEqual(sorted((os.path.basename(f["file"]), f["action"])
+        self.assertEqual(sorted((menu_name(f["file"]), f["action"])
                                 for f in self.result("Editor")["files"]),
                          [("pindrel--editor--1.directory", "remove"),
-                          ("pindrel--editor.desktop", "remove"),
+                          ("pindrel-/editor.desktop", "remove"),
                           ("pindrel-Tools-Text_20Editor.menu", "remove")])
         self.assertEqual(self.play(gone)[:2], (0, 0))
         self.assertEqual(self.made(), [(("Other",), "Theirs"), (("Other",), "freedesktop.org"),

@@ -280,8 +280,8 @@ class Files(unittest.TestCase):
 
     def test_files_not_written_by_pindrel_are_left_alone(self):
         s = Scratch(self, {"S": {"titel": "T", "locatie": "/bin/true"}})
-        os.makedirs(s.applications)
         theirs = os.path.join(s.applications, entry_name("S"))
+        os.makedirs(os.path.dirname(theirs))
         with open(theirs, "w") as f:
             f.write("[Desktop Entry]\nType=Application\nName=Theirs\nExec=/bin/true\n")
         result = s.run("S")
@@ -325,7 +325,8 @@ class Files(unittest.TestCase):
                 titles = {}  # desktop-file id -> Name, for KDE's tree, which shows ids only
                 for entry in menu_names(s.applications):
                     with open(os.path.join(s.applications, entry), encoding="utf-8") as f:
-                        titles[entry] = re.search(r"^Name=(.*)$", f.read(), re.M).group(1)
+                        titles[entry.replace("/", "-")] = \
+                            re.search(r"^Name=(.*)$", f.read(), re.M).group(1)
                 # The name as the menu shows it; KDE's tree names none: the entry's own then.
                 ours = [(path, title if title is not None
                          else titles[entry["id"]].replace("\\\\", "\\"))

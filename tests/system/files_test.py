@@ -14,8 +14,8 @@ import sys
 import time
 import unittest
 
-from scratch import (LOCK, Scratch, entry_name, ini_text, label_names, menu_names, place_name,
-                     use_build, wait_in)
+from scratch import (LINKS, LOCK, Scratch, entry_name, flat_entry_name, ini_text, label_names,
+                     menu_name, menu_names, place_name, use_build, wait_in)
 
 S = {"titel": "T", "locatie": "/bin/true", "folder": "G"}
 MERGE_LINKS = [".config/menus/cinnamon-applications-merged",
@@ -66,7 +66,7 @@ class Names(unittest.TestCase):
         write_ini(os.path.join(s.app, "pindrel.ini"),
                   {"S": {"titel": "New", "locatie": "/bin/true", "folder": "H\\I"}})
         checked = json.loads(s.run("--check", "--json", "S").stdout)
-        self.assertEqual({os.path.basename(f["file"]): f["action"] for f in checked["files"]},
+        self.assertEqual({menu_name(f["file"]): f["action"] for f in checked["files"]},
                          {label_names("S", 1)[0]: "replace", label_names("S", 2)[1]: "write",
                           place_name("H", "I", "New"): "write", entry_name("S"): "replace",
                           place_name("G", "T"): "remove"})
@@ -175,6 +175,50 @@ class EarlierVersions(unittest.TestCase):
                 self.assertEqual(menu_names(s.directories), label_names("S", 1))
                 self.assertEqual([(p, t) for p, t, _ in s.entries()], [(("G",), "T")])
                 self.assertFalse(json.loads(s.run("--json", "S").stdout)["changed"])
+
+    def test_the_last_versions_link_moves_into_the_links_folder_keeping_its_id(self):
+        for retitled in (False, True):
+            with self.subTest(retitled=retitled):
+                s = Scratch(self, {"S": S})
+                self.assertEqual(s.run("S").returncode, 0)
+                # As the last version left it: the same entry, directly in applications.
+                os.rename(os.path.join(s.applications, entry_name("S")),
+                          os.path.join(s.applications, flat_entry_name("S")))
+                os.rmdir(os.path.join(s.applications, LINKS))
+                self.assertEqual([(p, t, e["id"]) for p, t, e in s.entries()],
+                                 [(("G",), "T", flat_entry_name("S"))])
+                self.assertIn("[S] changed", s.run("--list").stdout.decode())
+                if retitled:
+                    write_ini(os.path.join(s.app, "pindrel.ini"), {"S": dict(S, titel="U")})
+                checked = json.loads(s.run("--check", "--json", "S").stdout)
+                made = json.loads(s.run("--json", "S").stdout)
+                self.assertEqual(made["status"], 0)
+                actions = {menu_name(f["file"]): f["action"] for f in made["files"]}
+                self.assertEqual(actions, {menu_name(f["file"]): f["action"]
+                                           for f in checked["files"]})
+                self.assertEqual(actions[flat_entry_name("S")], "remove")
+                self.assertEqual(actions[entry_name("S")], "write")
+                self.assertEqual(menu_names(s.applications), [entry_name("S")])
+                self.assertEqual(menu_names(s.directories), label_names("S", 1))
+                self.assertEqual(menu_names(s.merged), [place_name("G", "U" if retitled else "T")])
+                # The same desktop-file id, which a pinned favourite names.
+                self.assertEqual([(p, t, e["id"]) for p, t, e in s.entries()],
+                                 [(("G",), "U" if retitled else "T", flat_entry_name("S"))])
+                self.assertFalse(json.loads(s.run("--json", "S").stdout)["changed"])
+
+    def test_the_last_versions_link_is_listed_and_removed(self):
+        s = Scratch(self, {"S": S, "Gone": dict(S, titel="Gone")})
+        for section in ("S", "Gone"):
+            self.assertEqual(s.run(section).returncode, 0)
+            os.rename(os.path.join(s.applications, entry_name(section)),
+                      os.path.join(s.applications, flat_entry_name(section)))
+        write_ini(os.path.join(s.app, "pindrel.ini"), {"S": S})
+        listed = s.run("--list").stdout.decode()
+        self.assertIn("orphan [Gone]", listed)
+        self.assertIn(flat_entry_name("Gone"), listed)
+        for section in ("S", "Gone"):
+            self.assertEqual(s.run("--remove", section).returncode, 0)
+        self.assertEqual(kinds(s), {"lock", "merge link"})
 
     def test_an_earlier_versions_index_is_believed_in_nothing_and_goes(self):
         for kind in ("folder", "symlink"):
@@ -286,6 +330,25 @@ class ForeignThings(unittest.TestCase):
                                 "foreign": "was not written by pindrel",
                                 "directory": "is not a plain file"}[kind])])
                     self.assertEqual(s.files(), before)
+
+
+    def test_a_links_folder_that_is_no_folder_is_named_and_not_followed(self):
+        for kind, why in (("symlink", "is a symbolic link"), ("file", "Not a directory")):
+            with self.subTest(kind=kind):
+                s = Scratch(self, {"S": S})
+                outside = os.path.join(s.root, "outside")
+                os.makedirs(outside)
+                os.makedirs(s.applications)
+                if kind == "symlink":
+                    os.symlink(outside, os.path.join(s.applications, LINKS))
+                else:
+                    open(os.path.join(s.applications, LINKS), "w").close()
+                for args in (("S",), ("--remove", "S")):
+                    result = s.run(*args)
+                    self.assertEqual(result.returncode, 1, args)
+                    self.assertEqual(len(lines(result)), 1, lines(result))
+                    self.assertIn(why, lines(result)[0])
+                self.assertEqual(os.listdir(outside), [])
 
 
 class Refused(unittest.TestCase):

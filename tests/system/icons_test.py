@@ -258,6 +258,16 @@ class Icons(unittest.TestCase):
             self.assertEqual(s.icon(os.path.join(s.applications, entry_name(section))), want)
         self.assertIn("icoon = mine", s.run("--check", "Theme").stdout.decode())
 
+    def test_a_links_icon_is_not_taken_from_pindrels_own_links(self):
+        s, editor, _ = self.scratch()
+        with open(os.path.join(s.app, "pindrel.ini"), "w") as f:
+            f.write("[Mine]\ntitel=M\nlocatie=/bin/true\nicoon=mine\n"
+                    "[Other]\ntitel=O\nlocatie=/bin/true\n")
+        for section in ("Mine", "Other"):
+            self.assertEqual(s.run(section).returncode, 0)
+        self.assertEqual(s.icon(os.path.join(s.applications, entry_name("Other"))),
+                         "application-x-executable")
+
 
 if __name__ == "__main__":
     use_build(sys.argv.pop(1))

@@ -14,8 +14,8 @@ import threading
 import time
 import unittest
 
-from scratch import (Scratch, entry_name, ini_text, label_names, menu_names, place_name,
-                     temporary_name, traced, use_build, validate, wait_in)
+from scratch import (Scratch, entry_name, ini_text, label_names, menu_name, menu_names,
+                     place_name, temporary_name, traced, use_build, validate, wait_in)
 
 TWO = {"Editor": {"titel": "Editor", "locatie": "/bin/true", "folder": "Tools\\Text"},
        "Viewer": {"titel": "Viewer", "locatie": "/bin/false", "folder": "Tools"}}
@@ -237,7 +237,7 @@ class RemoveAndList(unittest.TestCase):
             f.write("NoDisplay=true\n")
         gone = subprocess.Popen(["true"])
         gone.wait()  # a process that no longer runs
-        left = os.path.join(s.applications, temporary_name(entry_name("S")))
+        left = os.path.join(os.path.dirname(entry), temporary_name(os.path.basename(entry)))
         with open(left, "w") as f:
             f.write("# Made by pindrel\n")
         result = s.run("--remove", "S")
@@ -372,7 +372,7 @@ class Check(unittest.TestCase):
         self.assertEqual(out[:4], ["settings: %s [S]" % os.path.join(s.app, "pindrel.ini"),
                                    "titel = T", "locatie = /bin/true", "folder = G"])
         self.assertIn("would run: '/bin/true'", out)
-        self.assertTrue(any(re.match(r"would write: .*/applications/pindrel--s\.desktop$", l)
+        self.assertTrue(any(re.match(r"would write: .*/applications/pindrel-/s\.desktop$", l)
                             for l in out), out)
         # Installed: nothing would change; then changed: the old entry would go.
         s.run("S")
@@ -466,7 +466,7 @@ class Json(unittest.TestCase):
         return run.returncode, json.loads(run.stdout)
 
     def actions(self, document):
-        return {os.path.basename(f["file"]): f["action"] for f in document["files"]}
+        return {menu_name(f["file"]): f["action"] for f in document["files"]}
 
     def test_a_run_a_check_and_a_removal_say_what_they_change(self):
         s = Scratch(self, {"S": {"titel": "T", "locatie": "/bin/true", "folder": "G"}})
@@ -474,7 +474,7 @@ class Json(unittest.TestCase):
         self.assertEqual((status, made["status"], made["changed"]), (0, 0, True))
         self.assertEqual(self.actions(made), {"pindrel--s--1.directory": "write",
                                               "pindrel-G-T.menu": "write",
-                                              "pindrel--s.desktop": "write"})
+                                              entry_name("S"): "write"})
         for f in made["files"]:  # what a tool shows as the diff is what is on disk
             self.assertIsNone(f["before"])
             with open(f["file"]) as written:
@@ -491,7 +491,7 @@ class Json(unittest.TestCase):
         # The entry keeps its name; the menu file of its earlier place goes, with its text.
         self.assertEqual(self.actions(checked), {"pindrel--s--1.directory": "unchanged",
                                                  "pindrel-G-T2.menu": "write",
-                                                 "pindrel--s.desktop": "replace",
+                                                 entry_name("S"): "replace",
                                                  "pindrel-G-T.menu": "remove"})
         (old_menu,) = [f for f in checked["files"] if f["file"].endswith("G-T.menu")]
         with open(old_menu["file"]) as f:
@@ -506,7 +506,7 @@ class Json(unittest.TestCase):
         self.assertEqual((status, removed["changed"]), (0, True))
         self.assertEqual(self.actions(removed), {"pindrel--s--1.directory": "remove",
                                                  "pindrel-G-T.menu": "remove",
-                                                 "pindrel--s.desktop": "remove"})
+                                                 entry_name("S"): "remove"})
         (entry,) = [f for f in removed["files"] if f["file"].endswith(".desktop")]
         self.assertIn("Name=T\n", entry["before"])  # as it was, not as hidden on the way
         self.assertNotIn("NoDisplay", entry["before"])
@@ -639,9 +639,9 @@ class AllUsers(unittest.TestCase):
                         for top, dirs, names in os.walk(root) for n in names + [
                             d for d in dirs if os.path.islink(os.path.join(top, d))])
         self.assertEqual(staged, ["etc/xdg/menus/applications-merged/pindrel-G-T.menu",
-                                  "usr/share/applications/pindrel--s.desktop",
+                                  "usr/share/applications/" + entry_name("S"),
                                   "usr/share/desktop-directories/pindrel--s--1.directory"])
-        validate(self, [os.path.join(root, "usr/share/applications/pindrel--s.desktop")])
+        validate(self, [os.path.join(root, "usr/share/applications/" + entry_name("S"))])
         self.assertEqual([f for f in s.files()], [])  # nothing of the user's, nothing outside it
         # Installed where it was staged for, GNOME's menu shows it.
         s.extra_env = {"XDG_DATA_DIRS": os.path.join(root, "usr/share") + ":" + s.empty_data,

@@ -77,7 +77,8 @@ def check_visible_state(test, s):
             menu = os.path.join(s.merged, place_name(*folder.split("\\"), title))
             test.assertTrue(os.path.exists(menu), "orphaned entry " + name)
             with open(menu) as f:
-                test.assertIn("<Filename>%s</Filename>" % name, f.read(), "orphaned entry " + name)
+                test.assertIn("<Filename>%s</Filename>" % name.replace("/", "-"), f.read(),
+                              "orphaned entry " + name)
 
 
 def program(s, location):

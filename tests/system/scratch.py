@@ -412,11 +412,16 @@ class Scratch:
 
 
 def menu_names(directory):
-    """The names in a menu directory, but for the file that runs lock the menu with."""
-    return [n for n in os.listdir(directory) if n != LOCK]
+    """The names in a menu directory, but for the file that runs lock the menu with; the links'
+    folder's names as paths in it (as entry_name gives them), the folder itself left out."""
+    names = [n for n in os.listdir(directory) if n != LOCK and n != LINKS]
+    if os.path.isdir(os.path.join(directory, LINKS)):
+        names += [LINKS + "/" + n for n in os.listdir(os.path.join(directory, LINKS))]
+    return names
 
 
 LOCK = ".pindrel.lock"
+LINKS = "pindrel-"  # the folder of the section's links in an applications folder
 
 
 def encoded(name):
@@ -426,11 +431,29 @@ def encoded(name):
                    for b in name.encode("utf-8", "surrogateescape"))
 
 
-def entry_name(section):
-    """The name of the desktop entry that pindrel makes for `section`."""
+def section_base(section):
+    """The desktop-file id, without ".desktop", of the link that pindrel makes for `section`."""
     return "pindrel--" + encoded(section.lower() if section.isascii() else
-                                 "".join(c.lower() if c.isascii() else c for c in section)) + \
-        ".desktop"
+                                 "".join(c.lower() if c.isascii() else c for c in section))
+
+
+def entry_name(section):
+    """The path in the applications folder of the desktop entry that pindrel makes for
+    `section`: in the links' folder, where its id is section_base's."""
+    return LINKS + "/" + section_base(section)[len("pindrel--"):] + ".desktop"
+
+
+def menu_name(path):
+    """The name of the menu's file `path` as menu_names gives it: its own, and in the links'
+    folder that folder's too."""
+    parent, name = os.path.split(path)
+    return LINKS + "/" + name if os.path.basename(parent) == LINKS else name
+
+
+def flat_entry_name(section):
+    """Where the last version put the entry of `section`: directly in the applications folder,
+    with the same id."""
+    return section_base(section) + ".desktop"
 
 
 def temporary_name(name):
@@ -449,7 +472,7 @@ def place_name(*path):
 
 def label_names(section, depth):
     """The names of the group files of the link of `section` in a group `depth` deep."""
-    base = entry_name(section)[:-len(".desktop")]
+    base = section_base(section)
     return ["%s--%d.directory" % (base, d) for d in range(1, depth + 1)]
 
 

@@ -113,7 +113,7 @@ files:
     action:
       description: C(write), C(replace), C(remove) or C(unchanged).
       type: str
-  sample: [{"file": "/home/u/.local/share/applications/pindrel--text_20editor.desktop",
+  sample: [{"file": "/home/u/.local/share/applications/pindrel-/text_20editor.desktop",
             "action": "write"}]
 section:
   description: The section the entry records.
