@@ -95,7 +95,7 @@ def growth(bench, quick, env):
         removed = ["%s%d" % (p, i) for p in prefixes for i in range(rounds)]
         # The new links that the runs of the comparison at size k make: Nk_0, Nk_1, ...
         new = ["N%s%d" % (p[1:], i) for p in prefixes for i in range(rounds)]
-        ini(os.path.join(app, "pindrel.ini"), own + removed + new)
+        ini(os.path.join(app, "pindrel.ini"), own + removed)
         # Checks and removals read settings that hold only the sections they look at: what grows
         # is the links (whether an option names a section reads the whole file; the reading
         # benchmark measures files that grow).
@@ -103,6 +103,10 @@ def growth(bench, quick, env):
         ini(os.path.join(removal_app, "pindrel.ini"), removed)
         check_app = bench.app("g-check-app-%d" % n)
         ini(os.path.join(check_app, "pindrel.ini"), ["L0"])
+        # So do the runs that make new links: a settings file that grows is the reading
+        # benchmark's, and the sought section last in 10,000 would cost a fifth of a run.
+        new_app = bench.app("g-new-app-%d" % n)
+        ini(os.path.join(new_app, "pindrel.ini"), new)
         home = os.path.join(bench.tmp, "g-home-%d" % n)
         links(bench, pindrel_env, app, home, "L", len(own))
         for prefix in prefixes:
@@ -118,7 +122,8 @@ def growth(bench, quick, env):
         tool_home = os.path.join(bench.tmp, "g-tools-%d" % n)
         tool_apps = os.path.join(tool_home, "data", "applications")
         shutil.copytree(os.path.join(data, "applications"), tool_apps)
-        made[n] = dict(app=app, removal_app=removal_app, check_app=check_app, home=home, data=data,
+        made[n] = dict(app=app, removal_app=removal_app, check_app=check_app, new_app=new_app,
+                       home=home, data=data,
                        entries_app=entries_app,
                        entries_home=entries_home,
                        tool_home=tool_home, tool_apps=tool_apps)
@@ -140,7 +145,8 @@ def growth(bench, quick, env):
                 dict(pindrel_env, HOME=m["entries_home"], XDG_DATA_DIRS=m["data"]),
                 [os.path.join(m["entries_app"], "pindrel"), "P%d_{i}" % size]),
             "run, existing link (links)": (own, [exe, "L0"]),
-            "run, new link (links)": (own, [exe, "N%d_{i}" % size]),
+            "run, new link (links)": (own, [os.path.join(m["new_app"], "pindrel"),
+                                            "N%d_{i}" % size]),
             # Checks and removals act for the links' owner, the settings file that made them.
             "--check (links)": (own, [os.path.join(m["check_app"], "pindrel"), "--owner", owner,
                                       "--check", "L0"]),

@@ -8,6 +8,7 @@
 //   3: a shell link with pindrel's record block, added and read back
 //   4: an Internet shortcut's text and a shell link's record text, read, and made from the name
 //      and read back
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -55,17 +56,24 @@ void KeyFile(std::string_view text) {
 void InternetShortcut(std::string_view text, std::string_view name) {
   stkit::ReadInternetShortcutText(text);
   stkit::ReadShellLinkRecordText(text);
-  if (name.find_first_of("\r\n") != std::string_view::npos) return;
+  // A section and an owner read back whole, whatever they hold; an address of one line.
   const std::size_t blank = name.find(' ');
-  const std::string url(name.substr(0, blank));
+  const std::string url(name.substr(0, std::min(blank, name.find_first_of("\r\n"))));
   const std::optional<std::string> section =
       blank == std::string_view::npos ? std::nullopt
                                       : std::optional<std::string>(name.substr(blank + 1));
+  const std::optional<std::string> owner =
+      section && !section->empty() ? std::optional(section->substr(1)) : std::nullopt;
+  const auto wanted = [&](const std::optional<stkit::RecordedLink>& read) {
+    return read && read->section == section &&
+           read->owner == (owner && !owner->empty() ? owner : std::nullopt);
+  };
   const auto read = stkit::ReadInternetShortcutText(
-      stkit::InternetShortcutText(url, "IconFile=C:\\x.ico\r\nIconIndex=0\r\n", section));
-  if (!read || read->url != url || read->section != section) Fail("a shortcut does not read back");
-  const auto record = stkit::ReadShellLinkRecordText(stkit::ShellLinkRecordText(section));
-  if (!record || record->section != section) Fail("a record does not read back");
+      stkit::InternetShortcutText(url, "IconFile=C:\\x.ico\r\nIconIndex=0\r\n", section, owner));
+  if (!wanted(read) || read->url != url) Fail("a shortcut does not read back");
+  if (!wanted(stkit::ReadShellLinkRecordText(stkit::ShellLinkRecordText(section, owner)))) {
+    Fail("a record does not read back");
+  }
 }
 
 }  // namespace

@@ -21,6 +21,9 @@ int fCreateShellLink(const char* folder, const char* title, const char* location
 enum StkitOption {
   kStkitAllUsers = 1,   // every user's menu: the system's menu directories, not the user's own
   kStkitCheckOnly = 2,  // write nothing: tell on standard output what the calls would write
+  /// The options' texts, the sections and icons of stkitLinkStates's queries and the texts its
+  /// visitor is handed are UTF-8, not the ANSI charset, so that every character stays whole.
+  kStkitUtf8 = 4,
 };
 
 /// Called for each file that the calls that follow write, replace or remove, or find as they would
@@ -32,8 +35,8 @@ enum StkitOption {
 typedef void (*StkitFileVisitor)(void* context, const char* action, const char* subject,
                                  const char* before, const char* after);
 
-/// What the calls that follow do beyond their own arguments. Texts are in the ANSI charset; null,
-/// or empty but for `section`, is none.
+/// What the calls that follow do beyond their own arguments. Texts are in the ANSI charset (with
+/// kStkitUtf8, UTF-8); null, or empty but for `section`, is none.
 typedef struct StkitCallOptions {
   /// sizeof(StkitCallOptions) as the caller was built with: the options' version. The toolkit
   /// takes a size it does not know for none it can follow.
@@ -48,7 +51,7 @@ typedef struct StkitCallOptions {
   /// The owner that the links made record (the settings file they come from, or a name their
   /// maker gives), and for whom the calls act: a link that another owner made is neither
   /// replaced nor removed (one that records none is anyone's, and so is one whose owner is a
-  /// settings file's path where no file is). Not recorded on Windows.
+  /// settings file's path where no file is).
   const char* owner;
   /// Where every user's menu is (with kStkitAllUsers): the data and the configuration directory
   /// the menu's files go below (none: /usr/local/share and /etc/xdg, or with a root /usr/share

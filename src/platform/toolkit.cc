@@ -7,6 +7,7 @@
 #include "platform/report.h"
 #include "stkit/stkit432.h"
 #include "text/ansi.h"
+#include "text/utf8.h"
 
 namespace pindrel {
 namespace {
@@ -17,11 +18,15 @@ using SetCallOptionsFunction = decltype(&stkitSetCallOptions);
 using LinkStatesFunction = decltype(&stkitLinkStates);
 using RemoveLinkFunction = decltype(&stkitRemoveLink);
 
+// The texts of the calls beyond the two original ones travel as UTF-8 (kStkitUtf8), whole.
+using text::DecodeUtf8;
+using text::EncodeUtf8;
+
 void AddLink(void* context, const char* section, const char* folder, const char* title,
              const char* location, const char* file, const char* owner) {
   static_cast<std::vector<Toolkit::Link>*>(context)->push_back(
-      {text::FromAnsi(section), text::FromAnsi(folder), text::FromAnsi(title),
-       text::FromAnsi(location), text::FromAnsi(file), text::FromAnsi(owner)});
+      {DecodeUtf8(section), DecodeUtf8(folder), DecodeUtf8(title), DecodeUtf8(location),
+       DecodeUtf8(file), DecodeUtf8(owner)});
 }
 
 }  // namespace
@@ -60,11 +65,11 @@ void Toolkit::SendOptions() {
     failed_ = true;
     return;
   }
-  const std::string section = text::ToAnsi(options_.section), icon = text::ToAnsi(options_.icon),
-                    owner = text::ToAnsi(options_.owner), data = text::ToAnsi(options_.data_dir),
-                    config = text::ToAnsi(options_.config_dir), root = text::ToAnsi(options_.root);
+  const std::string section = EncodeUtf8(options_.section), icon = EncodeUtf8(options_.icon),
+                    owner = EncodeUtf8(options_.owner), data = EncodeUtf8(options_.data_dir),
+                    config = EncodeUtf8(options_.config_dir), root = EncodeUtf8(options_.root);
   const StkitCallOptions given = {sizeof(StkitCallOptions),
-                                  options_.flags,
+                                  options_.flags | kStkitUtf8,
                                   section.c_str(),
                                   icon.c_str(),
                                   owner.c_str(),
@@ -104,15 +109,17 @@ void* Toolkit::Function(const char* name) {
 
 bool Toolkit::LinkStates(std::vector<Query>* queries, std::vector<Link>* links) {
   const auto function = FunctionCast<LinkStatesFunction>(Function("stkitLinkStates"));
-  // The texts in ANSI form, kept while the call reads them.
+  // The texts, kept while the call reads them: a section and an icon in UTF-8, the rest as the
+  // two calls take them.
   std::vector<std::string> texts;
   texts.reserve(queries->size() * 5);
   std::vector<StkitLinkQuery> asked;
   for (const Query& query : *queries) {
-    for (const std::wstring* text :
-         {&query.section, &query.folder, &query.title, &query.location, &query.icon}) {
+    texts.push_back(EncodeUtf8(query.section));
+    for (const std::wstring* text : {&query.folder, &query.title, &query.location}) {
       texts.push_back(text::ToAnsi(*text));
     }
+    texts.push_back(EncodeUtf8(query.icon));
     const std::string* at = &texts[texts.size() - 5];
     asked.push_back({at[0].c_str(), at[1].c_str(), at[2].c_str(), at[3].c_str(), at[4].c_str(), 0});
   }

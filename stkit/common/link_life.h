@@ -81,6 +81,19 @@ std::vector<typename S::Found> SectionLinks(S& store, const std::optional<std::s
   }
 }
 
+/// The owner `recorded` when it is another's than the calls': a link of an earlier version records
+/// none and is anyone's, and so is one whose owner is a settings file that is gone (`gone`), so
+/// that a settings file that moved takes its entries along. For a store's ForeignOwner.
+template <typename Gone>
+std::optional<std::string> OwnerOtherThanCallers(const std::optional<std::string>& recorded,
+                                                 const Gone& gone) {
+  if (!recorded || recorded->empty() || *recorded == CurrentOptions().owner.value_or("") ||
+      gone(*recorded)) {
+    return std::nullopt;
+  }
+  return recorded;
+}
+
 /// The line that refuses to touch `link`, when another owner's it is (ForeignOwner); nothing when
 /// the caller may change it, or the store records no owners.
 template <LinkStore S>
@@ -237,7 +250,7 @@ int LinkStates(S& store, StkitLinkQuery* queries, int count, StkitLinkVisitor vi
   const auto icon = options.icon;
   for (int i = 0; i < count; ++i) {
     StkitLinkQuery& query = queries[i];
-    options.section = text::AnsiToUtf8(query.section ? query.section : "");
+    options.section = FromCaller(query.section);
     SetCurrentIcon(query.icon);
     query.state = LinkState(store, query.folder, query.title, query.location, "");
   }

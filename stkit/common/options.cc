@@ -3,6 +3,7 @@
 
 #include "stkit/stkit432.h"
 #include "text/ansi.h"
+#include "text/utf8.h"
 
 namespace stkit {
 
@@ -13,9 +14,9 @@ Options& CurrentOptions() {
 
 namespace {
 
-std::optional<std::string> Text(const char* given, bool empty_is_none = true) {
+std::optional<std::string> Text(const char* given, bool utf8, bool empty_is_none = true) {
   if (!given || (empty_is_none && !given[0])) return std::nullopt;
-  return text::AnsiToUtf8(given);
+  return utf8 ? std::string(given) : text::AnsiToUtf8(given);
 }
 
 }  // namespace
@@ -26,12 +27,13 @@ bool SetCurrentCallOptions(const StkitCallOptions& given,
   Options options;
   options.all_users = (given.flags & kStkitAllUsers) != 0;
   options.check_only = (given.flags & kStkitCheckOnly) != 0;
-  options.section = Text(given.section, false);
-  options.icon = Text(given.icon);
-  options.owner = Text(given.owner);
+  options.utf8 = (given.flags & kStkitUtf8) != 0;
+  options.section = Text(given.section, options.utf8, false);
+  options.icon = Text(given.icon, options.utf8);
+  options.owner = Text(given.owner, options.utf8);
   if (absolute) {
-    const auto path = [absolute](const char* text) {
-      const auto utf8 = Text(text);
+    const auto path = [absolute, &options](const char* text) {
+      const auto utf8 = Text(text, options.utf8);
       return utf8 ? std::optional(absolute(*utf8)) : std::nullopt;
     };
     options.data_dir = path(given.data_dir);
@@ -46,8 +48,15 @@ bool SetCurrentCallOptions(const StkitCallOptions& given,
 
 void SetCurrentIcon(const char* icon) {
   Options& current = CurrentOptions();
-  current.icon.reset();
-  if (icon && icon[0]) current.icon = text::AnsiToUtf8(icon);
+  current.icon = Text(icon, current.utf8);
+}
+
+std::string FromCaller(const char* text) {
+  return Text(text, CurrentOptions().utf8, false).value_or("");
+}
+
+std::string CallerText(const std::string& utf8) {
+  return CurrentOptions().utf8 ? utf8 : text::ToAnsi(text::DecodeUtf8(utf8));
 }
 
 }  // namespace stkit

@@ -12,6 +12,7 @@ namespace stkit {
 struct Options {
   bool all_users = false;   // the system's menu directories, for every user
   bool check_only = false;  // write nothing; tell on standard output what would be written
+  bool utf8 = false;        // the caller's texts beyond the two calls' are UTF-8 (kStkitUtf8)
   std::optional<std::string> section;  // UTF-8; recorded in each link made
   std::optional<std::string> icon;     // UTF-8; the icon of the links made, in place of their own
   std::optional<std::string> owner;    // UTF-8; recorded in each link made
@@ -30,7 +31,12 @@ Options& CurrentOptions();
 bool SetCurrentCallOptions(const StkitCallOptions& options,
                            std::string (*absolute)(const std::string& path));
 
-/// Sets the icon of the links that follow (ANSI charset; null or empty: each link's own).
+/// Sets the icon of the links that follow (the caller's charset; null or empty: each link's own).
 void SetCurrentIcon(const char* icon);
+
+/// A text of the caller's beyond the two calls' (a query's section) as UTF-8, and a UTF-8 text in
+/// the caller's charset, as the options say it is.
+std::string FromCaller(const char* text);
+std::string CallerText(const std::string& utf8);
 
 }  // namespace stkit

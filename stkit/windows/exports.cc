@@ -31,7 +31,8 @@ bool SameLink(const ShellLinkFile& found, const ShellLinkFile& planned) {
   if (found.internet != planned.internet ||
       found.section.has_value() != planned.section.has_value() ||
       (found.section &&
-       !text::EqualsIgnoringAsciiCase(Utf8(*found.section), Utf8(*planned.section)))) {
+       !text::EqualsIgnoringAsciiCase(Utf8(*found.section), Utf8(*planned.section))) ||
+      found.owner != planned.owner) {
     return false;
   }
   if (planned.internet) return found.target == planned.target;
@@ -177,13 +178,20 @@ class StartMenuLinks {
   bool Remove(const Found& link) { return Programs() && RemoveLinkFile(link, *programs_); }
   std::string PathOf(const Found& link) const { return Utf8(link.path); }
   ListedLink Describe(const Found& link) const {
-    const auto ansi = [](const std::wstring& text) { return text::Narrow(CP_ACP, text); };
-    return {ansi(link.section.value_or(L"")),
-            ansi(link.folder),
-            ansi(link.title),
-            ansi(link.target),
-            ansi(link.path),
-            ""};  // a shortcut records no owner
+    return {CallerText(Utf8(link.section.value_or(L""))),
+            CallerText(Utf8(link.folder)),
+            CallerText(Utf8(link.title)),
+            CallerText(Utf8(link.target)),
+            CallerText(Utf8(link.path)),
+            CallerText(Utf8(link.owner.value_or(L"")))};
+  }
+  std::optional<std::string> ForeignOwner(const Found& link) const {
+    const auto owner = link.owner ? std::optional(Utf8(*link.owner)) : std::nullopt;
+    return OwnerOtherThanCallers(owner, [](const std::string& path) {
+      const std::wstring wide = text::Widen(CP_UTF8, path);
+      return GetFileAttributesW(wide.c_str()) == INVALID_FILE_ATTRIBUTES &&
+             (GetLastError() == ERROR_FILE_NOT_FOUND || GetLastError() == ERROR_PATH_NOT_FOUND);
+    });
   }
   std::string Where() { return Programs() ? Utf8(*programs_) : ""; }
 

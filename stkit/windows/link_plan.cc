@@ -131,6 +131,7 @@ std::optional<PlannedLink> PlanLink(const char* folder_text, const char* title_t
   file.title = Decode(CP_UTF8, link->title);
   file.path = *folder + L"\\" + file.title + (file.internet ? L".url" : L".lnk");
   file.section = Section();
+  if (const auto& owner = CurrentOptions().owner) file.owner = text::Widen(CP_UTF8, *owner);
   file.target = Decode(CP_UTF8, link->location);
   file.arguments = Decode(CP_UTF8, link->arguments);
   if (!file.internet) file.working_directory = WorkingDirectory(file.target);

@@ -28,6 +28,13 @@ bool EndsWithIgnoringCase(const std::wstring& text, const wchar_t* end) {
   return text.size() > n && _wcsicmp(text.c_str() + text.size() - n, end) == 0;
 }
 
+// What `recorded` says of `link`'s section and owner.
+void Recorded(const RecordedLink& recorded, ShellLinkFile* link) {
+  const UINT code_page = recorded.utf8 ? CP_UTF8 : CP_ACP;
+  if (recorded.section) link->section = text::Widen(code_page, *recorded.section);
+  if (recorded.owner) link->owner = text::Widen(CP_UTF8, *recorded.owner);
+}
+
 std::optional<ShellLinkFile> ReadInternetShortcut(ShellLinkFile link) {
   const auto read = ReadSmallFile(link.path, kLongestLinkFile);
   if (!read) return std::nullopt;
@@ -35,7 +42,7 @@ std::optional<ShellLinkFile> ReadInternetShortcut(ShellLinkFile link) {
   if (!recorded) return std::nullopt;
   link.internet = true;
   if (recorded->url) link.target = text::Widen(CP_ACP, *recorded->url);
-  if (recorded->section) link.section = text::Widen(CP_ACP, *recorded->section);
+  Recorded(*recorded, &link);
   return link;
 }
 
@@ -46,7 +53,7 @@ std::optional<ShellLinkFile> ReadShellLink(ShellLinkFile link) {
   if (record) {
     const auto recorded = ReadShellLinkRecordText(*record);
     if (!recorded) return std::nullopt;
-    if (recorded->section) link.section = text::Widen(CP_UTF8, *recorded->section);
+    Recorded(*recorded, &link);
   }
   ComPtr<IShellLinkW> shell_link;
   ComPtr<IPersistFile> file;
@@ -277,8 +284,9 @@ bool SaveInternetShortcut(const std::wstring& path, const std::wstring& url,
 }
 
 std::string LinkRecord(const std::optional<std::wstring>& section) {
-  return ShellLinkRecordText(section ? std::optional(text::Narrow(CP_UTF8, *section))
-                                     : std::nullopt);
+  return ShellLinkRecordText(
+      section ? std::optional(text::Narrow(CP_UTF8, *section)) : std::nullopt,
+      CurrentOptions().owner);
 }
 
 std::optional<std::string> ReadSmallFile(const std::wstring& path, std::size_t limit) {
@@ -302,7 +310,8 @@ std::string InternetShortcut(const std::wstring& url, const std::optional<std::w
   }
   return InternetShortcutText(
       text::Narrow(CP_ACP, url), icon_lines,
-      section ? std::optional(text::Narrow(CP_ACP, *section)) : std::nullopt);
+      section ? std::optional(text::Narrow(CP_UTF8, *section)) : std::nullopt,
+      CurrentOptions().owner);
 }
 
 std::optional<ShellLinkFile> ReadLinkFile(const std::wstring& path, const std::wstring& folder) {

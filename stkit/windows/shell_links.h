@@ -101,11 +101,13 @@ struct ShellLinkFile {
   std::wstring folder;                  // below the Programs folder, names joined by '\'
   std::wstring title;                   // the file's name without its extension
   std::optional<std::wstring> section;  // none when it records none
+  std::optional<std::wstring> owner;    // none when it records none
   std::wstring target, arguments, working_directory;  // an Internet shortcut's target: its URL
   bool internet = false;
 };
 
-/// The record block's text for a shell link made for `section` (none: for no recorded section).
+/// The record block's text for a shell link made for `section` (none: for no recorded section),
+/// by the options' owner.
 std::string LinkRecord(const std::optional<std::wstring>& section);
 
 /// The bytes of the plain file at `path`, up to `limit`; nothing when it cannot be read or is
@@ -115,7 +117,8 @@ std::optional<std::string> ReadSmallFile(const std::wstring& path, std::size_t l
 /// The largest shell link or Internet shortcut the toolkit reads.
 inline constexpr std::size_t kLongestLinkFile = 1 << 20;
 
-/// The text of an Internet shortcut to `url` made for `section`, in the ANSI code page.
+/// The text of an Internet shortcut to `url` made for `section` by the options' owner: its
+/// address and icon in the ANSI code page, the record kept whole.
 std::string InternetShortcut(const std::wstring& url, const std::optional<std::wstring>& section);
 
 /// The link of the toolkit's at `path` (in `folder` below the Programs folder), when the file

@@ -24,9 +24,6 @@
 #include "stkit/xdg/menu_links.h"
 #include "stkit/xdg/menu_places.h"
 #include "stkit/xdg/menu_store.h"
-#include "text/ansi.h"
-#include "text/ascii.h"
-#include "text/utf8.h"
 
 namespace stkit {
 namespace {
@@ -42,8 +39,6 @@ std::string ShellLine(const std::vector<std::string>& argv) {
   }
   return line;
 }
-
-std::string AnsiText(const std::string& utf8) { return text::ToAnsi(text::DecodeUtf8(utf8)); }
 
 // The section a link's entry is for: the one it records, or for an entry named from a section that
 // records another (edited in place), the section its name gives, which finds it again.
@@ -132,20 +127,14 @@ class MenuLinks {
     return FindLinks(*places_, ok);
   }
 
-  /// The owner of `link` when it is another's than the calls': an entry of an earlier version
-  /// records none and is anyone's, and so is one whose owner is a settings file that is gone (a
-  /// settings file that moved takes its entries along).
+  /// The owner of `link` when it is another's than the calls' (OwnerOtherThanCallers): an
+  /// absolute path where nothing is, is a settings file that is gone.
   std::optional<std::string> ForeignOwner(const Found& link) const {
-    if (!link.keys.record || !link.keys.record->owner || link.keys.record->owner->empty()) {
-      return std::nullopt;
-    }
-    const std::string& owner = *link.keys.record->owner;
-    if (owner == CurrentOptions().owner.value_or("")) return std::nullopt;
-    struct stat st;
-    if (owner.starts_with('/') && lstat(owner.c_str(), &st) != 0 && errno == ENOENT) {
-      return std::nullopt;
-    }
-    return owner;
+    return OwnerOtherThanCallers(
+        link.keys.record ? link.keys.record->owner : std::nullopt, [](const std::string& owner) {
+          struct stat st;
+          return owner.starts_with('/') && lstat(owner.c_str(), &st) != 0 && errno == ENOENT;
+        });
   }
 
   /// The line that refuses `plan` when its place holds another section's link.
@@ -189,12 +178,12 @@ class MenuLinks {
   std::string PathOf(const Found& link) const { return link.path; }
   ListedLink Describe(const Found& link) const {
     const LinkRecord record = link.keys.record.value_or(LinkRecord{});
-    return {AnsiText(SectionOf(link).value_or("")),
-            AnsiText(record.folder),
-            AnsiText(link.keys.name),
-            AnsiText(record.location),
-            AnsiText(link.path),
-            AnsiText(record.owner.value_or(""))};
+    return {CallerText(SectionOf(link).value_or("")),
+            CallerText(record.folder),
+            CallerText(link.keys.name),
+            CallerText(record.location),
+            CallerText(link.path),
+            CallerText(record.owner.value_or(""))};
   }
   std::string Where() { return Places() ? places_->DirectoryOf(Kind::kApplication) : ""; }
 

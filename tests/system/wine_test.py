@@ -580,6 +580,49 @@ class Manage(unittest.TestCase):
         self.assertEqual(app.run(*orphans[0]["remove"][1:]).returncode, 0)
         self.assertEqual(app.links(), [])
 
+    def test_two_settings_files_keep_to_their_own_links(self):
+        app = App(self, MANAGED)
+        other = os.path.join(app.elsewhere, "other.ini")
+        with open(other, "wb") as f:
+            f.write((MANAGED + "\n[Theirs]\ntitel=Their Editor\nlocatie=C:\\windows\\notepad.exe\n")
+                    .replace("\n", "\r\n").encode("cp1252"))
+        for section in ("Ed", "Site"):
+            self.assertEqual(app.run(section).returncode, 0)
+        made = app.links()
+        # The same sections from another file: the links are the first file's, for both kinds.
+        for section in ("Ed", "Site"):
+            for args in (("--file", other, section), ("--file", other, "--remove", section)):
+                result = app.run(*args)
+                self.assertEqual(result.returncode, 1, args)
+                self.assertIn("that \"Z:%s\\pindrel.ini\" made; to change or remove it, give "
+                              "that owner" % app.dir.replace("/", "\\"), result.stderr.decode())
+        self.assertEqual(app.links(), made)
+        self.assertEqual(app.run("--file", other, "Theirs").returncode, 0)
+        # Each file's orphans are its own; every owner's are listed with the owner to give.
+        self.assertEqual(self.listed(app)["orphans"], [])
+        self.assertEqual(self.states(app, "--file", other)["Ed"], "changed")
+        (theirs,) = self.listed(app, "--all-owners")["orphans"]
+        self.assertEqual(theirs["owner"], "Z:" + other.replace("/", "\\"))
+        self.assertEqual(theirs["remove"][1:3], ["--owner", theirs["owner"]])
+        self.assertEqual(app.run(*theirs["remove"][1:]).returncode, 0)
+        self.assertEqual(app.links(), made)
+
+    def test_sections_outside_the_code_page_keep_their_links_apart(self):
+        app = App(self, "")
+        with open(os.path.join(app.dir, "pindrel.ini"), "wb") as f:
+            f.write("[\u03a81]\r\ntitel=Psi\r\nlocatie=C:\\windows\\notepad.exe\r\n"
+                    "[\u03a11]\r\ntitel=Rho\r\nlocatie=C:\\windows\\notepad.exe\r\n"
+                    .encode("utf-8"))
+        for section in ("\u03a81", "\u03a11"):
+            self.assertEqual(app.run(section).returncode, 0)
+        self.assertEqual(app.links(), ["Psi.lnk", "Rho.lnk"])
+        listed = self.listed(app)
+        self.assertEqual({e["section"]: e["state"] for e in listed["sections"]},
+                         {"\u03a81": "installed", "\u03a11": "installed"})
+        self.assertEqual(listed["orphans"], [])
+        self.assertEqual(app.run("--remove", "\u03a81").returncode, 0)
+        self.assertEqual(app.links(), ["Rho.lnk"])
+
     def test_links_and_folders_not_pindrels_stay(self):
         app = App(self, MANAGED + "\n[Boot]\ntitel=At Start\nlocatie=C:\\windows\\notepad.exe\n"
                   "folder=StartUp\n")

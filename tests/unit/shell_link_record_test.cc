@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <tuple>
 
 #include "stkit/windows/record_texts.h"
 
@@ -74,36 +75,70 @@ TEST(ShellLinkRecord, NoWholeLinkIsNeverChanged) {
 }
 
 // The texts earlier versions wrote are read as they were meant.
-TEST(RecordTexts, ReadWhatTheToolkitWrites) {
+TEST(RecordTexts, ReadWhatEarlierVersionsWrote) {
   using Read = std::optional<RecordedLink>;
   const struct {
     std::string_view text;
     Read shortcut, record;
   } cases[] = {
       {"[InternetShortcut]\r\nURL=https://x/\r\nIconFile=C:\\i.ico\r\nIconIndex=0\r\n"
-       "[pindrel]\r\nMark=Made by pindrel\r\nSection=My App\r\n",
-       RecordedLink{"My App", "https://x/"}, std::nullopt},
+       "[pindrel]\r\nMark=Made by pindrel\r\nSection=My \\App\r\n",
+       RecordedLink{"My \\App", "https://x/", std::nullopt, false}, std::nullopt},
       {"[InternetShortcut]\r\nURL=https://x/\r\n[pindrel]\r\nMark=Made by pindrel\r\n",
-       RecordedLink{std::nullopt, "https://x/"}, std::nullopt},
+       RecordedLink{std::nullopt, "https://x/", std::nullopt, false}, std::nullopt},
       // Another program's shortcut, and keys that only end in the names sought.
       {"[InternetShortcut]\r\nURL=https://x/\r\n", std::nullopt, std::nullopt},
       {"[InternetShortcut]\r\nBaseURL=b\r\n[pindrel]\r\nMark=Made by pindrel\r\nxSection=s",
-       RecordedLink{std::nullopt, std::nullopt}, std::nullopt},
-      {"Made by pindrel\nSection=S\n", std::nullopt, RecordedLink{"S", std::nullopt}},
-      {"Made by pindrel\n", std::nullopt, RecordedLink{std::nullopt, std::nullopt}},
+       RecordedLink{std::nullopt, std::nullopt, std::nullopt, false}, std::nullopt},
+      {"Made by pindrel\nSection=S\\x41\n", std::nullopt,
+       RecordedLink{"S\\x41", std::nullopt, std::nullopt, true}},
+      {"Made by pindrel\n", std::nullopt,
+       RecordedLink{std::nullopt, std::nullopt, std::nullopt, true}},
       {"Made by someone\nSection=S\n", std::nullopt, std::nullopt},
   };
   for (const auto& c : cases) {
     const auto fields = [](const Read& r) {
-      return r ? std::pair(r->section, r->url)
-               : std::pair(std::optional<std::string>("none"), std::optional<std::string>());
+      return r ? std::tuple(r->section, r->url, r->owner, r->utf8)
+               : std::tuple(std::optional<std::string>("none"), std::optional<std::string>(),
+                            std::optional<std::string>(), false);
     };
     EXPECT_EQ(fields(ReadInternetShortcutText(c.text)), fields(c.shortcut)) << c.text;
     EXPECT_EQ(fields(ReadShellLinkRecordText(c.text)), fields(c.record)) << c.text;
   }
-  EXPECT_EQ(InternetShortcutText("https://x/", "", "S"),
+}
+
+// A section and an owner read back byte for byte, in a text of printable ASCII alone.
+TEST(RecordTexts, KeepSectionsAndOwnersWhole) {
+  const std::optional<std::string> texts[] = {std::nullopt,
+                                              "",
+                                              "My App",
+                                              "\xCE\xA8"
+                                              "1",
+                                              "\xF0\x9F\x9A\x80",
+                                              "a\\x41\\",
+                                              "line\nend\r",
+                                              std::string("nul\0in", 6),
+                                              "C:\\Users\\Z\xC3\xAB\\pindrel.ini"};
+  for (const auto& section : texts) {
+    for (const auto& owner : texts) {
+      const std::string shortcut = InternetShortcutText("https://x/", "", section, owner);
+      const std::string record = ShellLinkRecordText(section, owner);
+      for (const auto& read :
+           {ReadInternetShortcutText(shortcut), ReadShellLinkRecordText(record)}) {
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->section, section);
+        EXPECT_EQ(read->owner, owner && !owner->empty() ? owner : std::nullopt);
+        EXPECT_TRUE(read->utf8);
+      }
+      const std::string_view own = std::string_view(shortcut).substr(shortcut.find("[pindrel]"));
+      for (const char c : own.substr(0, own.size() - 2)) {
+        EXPECT_TRUE((c >= 0x20 && c < 0x7F) || c == '\r' || c == '\n') << shortcut;
+      }
+    }
+  }
+  EXPECT_EQ(InternetShortcutText("https://x/", "", "S", "o"),
             "[InternetShortcut]\r\nURL=https://x/\r\n[pindrel]\r\nMark=Made by pindrel\r\n"
-            "Section=S\r\n");
+            "Section=S\r\nOwner=o\r\n");
 }
 
 }  // namespace
