@@ -9,6 +9,7 @@
 #include "ini/header_search.h"
 #include "ini/outline.h"
 #include "ini/profile_string.h"
+#include "platform/settings_values.h"
 #include "settings.h"
 #include "text/ansi.h"
 #include "text/ascii.h"
@@ -162,26 +163,24 @@ const SettingsOutline& ReadSettingsOutline(const std::string& file) {
   if (known != read.end()) return known->second;
   SettingsOutline& outline = read[file];
   std::string why;
-  // As a run reads them: at most 254 bytes, cut between characters.
+  // The bytes that a run's lookups read, which SettingsValue cuts as a run's lookup does.
   std::vector<std::string> keys;
   for (const wchar_t* key : kSectionKeys) keys.push_back(text::ToAnsi(key));
-  const ini::Access access = ini::ReadOutline(
-      file,
-      ini::SectionsWith(
-          keys, kValueBufferSize + 8,
-          [&](const ini::Section& s) {
-            if (!s.found) return;
-            std::string values[4];
-            for (std::size_t i = 0; i < 4; ++i) {
-              if (const auto& found = s.values[i]) {
-                values[i] =
-                    found->substr(0, text::WholeCharacterPrefix(*found, kValueBufferSize - 1));
-              }
-            }
-            outline.sections.push_back({s.name, std::move(values[0]), std::move(values[1]),
-                                        std::move(values[2]), std::move(values[3])});
-          }),
-      &why);
+  const ini::Access access =
+      ini::ReadOutline(file,
+                       ini::SectionsWith(keys, ValueBytesFor(kValueBufferSize),
+                                         [&](const ini::Section& s) {
+                                           if (!s.found) return;
+                                           std::string values[4];
+                                           for (std::size_t i = 0; i < 4; ++i) {
+                                             if (const auto& found = s.values[i])
+                                               values[i] = *found;
+                                           }
+                                           outline.sections.push_back(
+                                               {s.name, std::move(values[0]), std::move(values[1]),
+                                                std::move(values[2]), std::move(values[3])});
+                                         }),
+                       &why);
   if (access != ini::Access::kOk) outline.failure = Failure(access, why);
   return outline;
 }

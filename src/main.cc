@@ -41,7 +41,7 @@ int main(int argc, char** argv) {
   // Settings in UTF-16 are read as UTF-8, as those in UTF-8 are: no character becomes "?".
   ini::HandUtf16AsUtf8();
   RouteLinesToTheUser();
-  const std::wstring text = ArgumentText(argc, argv);
+  std::wstring text = ArgumentText(argc, argv);
   // At a terminal the usage says what a run takes. Started with no argument otherwise (from
   // Explorer, a shortcut, a scheduled task) the run ends at once, with no word and no box.
   if (text.empty() && StandardErrorIsTerminal()) WriteText(stderr, kUsage);
@@ -49,6 +49,14 @@ int main(int argc, char** argv) {
   // directory (reported) reads no settings and loads no toolkit from wherever an empty one leads.
   std::wstring directory;
   if (!text.empty() && (directory = ExecutableDirectory()).empty()) EndProcess(1);
+  // On Windows the command line is one text, which a section may name as it stands (two blanks,
+  // a tab, quotes in it); only when the settings beside the program hold no such section are its
+  // words the section, joined by one blank as on other systems.
+  if (const std::wstring whole = WholeArgumentText(argc, argv);
+      !text.empty() && !whole.empty() && whole != text && whole[0] != L'-') {
+    const std::wstring file = directory + kPathSeparator + kSettingsFileName;
+    if (HasSection(SettingsBytes(whole, file), text::ToAnsi(file))) text = whole;
+  }
   const auto read = ReadCommandLine(
       text, ArgumentWords(argc, argv),
       [&] { return directory + kPathSeparator + kSettingsFileName; },
@@ -65,7 +73,7 @@ int main(int argc, char** argv) {
   // The run's lookups all see the settings as they were first read.
   std::vector<std::string> keys;
   for (const wchar_t* key : kSectionKeys) keys.push_back(text::ToAnsi(key));
-  KeepOneVersion(keys, kValueBufferSize);
+  KeepOneVersion(keys, ValueBytesFor(kValueBufferSize));
   using Action = Invocation::Action;
   switch (run.invocation().action) {
     // Ended as the load handler ends a run: with the toolkit still loaded.

@@ -33,8 +33,9 @@ struct Values {
 };
 
 Values Widened(const SectionValues& values, const std::wstring& file) {
-  return {SettingsText(values.section, file), SettingsText(values.title, file),
-          SettingsText(values.location, file), SettingsText(values.group, file)};
+  return {SettingsText(values.section, file), SettingsValue(values.title, file, kValueBufferSize),
+          SettingsValue(values.location, file, kValueBufferSize),
+          SettingsValue(values.group, file, kValueBufferSize)};
 }
 
 const char* StateName(int state) {
@@ -82,7 +83,8 @@ int ListEntries(Run& platform) {
   for (const SectionValues& read : outline.sections) {
     Values values = Widened(read, file);
     queries.push_back({values.section, kLinkFolderPrefix + values.group, values.title,
-                       platform.LinkLocation(values.location), SettingsText(read.icon, file)});
+                       platform.LinkLocation(values.location),
+                       SettingsValue(read.icon, file, kValueBufferSize)});
     sections.emplace_back(std::move(values), 0);
   }
   // Each section's state, and the menu's links for the orphans, from one reading of the menu.

@@ -59,20 +59,38 @@ std::wstring DecodeUtf8(std::string_view bytes) {
       cp = 0xDC00 + static_cast<unsigned char>(bytes[0]);
       n = 1;
     }
-    text.push_back(static_cast<wchar_t>(cp));
+    AppendCodePoint(&text, cp);
     bytes.remove_prefix(n);
   }
   return text;
 }
 
+void AppendCodePoint(std::wstring* text, char32_t cp) {
+  if constexpr (sizeof(wchar_t) == 2) {
+    if (cp >= 0x10000) {
+      text->push_back(static_cast<wchar_t>(0xD800 + ((cp - 0x10000) >> 10)));
+      text->push_back(static_cast<wchar_t>(0xDC00 + ((cp - 0x10000) & 0x3FF)));
+      return;
+    }
+  }
+  text->push_back(static_cast<wchar_t>(cp));
+}
+
 std::string EncodeUtf8(std::wstring_view text) {
   std::string bytes;
   bytes.reserve(text.size());
-  for (const wchar_t c : text) {
-    const auto cp = static_cast<char32_t>(c);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const wchar_t c = text[i];
+    auto cp = static_cast<char32_t>(c);
+    // A high surrogate and a low one are one character; an escaped byte is a low surrogate alone.
+    if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < text.size() &&
+        static_cast<char32_t>(text[i + 1]) >= 0xDC00 &&
+        static_cast<char32_t>(text[i + 1]) <= 0xDFFF) {
+      cp = 0x10000 + ((cp - 0xD800) << 10) + (static_cast<char32_t>(text[++i]) - 0xDC00);
+    }
     if (cp < 0x80) {
       bytes.push_back(static_cast<char>(cp));
-    } else if (IsEscapedByte(c)) {
+    } else if (cp < 0x10000 && IsEscapedByte(c)) {
       bytes.push_back(static_cast<char>(cp - 0xDC00));
     } else if (cp < 0x800) {
       bytes.push_back(static_cast<char>(0xC0 | (cp >> 6)));

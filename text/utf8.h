@@ -9,12 +9,17 @@
 
 namespace text {
 
-/// Decodes `bytes`; never fails.
+/// Decodes `bytes`; never fails. Where wchar_t has 16 bits (Windows), a character beyond U+FFFF
+/// becomes its surrogate pair.
 std::wstring DecodeUtf8(std::string_view bytes);
 
-/// Encodes `text`; an escaped byte becomes that byte again, a code point that UTF-8 cannot carry
-/// (another lone surrogate, or one past U+10FFFF) becomes '?'.
+/// Encodes `text`; a surrogate pair becomes its character, an escaped byte that byte again, and a
+/// code point that UTF-8 cannot carry (another lone surrogate, or one past U+10FFFF) '?'.
 std::string EncodeUtf8(std::wstring_view text);
+
+/// Appends the code point `cp` to `text`: as a surrogate pair where wchar_t has 16 bits and `cp`
+/// is beyond U+FFFF.
+void AppendCodePoint(std::wstring* text, char32_t cp);
 
 /// The length of the valid UTF-8 sequence that starts `bytes`, or 0 when there is none.
 std::size_t Utf8SequenceLength(std::string_view bytes);

@@ -16,6 +16,8 @@ std::wstring ArgumentText(int argc, char** argv) {
   return text::FromAnsi(text);
 }
 
+std::wstring WholeArgumentText(int argc, char** argv) { return ArgumentText(argc, argv); }
+
 std::vector<std::wstring> ArgumentWords(int argc, char** argv) {
   std::vector<std::wstring> words;
   for (int i = 1; i < argc; ++i) words.push_back(text::FromAnsi(argv[i]));

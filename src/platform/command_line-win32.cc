@@ -1,8 +1,11 @@
 // The argument text on Windows: the words of the process's command line after the program's own
-// name, joined with single blanks, as on other systems.
+// name, joined with single blanks, as on other systems; and the line itself.
 #include <windows.h>
 // After windows.h:
 #include <shellapi.h>
+
+#include <algorithm>
+#include <string_view>
 
 #include "platform/command_line.h"
 
@@ -18,6 +21,21 @@ std::wstring ArgumentText(int argc, char** argv) {
     text += word;
   }
   return text;
+}
+
+std::wstring WholeArgumentText(int, char**) {
+  // The program's name ends at its closing quote, or else at the first blank, as the C runtime
+  // and CommandLineToArgvW take it.
+  const std::wstring_view line = GetCommandLineW();
+  std::size_t at = 0;
+  if (!line.empty() && line[0] == L'"') {
+    at = line.find(L'"', 1);
+    at = at == std::wstring_view::npos ? line.size() : at + 1;
+  }
+  at = std::min(line.find_first_of(L" \t", at), line.size());
+  const std::size_t first = line.find_first_not_of(L" \t", at);
+  if (first == std::wstring_view::npos) return L"";
+  return std::wstring(line.substr(first, line.find_last_not_of(L" \t") + 1 - first));
 }
 
 std::vector<std::wstring> ArgumentWords(int, char**) {

@@ -9,6 +9,10 @@ namespace pindrel {
 /// Everything after the program's own name on its command line, as one text.
 std::wstring ArgumentText(int argc, char** argv);
 
+/// Everything after the program's own name as the command line holds it, blanks at its ends
+/// dropped: on Windows the line itself (two blanks, a tab and quotes kept), elsewhere ArgumentText.
+std::wstring WholeArgumentText(int argc, char** argv);
+
 /// The words after the program's own name, as the system splits its command line.
 std::vector<std::wstring> ArgumentWords(int argc, char** argv);
 

@@ -1,4 +1,4 @@
-// The executable's directory, from the module's own file name.
+// The executable's directory, from the module's own file name, links followed.
 #include <windows.h>
 
 #include <string>
@@ -8,6 +8,33 @@
 
 namespace pindrel {
 namespace {
+
+// The file that `path` names, symbolic links and junctions followed (a start through winget's
+// Links folder or a link made with mklink is the program's own file's); `path` itself when the
+// system cannot tell.
+std::wstring RealPath(const std::wstring& path) {
+  const HANDLE file =
+      CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return path;
+  std::wstring real(MAX_PATH, L'\0');
+  DWORD n = GetFinalPathNameByHandleW(file, real.data(), static_cast<DWORD>(real.size()),
+                                      FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+  if (n >= real.size()) {
+    real.resize(n);
+    n = GetFinalPathNameByHandleW(file, real.data(), static_cast<DWORD>(real.size()),
+                                  FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+  }
+  CloseHandle(file);
+  if (n == 0 || n >= real.size()) return path;
+  real.resize(n);
+  // "\\?\C:\..." and "\\?\UNC\server\...": the path as every other call takes it, when it
+  // is short enough for them.
+  if (real.size() >= MAX_PATH + 4) return real;
+  if (real.starts_with(L"\\\\?\\UNC\\")) return L"\\\\" + real.substr(8);
+  if (real.starts_with(L"\\\\?\\")) return real.substr(4);
+  return real;
+}
 
 std::wstring LookUpExecutableDirectory() {
   std::wstring path(MAX_PATH, L'\0');
@@ -27,6 +54,7 @@ std::wstring LookUpExecutableDirectory() {
     }
     path.resize(path.size() * 2);
   }
+  path = RealPath(path);
   const std::size_t slash = path.find_last_of(L"\\/");
   path.resize(slash == std::wstring::npos ? 0 : slash);
   return path;

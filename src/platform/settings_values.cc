@@ -2,6 +2,7 @@
 // INI reader where the system has none).
 #include "platform/settings_values.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "ini/encoding.h"
@@ -27,6 +28,35 @@ std::wstring SettingsText(std::string_view bytes, const std::wstring& file) {
   return InUtf8(file) ? text::DecodeUtf8(bytes) : text::FromAnsi(bytes);
 }
 
+std::wstring SettingsValue(std::string_view bytes, const std::wstring& file, unsigned size) {
+  const std::size_t longest = size == 0 ? 0 : size - 1;
+  if (!InUtf8(file))
+    return text::FromAnsi(bytes.substr(0, text::WholeCharacterPrefix(bytes, longest)));
+  const bool utf16 = ini::EncodingOf(text::ToAnsi(file)) == ini::Encoding::kUtf16;
+  if (!utf16) bytes = bytes.substr(0, std::min(bytes.size(), longest));
+  // At a character's end: a sequence cut short at the end goes.
+  std::size_t whole = bytes.size();
+  while (whole > 0 && (static_cast<unsigned char>(bytes[whole - 1]) & 0xC0) == 0x80) --whole;
+  if (whole > 0 && static_cast<unsigned char>(bytes[whole - 1]) >= 0xC0 &&
+      !text::IsValidUtf8(bytes.substr(whole - 1))) {
+    bytes = bytes.substr(0, whole - 1);
+  }
+  std::wstring value = text::DecodeUtf8(bytes);
+  if (utf16) {
+    std::size_t units = 0, end = 0;
+    for (; end < value.size(); ++end) {
+      const auto c = static_cast<char32_t>(value[end]);
+      const bool pair = sizeof(wchar_t) == 2 ? c >= 0xD800 && c <= 0xDBFF : c > 0xFFFF;
+      const std::size_t more = pair ? 2 : 1;
+      if (units + more > longest) break;
+      units += more;
+      if (pair && sizeof(wchar_t) == 2) ++end;
+    }
+    value.resize(std::min(end, value.size()));
+  }
+  return value;
+}
+
 std::string SettingsBytes(std::wstring_view text, const std::wstring& file) {
   return InUtf8(file) ? text::EncodeUtf8(text) : text::ToAnsi(text);
 }
@@ -34,23 +64,19 @@ std::string SettingsBytes(std::wstring_view text, const std::wstring& file) {
 unsigned ReadProfileString(const std::wstring& section, const std::wstring& key,
                            const std::wstring& default_value, std::wstring& buffer, unsigned size,
                            const std::wstring& file) {
+  if (InUtf8(file)) {
+    const unsigned asked = ValueBytesFor(size);
+    const auto read = std::make_unique<char[]>(asked + 1);
+    const unsigned count = ini::GetProfileString(
+        text::EncodeUtf8(section).c_str(), text::EncodeUtf8(key).c_str(),
+        text::EncodeUtf8(default_value).c_str(), read.get(), asked, text::ToAnsi(file).c_str());
+    buffer = SettingsValue(std::string_view(read.get(), count), file, size);
+    const auto given = static_cast<unsigned>(buffer.size());
+    buffer.push_back(L'\0');
+    return given;
+  }
   const auto bytes = std::make_unique<char[]>(size + 1);
   bytes[0] = '\0';
-  if (InUtf8(file)) {
-    unsigned count = ini::GetProfileString(
-        text::EncodeUtf8(section).c_str(), text::EncodeUtf8(key).c_str(),
-        text::EncodeUtf8(default_value).c_str(), bytes.get(), size, text::ToAnsi(file).c_str());
-    // Cut at a character's end, as a lookup cuts in the ANSI charset.
-    std::size_t whole = count;
-    while (whole > 0 && (static_cast<unsigned char>(bytes[whole - 1]) & 0xC0) == 0x80) --whole;
-    if (whole > 0 && static_cast<unsigned char>(bytes[whole - 1]) >= 0xC0 &&
-        !text::IsValidUtf8(std::string_view(bytes.get() + whole - 1, count - whole + 1))) {
-      count = static_cast<unsigned>(whole - 1);
-    }
-    buffer = text::DecodeUtf8(std::string_view(bytes.get(), count));
-    buffer.push_back(L'\0');
-    return count;
-  }
   const unsigned count = GetPrivateProfileStringA(
       text::ToAnsi(section).c_str(), text::ToAnsi(key).c_str(), text::ToAnsi(default_value).c_str(),
       bytes.get(), size, text::ToAnsi(file).c_str());

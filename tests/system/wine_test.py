@@ -423,6 +423,21 @@ class ConsoleTwin(unittest.TestCase):
             self.assertNotIn(linux, run.stdout)
 
 
+    def test_started_through_a_symbolic_link_it_reads_what_lies_beside_its_own_file(self):
+        # As winget's Links folder or mklink starts it: the settings and the toolkit are found
+        # beside the program's own file, not beside the link.
+        app = App(self, SECTIONS)
+        shutil.copy2(os.path.join(BUILT, "pindrel.com"), app.dir)
+        links = os.path.join(app.root, "Links")
+        os.makedirs(links)
+        for name in ("pindrel.com", "pindrel.exe"):
+            os.symlink(os.path.join(app.dir, name), os.path.join(links, name))
+        run = subprocess.run(["wine", "cmd", "/c", "pindrel My App"], cwd=links, env=wine_env(),
+                             capture_output=True, timeout=120)
+        self.assertEqual((run.returncode, run.stderr), (0, b""), run.stdout)
+        self.assertEqual(app.links(), [os.path.join("Tools", "Text", "My Editor.lnk")])
+
+
 class Encodings(unittest.TestCase):
     def test_utf8_and_utf16_settings_keep_every_character(self):
         # As Notepad saves: UTF-8 with a byte order mark or without one, and UTF-16.
@@ -450,6 +465,25 @@ class Encodings(unittest.TestCase):
                 listed = app.run("--list").stdout.decode()
                 self.assertIn("[Latin] installed", listed)
                 self.assertIn("[\u0395\u03bb\u03bb\u03b7\u03bd\u03b9\u03ba\u03ac] not installed", listed)
+
+    def test_characters_beyond_the_basic_plane_and_utf16_values_are_read_whole(self):
+        rocket = "R\U0001F680"
+        text = ("[%s]\r\ntitel=Rocket\r\nlocatie=C:\\windows\\notepad.exe\r\nfolder=G\r\n"
+                "[Long]\r\ntitel=%s\r\nlocatie=C:\\windows\\notepad.exe\r\n"
+                % (rocket, "\u00e9" * 300))
+        for name, data in (("utf-8", text.encode("utf-8")),
+                           ("utf-16", b"\xff\xfe" + text.encode("utf-16-le"))):
+            with self.subTest(encoding=name):
+                app = App(self, "")
+                with open(os.path.join(app.dir, "pindrel.ini"), "wb") as f:
+                    f.write(data)
+                result = app.run(rocket)
+                self.assertEqual((result.returncode, result.stderr), (0, b""))
+                self.assertEqual(app.links(), [os.path.join("G", "Rocket.lnk")])
+                # kernel32 hands on 254 characters of a UTF-16 file's value, as many bytes of
+                # any other's.
+                values = json.loads(app.run("--check", "--json", "Long").stdout)["values"]
+                self.assertEqual(values["titel"], "\u00e9" * (254 if name == "utf-16" else 127))
 
     def test_each_stream_is_in_one_encoding(self):
         # The program's lines and the toolkit's alike, in UTF-8 when sent to a file or a pipe,
@@ -517,6 +551,26 @@ class CommandLines(unittest.TestCase):
         result = app.run("--file", "other.ini", "Other")
         self.assertEqual(result.returncode, 0, result.stderr)
         self.assertIn("From Here.lnk", app.links())
+
+
+    def test_a_section_named_by_the_whole_command_line_as_cmd_passes_it(self):
+        app = App(self, '[Two  Blanks]\ntitel=Two\nlocatie=C:\\windows\\notepad.exe\n'
+                  '[Say "Hi"]\ntitel=Hi\nlocatie=C:\\windows\\notepad.exe\n'
+                  '[Say Hi]\ntitel=Joined\nlocatie=C:\\windows\\notepad.exe\n'
+                  '[Read Me]\ntitel=Read\nlocatie=C:\\windows\\notepad.exe\n')
+        shutil.copy2(os.path.join(BUILT, "pindrel.com"), app.dir)
+        # The lines as typed (in a batch file: a command line from here would be quoted again):
+        # the whole of one when a section has that name, else its words joined (quotes grouping,
+        # the blank before a redirection dropped).
+        batch = os.path.join(app.dir, "steps.bat")
+        with open(batch, "w", newline="\r\n") as f:
+            f.write("@echo off\n")
+            for line in ('pindrel Two  Blanks', 'pindrel Say "Hi"', 'pindrel "Read Me" > out.txt'):
+                f.write("%s\necho status=%%ERRORLEVEL%%\n" % line)
+        run = subprocess.run(["wine", "cmd", "/c", "steps.bat"], cwd=app.dir, env=wine_env(),
+                             capture_output=True, timeout=120)
+        self.assertEqual(re.findall(rb"status=(\d)", run.stdout), [b"0"] * 3, run)
+        self.assertEqual(app.links(), ["Hi.lnk", "Read.lnk", "Two.lnk"])
 
 
 class Manage(unittest.TestCase):

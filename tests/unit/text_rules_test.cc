@@ -21,12 +21,18 @@ TEST(Utf8, KeepsEveryByteOfTextAndOfWhatIsNone) {
                {"cut \xC3", false},
                {"\xFF\xFE bytes", false},
                {"\xED\xA0\x80 a surrogate", false},
-               {"\xC0\xAF overlong", false}};
+               {"\xC0\xAF overlong", false},
+               // Beyond U+FFFF (a surrogate pair where wchar_t has 16 bits), beside bytes that are
+               // none, whose stand-ins are low surrogates alone.
+               {"\xF0\x9F\x9A\x80 rocket", true},
+               {"\xF0\x9F\x9A\x80\xFF\xED\xB2\x80\xF0\x9F\x9A", false}};
   for (const auto& [bytes, valid] : cases) {
     EXPECT_EQ(EncodeUtf8(DecodeUtf8(bytes)), bytes);
     EXPECT_EQ(IsValidUtf8(bytes), valid) << bytes;
   }
   EXPECT_EQ(DecodeUtf8("Cr\xC3\xA8me"), L"Cr\u00E8me");
+  EXPECT_EQ(DecodeUtf8("\xF0\x9F\x9A\x80"), L"\U0001F680");
+  EXPECT_EQ(EncodeUtf8(L"\U0001F680"), "\xF0\x9F\x9A\x80");
 }
 
 TEST(Utf16Decoder, JoinsUnitsAndPairsSplitBetweenPieces) {
@@ -42,6 +48,9 @@ TEST(Utf16Decoder, JoinsUnitsAndPairsSplitBetweenPieces) {
                                      "b\0",
                                      4)),
             L"\uFFFDb");
+  // A pair is one character, in UTF-8 too.
+  Utf16Decoder pair;
+  EXPECT_EQ(EncodeUtf8(pair.Decode(std::string("\x3D\xD8\x80\xDE", 4))), "\xF0\x9F\x9A\x80");
 }
 
 TEST(Escaped, KeepsAMessageOnOneLineAndNamesEachByteThatIsNoText) {
