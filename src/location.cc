@@ -19,7 +19,11 @@ bool HoldsSeparator(std::wstring_view path) {
 }  // namespace
 
 std::wstring LocationFrom(const std::wstring& folder, const std::wstring& location,
-                          const std::function<bool(const std::wstring&)>& exists) {
+                          const std::function<bool(const std::wstring&)>& exists,
+                          const std::wstring& home) {
+  if (!home.empty() && (location == L"~" || location.starts_with(L"~/"))) {
+    return (home.back() == L'/' ? home.substr(0, home.size() - 1) : home) + location.substr(1);
+  }
   if (location.empty() || folder.empty() || IsAbsolutePath(location) ||
       stkit::IsAddress(text::EncodeUtf8(location))) {
     return location;

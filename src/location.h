@@ -12,9 +12,11 @@ namespace pindrel {
 /// double quotes, or up to the first blank) when that is a path ("tool/setup.exe /S") or names
 /// something there ("readme.txt"). A bare name found nowhere there stays as written, for the
 /// system to search for ("notepad.exe", "firefox %u"); so do addresses, absolute paths and paths
-/// from a folder the system names ("%ProgramFiles%\App\app.exe").
+/// from a folder the system names ("%ProgramFiles%\App\app.exe"). "~/" at the start leads from
+/// `home`, when there is one (the user's home, on Linux): "~/opt/tool.AppImage".
 /// `exists(path)` tells whether anything is at `path`.
 std::wstring LocationFrom(const std::wstring& folder, const std::wstring& location,
-                          const std::function<bool(const std::wstring&)>& exists);
+                          const std::function<bool(const std::wstring&)>& exists,
+                          const std::wstring& home = L"");
 
 }  // namespace pindrel

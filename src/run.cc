@@ -26,7 +26,7 @@ std::wstring Run::SettingsFile() {
 std::wstring Run::LinkLocation(const std::wstring& location) {
   const std::wstring folder =
       ReadsStandardInput() ? FolderOf(AbsolutePath(L"x")) : FolderOf(AbsolutePath(SettingsFile()));
-  return LocationFrom(folder, location, PathExists);
+  return LocationFrom(folder, location, PathExists, HomeFolder());
 }
 
 Toolkit& Run::ToolkitFor(const std::wstring& section) {

@@ -1,6 +1,9 @@
 // Path conventions on POSIX systems.
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cstdlib>
 
 #include "platform/paths.h"
 #include "platform/platform.h"
@@ -22,6 +25,13 @@ bool IsAbsolutePath(const std::wstring& path) { return !path.empty() && path[0] 
 bool PathExists(const std::wstring& path) {
   struct stat st;
   return stat(text::ToAnsi(path).c_str(), &st) == 0;
+}
+
+std::wstring HomeFolder() {
+  const char* home = std::getenv("HOME");
+  if (home && home[0] == '/') return text::FromAnsi(home);
+  const struct passwd* user = getpwuid(geteuid());
+  return user && user->pw_dir && user->pw_dir[0] == '/' ? text::FromAnsi(user->pw_dir) : L"";
 }
 
 std::wstring FolderOf(const std::wstring& path) {

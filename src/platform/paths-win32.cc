@@ -28,6 +28,8 @@ bool PathExists(const std::wstring& path) {
   return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
+std::wstring HomeFolder() { return L""; }
+
 std::wstring FolderOf(const std::wstring& path) {
   const std::size_t last = path.find_last_of(L"\\/");
   if (last == std::wstring::npos) return L"";

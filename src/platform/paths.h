@@ -16,6 +16,10 @@ bool IsAbsolutePath(const std::wstring& path);
 /// True when anything (a file, a folder) is at `path`.
 bool PathExists(const std::wstring& path);
 
+/// The folder that a location's "~/" leads to: the user's home (HOME, else the user database's)
+/// on POSIX systems; none on Windows, where "~" is a name like any other.
+std::wstring HomeFolder();
+
 /// The folder that holds `path`, an absolute path: all before its last separator.
 std::wstring FolderOf(const std::wstring& path);
 

@@ -58,24 +58,27 @@ class WholeRun(unittest.TestCase):
 
     def test_a_relative_location_is_taken_from_the_settings_folder(self):
         # Not from the folder pindrel was started in: the menu starts the program from elsewhere.
-        s = Scratch(self, {"A": {"titel": "A", "locatie": "tool/editor --x", "folder": "G"}})
+        s = Scratch(self, {"A": {"titel": "A", "locatie": "tool/editor --x", "folder": "G"},
+                           "H": {"titel": "H", "locatie": "~/tool/editor", "folder": "G"}})
         other = os.path.join(s.root, "other")
-        for folder in (s.app, other):
+        for folder in (s.app, other, s.home):
             os.makedirs(os.path.join(folder, "tool"))
             shutil.copy2(s.target("editor"), os.path.join(folder, "tool", "editor"))
         settings = os.path.join(other, "settings.ini")
         with open(settings, "wb") as f:
             f.write(ini_text({"B": {"titel": "B", "locatie": "tool/editor", "folder": "G"}}))
-        for args in (["A"], ["--file", settings, "B"]):
+        for args in (["A"], ["--file", settings, "B"], ["H"]):
             result = s.run(*args)
             self.assertEqual((result.returncode, result.stderr), (0, b""), args)
         entries = {t: e for _, t, e in s.entries()}
         self.assertEqual(s.launch(entries["A"]), [os.path.join(s.app, "tool/editor"), "--x"])
+        # "~/" is the home folder.
+        self.assertEqual(s.launch(entries["H"]), [os.path.join(s.home, "tool/editor")])
         self.assertEqual(s.launch(entries["B"]), [os.path.join(other, "tool/editor")])
         for args in ([], ["--file", settings]):
             states = [e["state"] for e in json.loads(s.run(*args, "--list", "--json").stdout)[
                 "sections"]]
-            self.assertEqual(states, ["installed"], args)
+            self.assertEqual(states, ["installed"] * (2 if args == [] else 1), args)
 
     def test_settings_are_found_beside_the_real_executable(self):
         s = Scratch(self, {"S": {"titel": "T", "locatie": "/bin/true", "folder": "G"}})

@@ -59,7 +59,16 @@ TEST(LocationFrom, TakesRelativePathsFromTheSettingsFolder) {
   for (const wchar_t* absolute : {L"/usr/bin/x", L"/x y"})
 #endif
     EXPECT_EQ(LocationFrom(kFolder, absolute, exists), absolute);
-    // A folder that is a root is not doubled.
+  // "~/" leads from the home folder, where the system has one.
+  for (const auto& [location, expected] :
+       {std::pair(L"~/opt/tool.AppImage", L"/home/u/opt/tool.AppImage"),
+        std::pair(L"~", L"/home/u"), std::pair(L"~other/x", L"@~other/x"),
+        std::pair(L"x/~/y", L"@x/~/y")}) {
+    EXPECT_EQ(LocationFrom(kFolder, location, exists, L"/home/u/"), Expanded(expected)) << location;
+  }
+  EXPECT_EQ(LocationFrom(kFolder, L"~/x", exists),
+            Expanded(L"@~/x"));  // none: a name
+                                 // A folder that is a root is not doubled.
 #ifdef _WIN32
   EXPECT_EQ(LocationFrom(L"C:\\", L"tool\\x", exists), L"C:\\tool\\x");
 #else

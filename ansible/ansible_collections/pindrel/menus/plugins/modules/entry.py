@@ -31,7 +31,8 @@ options:
   location:
     description:
       - The program, file or address the link starts (C(locatie)). With C(title).
-      - Give a whole path; a relative one is taken from the module's working folder on the host,
+      - Give a whole path, or one that begins with C(~/) for the home folder of the user the task
+        runs as; any other relative one is taken from the module's working folder on the host,
         which pindrel reads its settings from.
     type: str
   group:
