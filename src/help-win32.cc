@@ -25,6 +25,7 @@ std::wstring HelpText(const std::wstring& settings) {
          L"  --no-box     show \"not found\" as a line only, never in a box, for batch files\n"
          L"  --file PATH  read the settings from PATH (a relative PATH from the current folder)\n"
          L"  --check      tell what the run would read, write and start; write nothing\n"
+         L"               (with --remove: what the removal would remove)\n"
          L"  --remove     remove the shortcut that the section made (even once the section is\n"
          L"               gone)\n"
          L"  --list       list the sections, installed or not, and the shortcuts of sections\n"

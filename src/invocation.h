@@ -13,6 +13,8 @@ struct Invocation {
   /// completion.
   enum class Action { kMake, kCheck, kRemove, kList, kSections };
   Action action = Action::kMake;
+  /// With kRemove: only tell what the removal would remove, removing nothing (--check --remove).
+  bool check_removal = false;
   /// The section to run: the whole argument text, or what the options leave of it.
   std::wstring section;
   /// Another settings file than the one beside the program, for every lookup.

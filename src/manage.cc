@@ -206,8 +206,8 @@ int RemoveEntry(Run& platform, const std::wstring& section) {
   const int status = removed >= 0 ? 0 : toolkit.unusable() ? 3 : 1;
   if (platform.invocation().json) {
     platform.PrintResult(status);
-  } else if (removed > 0) {
-    Print(L"removed: " + Bracketed(section));  // none: the toolkit said so
+  } else if (removed > 0 && !platform.invocation().check_removal) {
+    Print(L"removed: " + Bracketed(section));  // none: the toolkit said so; a check, each file
   }
   return status;
 }

@@ -78,6 +78,17 @@ std::variant<Invocation, Answered> ReadCommandLine(
     }
     const auto action = Actions().find(word);
     if (action != Actions().end()) {
+      using Action = Invocation::Action;
+      // --check with --remove tells what the removal would remove.
+      const auto both = [](Action a, Action b) {
+        return (a == Action::kCheck && b == Action::kRemove) ||
+               (a == Action::kRemove && b == Action::kCheck);
+      };
+      if (asked && both(*asked, action->second)) {
+        invocation.check_removal = true;
+        asked = Action::kRemove;
+        continue;
+      }
       if (asked && *asked != action->second)
         return Refuse(L"give one of --check, --remove, --list");
       asked = action->second;

@@ -32,7 +32,9 @@ std::wstring Run::LinkLocation(const std::wstring& location) {
 Toolkit& Run::ToolkitFor(const std::wstring& section) {
   Toolkit::CallOptions options;
   options.flags = (invocation_.all_users ? kStkitAllUsers : 0) |
-                  (invocation_.action == Invocation::Action::kCheck ? kStkitCheckOnly : 0);
+                  (invocation_.action == Invocation::Action::kCheck || invocation_.check_removal
+                       ? kStkitCheckOnly
+                       : 0);
   options.section = section;
   options.owner = Owner();
   if (invocation_.all_users) {
@@ -160,9 +162,10 @@ int Run::ExitStatus() const {
 
 void Run::PrintResult(int status) {
   if (!invocation_.json) return;
-  const char* action = invocation_.action == Invocation::Action::kCheck    ? "check"
-                       : invocation_.action == Invocation::Action::kRemove ? "remove"
-                                                                           : "make";
+  const char* action = invocation_.action == Invocation::Action::kCheck ? "check"
+                       : invocation_.action == Invocation::Action::kRemove
+                           ? (invocation_.check_removal ? "check-remove" : "remove")
+                           : "make";
   PrintJson(result_.Document({{"action", action},
                               {"section", text::EncodeUtf8(RecordedSection())},
                               {"settings", text::EncodeUtf8(SettingsFile())},

@@ -96,8 +96,11 @@ class Plays(unittest.TestCase):
         changed, failed, out = self.play(gone, "--check")
         self.assertEqual((changed, failed), (1, 0))
         self.assertEqual(self.s.contents(), before)
+        checked = self.result("Editor")["files"]
         changed, failed, out = self.play(gone)
         self.assertEqual((changed, failed), (1, 0))
+        # Check mode named what the removal took, file for file.
+        self.assertEqual(sorted(map(str, checked)), sorted(map(str, self.result("Editor")["files"])))
         self.assertEqual(self.result("Theirs")["warnings"],
                          ["the entry of [Theirs] belongs to %s: left as it is" % theirs])
         # Its own files go: Viewer's group names Tools with files of its own.
@@ -111,6 +114,16 @@ class Plays(unittest.TestCase):
                                        (("Tools", "View"), "Viewer")])
         with open(os.path.join(self.s.applications, their_entry), "rb") as f:
             self.assertEqual(f.read(), their_text)
+
+    def test_the_values_need_a_section_which_a_new_title_keeps(self):
+        untitled = task("Editor", "Text Editor", "/bin/true", "Tools").replace(
+            '        section: "Editor"\n', "")
+        changed, failed, out = self.play([untitled])
+        self.assertEqual((changed, failed), (0, 1), out)
+        self.assertIn("give the entry's section", out)
+        for title in ("Text Editor", "Code Editor"):
+            self.assertEqual(self.play([task("Editor", title, "/bin/true", "Tools")])[:2], (1, 0))
+        self.assertEqual(self.made(), [(("Tools",), "Code Editor")])
 
     def test_a_failure_fails_the_task_with_pindrels_line(self):
         changed, failed, out = self.play([task("Bad", "T", "/bin/true", "..\\\\..\\\\x")])

@@ -501,8 +501,15 @@ class Json(unittest.TestCase):
         self.assertEqual(checked["starts"], {"run": "'/bin/true'"})
         self.assertEqual(s.contents(), before)
 
+        # A check of the removal names the files it takes, with their texts, and removes none.
+        before = s.contents()
+        status, checked = self.result(s, "--check", "--remove", "S")
+        self.assertEqual((status, checked["action"], checked["changed"]), (0, "check-remove", True))
+        self.assertEqual(s.contents(), before)
         # A removal gives each file's text before it went; a second one changes nothing.
         status, removed = self.result(s, "--remove", "S")
+        self.assertEqual(sorted((f["file"], f["action"], f["before"]) for f in checked["files"]),
+                         sorted((f["file"], f["action"], f["before"]) for f in removed["files"]))
         self.assertEqual((status, removed["changed"]), (0, True))
         self.assertEqual(self.actions(removed), {"pindrel--s--1.directory": "remove",
                                                  "pindrel-G-T.menu": "remove",

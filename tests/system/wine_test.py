@@ -789,7 +789,8 @@ class BothBuilds(unittest.TestCase):
             for name in app.links():
                 path = os.path.join(programs(), name)
                 with open(path, "rb") as f:
-                    data = f.read()
+                    # The owner each records is its own settings file.
+                    data = f.read().replace(os.path.basename(app.root).encode(), b"APP")
                 files[name] = (lnkinfo(path) if name.endswith(".lnk") else data,
                                data[data.find(b"Made by pindrel"):] if name.endswith(".lnk")
                                else None)

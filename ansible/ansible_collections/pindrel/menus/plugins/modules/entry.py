@@ -50,8 +50,10 @@ options:
   section:
     description:
       - The section of C(settings) that describes the entry; with the values, the name the entry
-        records (default C(title)).
-      - C(state=absent) needs only this (or C(title)).
+        records, required, so that a task whose title changes changes its entry and leaves no
+        second one beside it.
+      - C(state=absent) needs only this (or, for an entry that an earlier version of this module
+        named by its title, C(title)).
     type: str
   state:
     description: Whether the entry is there.
@@ -195,14 +197,6 @@ class Pindrel:
         return None
 
 
-def read(path):
-    try:
-        with open(path, encoding="utf-8", errors="replace") as f:
-            return f.read()
-    except OSError:
-        return ""
-
-
 def diff_of(files):
     return [{"before_header": f["file"], "after_header": f["file"],
              "before": f["before"] or "", "after": f["after"] or ""}
@@ -227,9 +221,10 @@ def main():
         required_by={"settings": "section"},
         supports_check_mode=True)
     params = module.params
-    section = params["section"] or params["title"]
+    section = params["section"] or (params["state"] == "absent" and params["title"])
     if not section:
-        module.fail_json(msg="give the entry's section, or its title")
+        module.fail_json(msg="give the entry's section: the name its entry records, which stays "
+                         "when its title changes")
     # The values go to pindrel as a settings file's lines: one that a line would change is refused,
     # never passed on changed.
     for parameter, _ in VALUE_KEYS:
@@ -246,12 +241,10 @@ def main():
             module.warn("the entry of [%s] belongs to %s: left as it is" % (entry["section"],
                                                                             entry["owner"]))
             module.exit_json(changed=False, files=[], section=entry["section"])
-        if module.check_mode:
-            files = [{"file": entry["file"], "action": "remove", "before": read(entry["file"]),
-                      "after": None}]
-        else:
-            # By its record alone: no settings file's values are needed, or read.
-            files = pindrel.run(["--file", "-", "--remove", "--", entry["section"]])["files"]
+        # By its record alone: no settings file's values are needed, or read. A check names every
+        # file the removal takes, as the removal does.
+        check = ["--check"] if module.check_mode else []
+        files = pindrel.run([*check, "--file", "-", "--remove", "--", entry["section"]])["files"]
         module.exit_json(changed=bool(files), files=summary(files), section=entry["section"],
                          diff=diff_of(files))
 
