@@ -45,7 +45,7 @@ struct ForgetReads {
 
 // Removes `name` from `dir` when it is a plain file that carries the mark and is still the one
 // looked at; with the option to check only, tells that it would. `*text` receives what it held.
-// True when it is gone or was never there.
+// True when it is gone, was never there, or is a package's, which stays.
 bool RemoveOwnFile(int dir, const std::string& directory, const std::string& name,
                    std::string* text, bool* ok) {
   // A name, never a path: what is removed lies in the folder that was opened.
@@ -68,6 +68,8 @@ bool RemoveOwnFile(int dir, const std::string& directory, const std::string& nam
     *ok = false;
     return false;
   }
+  // What a package installed stays: its link's own files are the package's to remove.
+  if (IsPackageFile(*held) && !IsStagedCall()) return true;
   if (text) *text = *held;
   if (CurrentOptions().check_only) {
     TellFile(FileAction::kRemove, path, &*held);

@@ -90,7 +90,7 @@ std::optional<MenuPlaces> ReadMenuPlaces() {
     // distribution's, unless the command line names others.
     places.data = options.data_dir.value_or(options.root ? "/usr/share" : "/usr/local/share");
     places.config = options.config_dir.value_or("/etc/xdg");
-    if (options.root) {
+    if (IsStagedCall()) {
       places.data = *options.root + places.data;
       places.config = *options.root + places.config;
       places.staged = true;
@@ -311,6 +311,43 @@ std::string LeftAlone(const std::string& path) {
 
 bool CarriesMark(const std::string& text) {
   return text.substr(0, text.find('\n')).find(kMarker) != std::string::npos;
+}
+
+namespace {
+
+constexpr std::string_view kForAPackage = " for a package";
+
+// Where the mark ends on `text`'s first line; npos when it carries none.
+std::size_t MarkEnd(const std::string& text) {
+  const std::size_t at = text.substr(0, text.find('\n')).find(kMarker);
+  return at == std::string::npos ? at : at + sizeof kMarker - 1;
+}
+
+}  // namespace
+
+bool IsStagedCall() { return CurrentOptions().all_users && CurrentOptions().root.has_value(); }
+
+std::string AsPackageFile(const std::string& text) {
+  const std::size_t end = MarkEnd(text);
+  if (end == std::string::npos || IsPackageFile(text)) return text;
+  return text.substr(0, end) + std::string(kForAPackage) + text.substr(end);
+}
+
+bool IsPackageFile(const std::string& text) {
+  const std::size_t end = MarkEnd(text);
+  return end != std::string::npos && std::string_view(text).substr(end).starts_with(kForAPackage);
+}
+
+std::string WithoutPackageMark(const std::string& text) {
+  if (!IsPackageFile(text)) return text;
+  const std::size_t end = MarkEnd(text);
+  return text.substr(0, end) + text.substr(end + kForAPackage.size());
+}
+
+std::string PackageFileLine(const std::string& path) {
+  return LeftAloneLine(path,
+                       " is a package's, made with --destdir; change that package, or give "
+                       "this link another title or group");
 }
 
 }  // namespace stkit

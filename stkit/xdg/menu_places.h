@@ -113,4 +113,17 @@ std::string LeftAlone(const std::string& path);
 /// True when `text` begins with the toolkit's mark.
 bool CarriesMark(const std::string& text);
 
+/// A file that a staged call writes is a package's: its mark says so ("Made by pindrel for a
+/// package"), and no call but a staged one replaces or removes it, so that a local admin's run
+/// or removal of the same section in every user's menu leaves what the package installed as dpkg
+/// installed it.
+bool IsStagedCall();
+std::string AsPackageFile(const std::string& text);
+/// True when `text` carries the mark of a package's file.
+bool IsPackageFile(const std::string& text);
+/// `text` as a call that is not staged writes it: without the package's mark.
+std::string WithoutPackageMark(const std::string& text);
+/// The line that leaves the package's file at `path` alone.
+std::string PackageFileLine(const std::string& path);
+
 }  // namespace stkit

@@ -52,10 +52,10 @@ enum class Existing { kNone, kOurs, kSame, kRefused };
 Existing Inspect(int dir, const std::string& path, const std::string& name, const std::string& text,
                  Fd* ours, std::optional<std::string>* before = nullptr) {
   Fd fd;
-  // Enough to compare with `text`, and to see the marker on the first line; all of it for the
-  // journal.
+  // Enough to compare with `text` (and a package's mark), and to see the mark on the first line;
+  // all of it for the journal.
   const std::size_t limit =
-      Journaling() ? std::max(text.size() + 1, kLongestEntry) : text.size() + 1;
+      Journaling() ? std::max(text.size() + 1, kLongestEntry) : text.size() + 64;
   const auto old = dir < 0 ? std::nullopt : ReadMenuFile(dir, name, limit, &fd);
   if (!old) {
     if (dir < 0 || errno == ENOENT) return Existing::kNone;
@@ -67,6 +67,13 @@ Existing Inspect(int dir, const std::string& path, const std::string& name, cons
     return Existing::kRefused;
   }
   if (*old == text) return Existing::kSame;
+  // A package's file is the package's to change: one that says what this call would write is
+  // left as it is, any other refused.
+  if (IsPackageFile(*old) && !IsStagedCall()) {
+    if (WithoutPackageMark(*old) == text) return Existing::kSame;
+    Report(PackageFileLine(path));
+    return Existing::kRefused;
+  }
   if (before) *before = *old;
   *ours = std::move(fd);
   return Existing::kOurs;
@@ -192,9 +199,16 @@ Fd MakeTemporary(int dir, const std::string& temporary) {
   return out;
 }
 
-bool WriteEntryFiles(const std::vector<EntryFile>& files, const MenuPlaces& menu) {
+bool WriteEntryFiles(const std::vector<EntryFile>& given, const MenuPlaces& menu) {
   const MenuPlaces* places = &menu;
   const bool check_only = CurrentOptions().check_only;
+  // A package build's files say that they are a package's.
+  std::vector<EntryFile> staged;
+  if (places->staged) {
+    staged = given;
+    for (EntryFile& file : staged) file.text = AsPackageFile(file.text);
+  }
+  const std::vector<EntryFile>& files = places->staged ? staged : given;
   // Every name is looked at before anything is written, so that a refusal writes nothing.
 
   std::vector<Target> targets;
@@ -260,17 +274,25 @@ std::optional<std::string> ReadOwnFile(Kind kind, const std::string& base,
 
 FileState LookAtEntryFile(const EntryFile& file, const MenuPlaces& places) {
   const std::string path = places.PathOf(file.kind, file.base);
+  // What a staged call writes says it is a package's; a package's file that says what this call
+  // would write is as good as its own.
+  const auto same = [&](const std::string& there) {
+    return places.staged ? there == AsPackageFile(file.text)
+                         : there == file.text ||
+                               (IsPackageFile(there) && WithoutPackageMark(there) == file.text);
+  };
   if (const std::string* read = places.reads->Find(path)) {
-    return *read == file.text ? FileState::kSame : FileState::kDiffers;
+    return same(*read) ? FileState::kSame : FileState::kDiffers;
   }
   const int dir = CallDirectory(file.kind, places);
   if (dir < 0) return FileState::kMissing;
   Fd held;
+  // Room for the package's mark.
   const auto text =
-      ReadMenuFile(dir, MenuPlaces::NameOf(file.kind, file.base), file.text.size() + 1, &held);
+      ReadMenuFile(dir, MenuPlaces::NameOf(file.kind, file.base), file.text.size() + 64, &held);
   if (!text) return errno == ENOENT ? FileState::kMissing : FileState::kForeign;
   if (!CarriesMark(*text)) return FileState::kForeign;
-  if (*text != file.text) return FileState::kDiffers;
+  if (!same(*text)) return FileState::kDiffers;
   places.reads->Keep(path, *text);
   return FileState::kSame;
 }

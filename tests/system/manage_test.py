@@ -657,6 +657,37 @@ class AllUsers(unittest.TestCase):
                    os.path.join(root, "etc/xdg/menus/gnome-applications.menu"))
         self.assertEqual([(p, t) for p, t, _ in s.entries()], [(("G",), "T")])
 
+    def test_a_local_admins_run_and_removal_leave_what_a_package_installed(self):
+        s = Scratch(self, {"S": {"titel": "T", "locatie": "/bin/true", "folder": "G"},
+                           "Other": {"titel": "T", "locatie": "/bin/false", "folder": "G"}})
+        root = os.path.join(s.elsewhere, "debian", "example")
+        self.assertEqual(s.run("--system", "--destdir", root, "S").returncode, 0)
+        # Installed as dpkg would: the package's /etc/xdg is the admin's too.
+        config = os.path.join(root, "etc", "xdg")
+        local = os.path.join(s.root, "usr-local-share")
+        admin = ["--system", "--data-dir", local, "--config-dir", config]
+        menu = os.path.join(config, "menus", "applications-merged", place_name("G", "T"))
+        with open(menu, "rb") as f:
+            installed = f.read()
+        self.assertIn(b"Made by pindrel for a package", installed)
+        for args in (["S"], ["--remove", "S"]):
+            result = s.run(*admin, *args)
+            self.assertEqual((result.returncode, result.stderr), (0, b""), args)
+            with open(menu, "rb") as f:
+                self.assertEqual(f.read(), installed, args)
+        self.assertEqual(menu_names(os.path.join(local, "applications")), [])
+        # Another section at the package's place is refused, and changes nothing.
+        result = s.run(*admin, "Other")
+        self.assertEqual(result.returncode, 1)
+        self.assertEqual(result.stderr.decode().splitlines(), [
+            'pindrel: left alone: "%s" is a package\'s, made with --destdir; change that package, '
+            "or give this link another title or group" % menu])
+        with open(menu, "rb") as f:
+            self.assertEqual(f.read(), installed)
+        # The package build itself replaces and removes its own files.
+        self.assertEqual(s.run("--system", "--destdir", root, "--remove", "S").returncode, 0)
+        self.assertFalse(os.path.exists(menu))
+
     def test_a_staged_link_finds_its_program_in_the_tree_it_is_staged_in(self):
         # The package's own program lies in the tree, not on the build machine: no warning; one
         # that lies in neither is still said to be missing.
