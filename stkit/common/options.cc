@@ -12,6 +12,8 @@ Options& CurrentOptions() {
   return options;
 }
 
+bool IsStagedCall() { return CurrentOptions().all_users && CurrentOptions().root.has_value(); }
+
 namespace {
 
 std::optional<std::string> Text(const char* given, bool utf8, bool empty_is_none = true) {

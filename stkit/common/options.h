@@ -25,6 +25,9 @@ struct Options {
 /// The options that the toolkit's calls follow.
 Options& CurrentOptions();
 
+/// True when the calls write every user's menu under a root, for a package build to ship.
+bool IsStagedCall();
+
 /// Sets them all from stkitSetCallOptions's argument (texts in the ANSI charset), each path made
 /// absolute with `absolute`, or ignored when it is null (a system without those places). False,
 /// and nothing changed, when the options' size is not one this toolkit knows.

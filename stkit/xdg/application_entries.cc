@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "stkit/common/options.h"
 #include "stkit/common/request.h"
 #include "stkit/xdg/base_directories.h"
 #include "stkit/xdg/entry_names.h"
@@ -19,6 +20,18 @@
 
 namespace stkit {
 namespace {
+
+// Where installed applications' entries and their defaults are: the system's, or for a package
+// build the tree it stages into, which holds what the package installs: the build machine's own
+// programs are not the target's.
+std::vector<std::string> InstalledDirectories(Base base) {
+  if (IsStagedCall()) {
+    const Options& options = CurrentOptions();
+    return {*options.root + (base == Base::kData ? options.data_dir.value_or("/usr/share")
+                                                 : options.config_dir.value_or("/etc/xdg"))};
+  }
+  return SearchDirectories(base);
+}
 
 struct DesktopKeys {
   std::string exec, try_exec, icon;
@@ -127,7 +140,7 @@ std::optional<LinkTraits> TraitsFor(const EntrySays& entry, const Program& progr
 // applications folders, in the data directories' order: they are looked at before any folder is
 // read, so that a program's own entry costs the same however many others are installed.
 std::optional<LinkTraits> TraitsOfNamedEntry(const Program& program) {
-  for (const std::string& data : SearchDirectories(Base::kData)) {
+  for (const std::string& data : InstalledDirectories(Base::kData)) {
     for (const std::string* name : {&program.name, &program.real_name}) {
       if (name == &program.real_name && program.real_name == program.name) break;
       if (name->empty() || name->find('/') != std::string::npos) continue;
@@ -185,7 +198,7 @@ std::optional<LinkTraits> TraitsOfEntryFor(const std::string& dir, const Program
 std::optional<std::string> DesktopEntryText(const std::string& id) {
   // No file has a longer path: the rest of such an id is not looked at.
   if (id.size() > PATH_MAX || !id.ends_with(".desktop")) return std::nullopt;
-  for (const std::string& data : SearchDirectories(Base::kData)) {
+  for (const std::string& data : InstalledDirectories(Base::kData)) {
     const std::string applications = data + "/applications/";
     std::string relative = id;
     for (std::size_t dash = 0;;) {
@@ -216,7 +229,7 @@ std::optional<LinkTraits> ProgramEntryTraits(const std::string& location) {
   }
   const Program program{*file, name, real_name};
   if (auto traits = TraitsOfNamedEntry(program)) return traits;
-  for (const std::string& data : SearchDirectories(Base::kData)) {
+  for (const std::string& data : InstalledDirectories(Base::kData)) {
     if (auto traits = TraitsOfEntryFor(data + "/applications", program, 3, true)) return traits;
   }
   return std::nullopt;
@@ -225,10 +238,10 @@ std::optional<LinkTraits> ProgramEntryTraits(const std::string& location) {
 std::optional<std::string> SchemeHandlerIcon(const std::string& scheme) {
   const std::string key = "x-scheme-handler/" + scheme;
   std::vector<std::string> lists;
-  for (const std::string& config : SearchDirectories(Base::kConfig)) {
+  for (const std::string& config : InstalledDirectories(Base::kConfig)) {
     lists.push_back(config + "/mimeapps.list");
   }
-  for (const std::string& data : SearchDirectories(Base::kData)) {
+  for (const std::string& data : InstalledDirectories(Base::kData)) {
     lists.push_back(data + "/applications/mimeapps.list");
   }
   for (const std::string& list : lists) {

@@ -325,8 +325,6 @@ std::size_t MarkEnd(const std::string& text) {
 
 }  // namespace
 
-bool IsStagedCall() { return CurrentOptions().all_users && CurrentOptions().root.has_value(); }
-
 std::string AsPackageFile(const std::string& text) {
   const std::size_t end = MarkEnd(text);
   if (end == std::string::npos || IsPackageFile(text)) return text;

@@ -114,10 +114,9 @@ std::string LeftAlone(const std::string& path);
 bool CarriesMark(const std::string& text);
 
 /// A file that a staged call writes is a package's: its mark says so ("Made by pindrel for a
-/// package"), and no call but a staged one replaces or removes it, so that a local admin's run
-/// or removal of the same section in every user's menu leaves what the package installed as dpkg
-/// installed it.
-bool IsStagedCall();
+/// package"), and no call but a staged one (IsStagedCall) replaces or removes it, so that a local
+/// admin's run or removal of the same section in every user's menu leaves what the package
+/// installed as dpkg installed it.
 std::string AsPackageFile(const std::string& text);
 /// True when `text` carries the mark of a package's file.
 bool IsPackageFile(const std::string& text);

@@ -258,6 +258,26 @@ class Icons(unittest.TestCase):
             self.assertEqual(s.icon(os.path.join(s.applications, entry_name(section))), want)
         self.assertIn("icoon = mine", s.run("--check", "Theme").stdout.decode())
 
+    def test_a_package_builds_link_takes_no_icon_from_the_build_machine(self):
+        s, editor, _ = self.scratch()
+        with open(os.path.join(s.app, "pindrel.ini"), "w") as f:
+            f.write("[Ed]\ntitel=Ed\nlocatie=%s\nfolder=G\n"
+                    "[Site]\ntitel=Site\nlocatie=https://example.org/\nfolder=G\n" % editor)
+        root = os.path.join(s.elsewhere, "debian", "example")
+        staged = lambda section: os.path.join(root, "usr/share/applications", entry_name(section))
+        for section in ("Ed", "Site"):
+            self.assertEqual(s.run("--system", "--destdir", root, section).returncode, 0)
+        # Not the build machine's entry for the program, nor its browser's icon.
+        self.assertEqual(s.icon(staged("Ed")), "application-x-executable")
+        self.assertEqual(s.icon(staged("Site")), "text-html")
+        # The package's own entry for its program, in the tree it installs, is.
+        write(os.path.join(root, "usr/share/applications", "example-editor.desktop"),
+              '[Desktop Entry]\nType=Application\nName=Editor\nExec="%s"\nIcon=example\n'
+              % editor)
+        os.unlink(staged("Ed"))
+        self.assertEqual(s.run("--system", "--destdir", root, "Ed").returncode, 0)
+        self.assertEqual(s.icon(staged("Ed")), "example")
+
     def test_a_links_icon_is_not_taken_from_pindrels_own_links(self):
         s, editor, _ = self.scratch()
         with open(os.path.join(s.app, "pindrel.ini"), "w") as f:
