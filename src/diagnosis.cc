@@ -166,21 +166,23 @@ const SettingsOutline& ReadSettingsOutline(const std::string& file) {
   // The bytes that a run's lookups read, which SettingsValue cuts as a run's lookup does.
   std::vector<std::string> keys;
   for (const wchar_t* key : kSectionKeys) keys.push_back(text::ToAnsi(key));
-  const ini::Access access =
-      ini::ReadOutline(file,
-                       ini::SectionsWith(keys, ValueBytesFor(kValueBufferSize),
-                                         [&](const ini::Section& s) {
-                                           if (!s.found) return;
-                                           std::string values[4];
-                                           for (std::size_t i = 0; i < 4; ++i) {
-                                             if (const auto& found = s.values[i])
-                                               values[i] = *found;
-                                           }
-                                           outline.sections.push_back(
-                                               {s.name, std::move(values[0]), std::move(values[1]),
-                                                std::move(values[2]), std::move(values[3])});
-                                         }),
-                       &why);
+  const ini::Access access = ini::ReadOutline(
+      file,
+      ini::SectionsWith(keys, ValueBytesFor(kValueBufferSize),
+                        [&](const ini::Section& s) {
+                          if (!s.found) return;
+                          SectionValues& values = outline.sections.emplace_back();
+                          values.section = s.name;
+                          std::string* fields[] = {
+                              &values.title,     &values.location,       &values.group,
+                              &values.icon,      &values.description,    &values.keywords,
+                              &values.arguments, &values.working_folder, &values.terminal};
+                          static_assert(std::size(fields) == std::size(kSectionKeys));
+                          for (std::size_t i = 0; i < std::size(fields); ++i) {
+                            if (const auto& found = s.values[i]) *fields[i] = *found;
+                          }
+                        }),
+      &why);
   if (access != ini::Access::kOk) outline.failure = Failure(access, why);
   return outline;
 }

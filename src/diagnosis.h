@@ -36,7 +36,9 @@ LookupFailure DiagnoseLookup(std::string_view section, std::string_view key,
 /// A section's values as a run reads them (ANSI texts): a key that cannot be read leaves its value
 /// empty.
 struct SectionValues {
-  std::string section, title, location, group, icon;
+  std::string section, title, location, group;
+  // The optional keys' values, in the order of kSectionKeys after the group: empty for none.
+  std::string icon, description, keywords, arguments, working_folder, terminal;
 };
 
 /// Every section of a settings file that a lookup finds, in file order, read in one pass; or why

@@ -82,9 +82,18 @@ int ListEntries(Run& platform) {
   std::vector<Toolkit::Query> queries;
   for (const SectionValues& read : outline.sections) {
     Values values = Widened(read, file);
+    Toolkit::LinkValues extra;
+    for (const auto& [given, field] :
+         {std::pair(&read.icon, &extra.icon), std::pair(&read.description, &extra.description),
+          std::pair(&read.keywords, &extra.keywords), std::pair(&read.arguments, &extra.arguments),
+          std::pair(&read.working_folder, &extra.working_folder),
+          std::pair(&read.terminal, &extra.terminal)}) {
+      *field = SettingsValue(*given, file, kValueBufferSize);
+    }
+    extra.working_folder = platform.LinkFolder(extra.working_folder);
+    extra.terminal = Run::TerminalValue(extra.terminal).value_or(L"");
     queries.push_back({values.section, kLinkFolderPrefix + values.group, values.title,
-                       platform.LinkLocation(values.location),
-                       SettingsValue(read.icon, file, kValueBufferSize)});
+                       platform.LinkLocation(values.location), extra});
     sections.emplace_back(std::move(values), 0);
   }
   // Each section's state, and the menu's links for the orphans, from one reading of the menu.

@@ -13,6 +13,7 @@
 #include "settings.h"
 #include "stkit/stkit432.h"
 #include "text/ansi.h"
+#include "text/ascii.h"
 #include "text/escape.h"
 #include "text/utf8.h"
 
@@ -24,9 +25,31 @@ std::wstring Run::SettingsFile() {
 }
 
 std::wstring Run::LinkLocation(const std::wstring& location) {
-  const std::wstring folder =
-      ReadsStandardInput() ? FolderOf(AbsolutePath(L"x")) : FolderOf(AbsolutePath(SettingsFile()));
-  return LocationFrom(folder, location, PathExists, HomeFolder());
+  return LocationFrom(SettingsFolder(), location, PathExists, HomeFolder());
+}
+
+std::wstring Run::SettingsFolder() {
+  return ReadsStandardInput() ? FolderOf(AbsolutePath(L"x"))
+                              : FolderOf(AbsolutePath(SettingsFile()));
+}
+
+std::wstring Run::LinkFolder(const std::wstring& folder) {
+  const std::wstring home = HomeFolder();
+  if (!home.empty() && (folder == L"~" || folder.starts_with(L"~/")))
+    return home + folder.substr(1);
+  if (folder.empty() || IsAbsolutePath(folder)) return folder;
+  const std::wstring settings = SettingsFolder();
+  const bool rooted =
+      !settings.empty() && (settings.back() == kPathSeparator || settings.back() == L'/');
+  return settings + (rooted ? L"" : std::wstring(1, kPathSeparator)) + folder;
+}
+
+std::optional<std::wstring> Run::TerminalValue(const std::wstring& value) {
+  const std::string lowered = text::AsciiLowered(text::EncodeUtf8(value));
+  if (lowered.empty()) return L"";
+  if (lowered == "1" || lowered == "ja" || lowered == "true") return L"1";
+  if (lowered == "0" || lowered == "nee" || lowered == "false") return L"0";
+  return std::nullopt;
 }
 
 Toolkit& Run::ToolkitFor(const std::wstring& section) {
@@ -120,28 +143,45 @@ int Run::fCreateShellFolder(const std::wstring& group) {
 int Run::fCreateShellLink(const std::wstring& folder, const std::wstring& title,
                           const std::wstring& location, const std::wstring& arguments) {
   if (value_missing_ && (title.empty() || location.empty())) link_lacks_settings_ = true;
-  const std::wstring icon = LinkIcon(ArgumentText());
-  if (!ToolkitCanTake({{L"link title", &title},
-                       {L"link location", &location},
-                       {L"folder", &folder},
-                       {L"link icon", &icon}})) {
+  const auto values = LinkValues(ArgumentText());
+  if (!values || !ToolkitCanTake({{L"link title", &title},
+                                  {L"link location", &location},
+                                  {L"folder", &folder},
+                                  {L"link icon", &values->icon}})) {
+    refused_ = true;
     return 0;
   }
   Toolkit& toolkit = ToolkitFor(RecordedSection());
-  toolkit.SetIcon(icon);
+  toolkit.SetValues(*values);
   return toolkit.CreateShellLink(folder, title, LinkLocation(location), arguments);
 }
 
-std::wstring Run::LinkIcon(const std::wstring& section) {
-  // Optional: a section without it is read as before, with no "not found" for it.
-  std::wstring icon(kValueBufferSize, L'\0');
-  if (ReadProfileString(section, kIconKey, L"", icon, kValueBufferSize, SettingsFile()) == 0) {
-    TellValue(kIconKey, std::nullopt);
-    return L"";
+std::optional<Toolkit::LinkValues> Run::LinkValues(const std::wstring& section) {
+  Toolkit::LinkValues values;
+  // Optional: a section without them is read as before, with no "not found" for them. The icon
+  // is told as before when it is missing; the others only when they are there.
+  for (const auto& [key, field] :
+       {std::pair(kIconKey, &values.icon), std::pair(kDescriptionKey, &values.description),
+        std::pair(kKeywordsKey, &values.keywords), std::pair(kArgumentsKey, &values.arguments),
+        std::pair(kWorkingFolderKey, &values.working_folder),
+        std::pair(kTerminalKey, &values.terminal)}) {
+    std::wstring buffer(kValueBufferSize, L'\0');
+    if (ReadProfileString(section, key, L"", buffer, kValueBufferSize, SettingsFile()) == 0) {
+      if (key == kIconKey) TellValue(key, std::nullopt);
+      continue;
+    }
+    *field = buffer.substr(0, buffer.find(L'\0'));
+    TellValue(key, *field);
   }
-  icon.resize(icon.find(L'\0'));
-  TellValue(kIconKey, icon);
-  return icon;
+  values.working_folder = LinkFolder(values.working_folder);
+  const auto terminal = TerminalValue(values.terminal);
+  if (!terminal) {
+    Report(L"refused: \"terminal\" is " + text::Quoted(values.terminal) + L" in [" +
+           text::Escaped(section) + L"]: give 1 (or ja) or 0 (or nee); no link made");
+    return std::nullopt;
+  }
+  values.terminal = *terminal;
+  return values;
 }
 
 void Run::TellValue(const std::wstring& key, const std::optional<std::wstring>& value) {

@@ -68,6 +68,15 @@ class Run : public Platform {
   /// A link's `location` as the settings mean it: relative to their own folder (LocationFrom),
   /// for settings read from standard input to the current directory.
   std::wstring LinkLocation(const std::wstring& location);
+  /// A link's working folder as the settings mean it: "~/" from the home folder, a relative one
+  /// from their own folder.
+  std::wstring LinkFolder(const std::wstring& folder);
+  /// The folder a relative location or working folder is taken from: the settings file's, for
+  /// settings read from standard input the current directory.
+  std::wstring SettingsFolder();
+  /// "1" or "0" for a terminal value the settings give ("1", "ja", "true"; "0", "nee", "false",
+  /// in any case), empty for none; nothing for any other.
+  static std::optional<std::wstring> TerminalValue(const std::wstring& value);
   /// The toolkit, set up for `section` and the run's options (with --json, its journal kept for
   /// the result).
   Toolkit& ToolkitFor(const std::wstring& section);
@@ -75,8 +84,9 @@ class Run : public Platform {
  private:
   /// True when each text can reach the toolkit as it is; else reports the first that cannot.
   bool ToolkitCanTake(std::initializer_list<std::pair<const wchar_t*, const std::wstring*>> texts);
-  /// The icon that `section` names with its optional key "icoon"; empty when it names none.
-  std::wstring LinkIcon(const std::wstring& section);
+  /// What `section` says of its link with its optional keys ("icoon", ...), each empty when it
+  /// says nothing; nothing (reported) when a value is refused.
+  std::optional<Toolkit::LinkValues> LinkValues(const std::wstring& section);
   /// A value read for the section (nothing: not found): kept for the result, or with --check
   /// told on standard output.
   void TellValue(const std::wstring& key, const std::optional<std::wstring>& value);

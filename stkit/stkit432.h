@@ -35,6 +35,22 @@ enum StkitOption {
 typedef void (*StkitFileVisitor)(void* context, const char* action, const char* subject,
                                  const char* before, const char* after);
 
+/// What a settings section says of its link beyond the values of fCreateShellLink, each null or
+/// empty for none: its icon (a theme icon name or an image's path; on Windows an .ico, or an .exe
+/// or .dll with its index as "file,index"), in place of the one it would show; a description (a
+/// desktop entry's Comment, a shortcut's description); search keywords, separated by ';' (Linux);
+/// arguments for the program, after the location's own (split as sh splits them on Linux, as they
+/// stand on Windows); the folder the program starts in; and "1" or "0": whether it runs in a
+/// terminal (Linux; none: as the program's own desktop entry says).
+typedef struct StkitLinkValues {
+  const char* icon;
+  const char* description;
+  const char* keywords;
+  const char* arguments;
+  const char* working_folder;
+  const char* terminal;
+} StkitLinkValues;
+
 /// What the calls that follow do beyond their own arguments. Texts are in the ANSI charset (with
 /// kStkitUtf8, UTF-8); null, or empty but for `section`, is none.
 typedef struct StkitCallOptions {
@@ -45,9 +61,8 @@ typedef struct StkitCallOptions {
   /// The settings section that the links made are for: it is recorded in each, and a link made
   /// for it replaces the section's earlier link of another title or folder.
   const char* section;
-  /// The icon of the links made (a theme icon name or an image's path; on Windows an .ico, or an
-  /// .exe or .dll with its index as "file,index"), in place of the one each would show.
-  const char* icon;
+  /// What the links made hold beyond the calls' values.
+  StkitLinkValues values;
   /// The owner that the links made record (the settings file they come from, or a name their
   /// maker gives), and for whom the calls act: a link that another owner made is neither
   /// replaced nor removed (one that records none is anyone's, and so is one whose owner is a
@@ -73,7 +88,7 @@ typedef struct StkitCallOptions {
 int stkitSetCallOptions(const StkitCallOptions* options);
 
 /// One section's link asked about by stkitLinkStates: the values a run of the section would give
-/// fCreateShellLink (with no arguments) and the options' `icon`. `state` receives where the
+/// fCreateShellLink (with no arguments) and its `values`. `state` receives where the
 /// section's link stands against the link that the run would make now: 0 none of the section's
 /// is there, 1 it is there as it would be made, 2 one is there that a run would change (or that
 /// another owner made).
@@ -82,7 +97,7 @@ typedef struct StkitLinkQuery {
   const char* folder;
   const char* title;
   const char* location;
-  const char* icon;  // null or empty: the link's own
+  StkitLinkValues values;
   int state;
 } StkitLinkQuery;
 

@@ -22,6 +22,22 @@ using RemoveLinkFunction = decltype(&stkitRemoveLink);
 using text::DecodeUtf8;
 using text::EncodeUtf8;
 
+// A link's values as the toolkit takes them, kept while it reads them.
+class ValueTexts {
+ public:
+  explicit ValueTexts(const Toolkit::LinkValues& values)
+      : texts_{EncodeUtf8(values.icon),           EncodeUtf8(values.description),
+               EncodeUtf8(values.keywords),       EncodeUtf8(values.arguments),
+               EncodeUtf8(values.working_folder), EncodeUtf8(values.terminal)} {}
+  StkitLinkValues Given() const {
+    return {texts_[0].c_str(), texts_[1].c_str(), texts_[2].c_str(),
+            texts_[3].c_str(), texts_[4].c_str(), texts_[5].c_str()};
+  }
+
+ private:
+  std::string texts_[6];
+};
+
 void AddLink(void* context, const char* section, const char* folder, const char* title,
              const char* location, const char* file, const char* owner) {
   static_cast<std::vector<Toolkit::Link>*>(context)->push_back(
@@ -54,8 +70,8 @@ void Toolkit::SetCallOptions(const CallOptions& options) {
   SendOptions();
 }
 
-void Toolkit::SetIcon(const std::wstring& icon) {
-  options_.icon = icon;
+void Toolkit::SetValues(const LinkValues& values) {
+  options_.values = values;
   SendOptions();
 }
 
@@ -65,13 +81,14 @@ void Toolkit::SendOptions() {
     failed_ = true;
     return;
   }
-  const std::string section = EncodeUtf8(options_.section), icon = EncodeUtf8(options_.icon),
-                    owner = EncodeUtf8(options_.owner), data = EncodeUtf8(options_.data_dir),
-                    config = EncodeUtf8(options_.config_dir), root = EncodeUtf8(options_.root);
+  const std::string section = EncodeUtf8(options_.section), owner = EncodeUtf8(options_.owner),
+                    data = EncodeUtf8(options_.data_dir), config = EncodeUtf8(options_.config_dir),
+                    root = EncodeUtf8(options_.root);
+  const ValueTexts values(options_.values);
   const StkitCallOptions given = {sizeof(StkitCallOptions),
                                   options_.flags | kStkitUtf8,
                                   section.c_str(),
-                                  icon.c_str(),
+                                  values.Given(),
                                   owner.c_str(),
                                   data.c_str(),
                                   config.c_str(),
@@ -109,19 +126,22 @@ void* Toolkit::Function(const char* name) {
 
 bool Toolkit::LinkStates(std::vector<Query>* queries, std::vector<Link>* links) {
   const auto function = FunctionCast<LinkStatesFunction>(Function("stkitLinkStates"));
-  // The texts, kept while the call reads them: a section and an icon in UTF-8, the rest as the
-  // two calls take them.
+  // The texts, kept while the call reads them: a section and the values in UTF-8, the rest as
+  // the two calls take them.
   std::vector<std::string> texts;
-  texts.reserve(queries->size() * 5);
+  texts.reserve(queries->size() * 4);
+  std::vector<ValueTexts> values;
+  values.reserve(queries->size());
   std::vector<StkitLinkQuery> asked;
   for (const Query& query : *queries) {
     texts.push_back(EncodeUtf8(query.section));
     for (const std::wstring* text : {&query.folder, &query.title, &query.location}) {
       texts.push_back(text::ToAnsi(*text));
     }
-    texts.push_back(EncodeUtf8(query.icon));
-    const std::string* at = &texts[texts.size() - 5];
-    asked.push_back({at[0].c_str(), at[1].c_str(), at[2].c_str(), at[3].c_str(), at[4].c_str(), 0});
+    values.emplace_back(query.values);
+    const std::string* at = &texts[texts.size() - 4];
+    asked.push_back(
+        {at[0].c_str(), at[1].c_str(), at[2].c_str(), at[3].c_str(), values.back().Given(), 0});
   }
   if (!function || function(asked.data(), static_cast<int>(asked.size()), links ? AddLink : nullptr,
                             links) != 0) {

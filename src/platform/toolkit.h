@@ -28,17 +28,22 @@ class Toolkit {
 
   /// The toolkit's own additions, as its stkit... calls are (stkit432.h), with the texts in ANSI
   /// form. SetCallOptions sets what the calls that follow do (a toolkit that does not take them
-  /// is unusable, reported); SetIcon changes only the icon.
+  /// is unusable, reported); SetValues changes only what the links hold beyond the calls' values.
   using FileVisitor = void (*)(void* context, const char* action, const char* subject,
                                const char* before, const char* after);
+  /// What a section says of its link beyond the calls' values (StkitLinkValues); empty: none.
+  struct LinkValues {
+    std::wstring icon, description, keywords, arguments, working_folder, terminal;
+  };
   struct CallOptions {
-    int flags = 0;  // the toolkit's kStkit... values
-    std::wstring section, icon, owner, data_dir, config_dir, root;  // empty: none
+    int flags = 0;                                            // the toolkit's kStkit... values
+    std::wstring section, owner, data_dir, config_dir, root;  // empty: none
+    LinkValues values;
     FileVisitor journal = nullptr;
     void* journal_context = nullptr;
   };
   void SetCallOptions(const CallOptions& options);
-  void SetIcon(const std::wstring& icon);
+  void SetValues(const LinkValues& values);
   struct Link {
     std::wstring section, folder, title, location, file, owner;
   };
@@ -46,7 +51,8 @@ class Toolkit {
   /// reads the menu once. False when the menu cannot be read, or the toolkit is
   /// unusable.
   struct Query {
-    std::wstring section, folder, title, location, icon;
+    std::wstring section, folder, title, location;
+    LinkValues values;
     int state = 0;
   };
   bool LinkStates(std::vector<Query>* queries, std::vector<Link>* links);

@@ -236,7 +236,7 @@ inline auto LinkVisitor(StkitLinkVisitor visit, void* context) {
   };
 }
 
-/// stkitLinkStates: each query's section and icon in the options for its turn, as they were
+/// stkitLinkStates: each query's section and values in the options for its turn, as they were
 /// after; then, with `visit`, each link, from the same reading. A store that can read its
 /// whole menu at once for the queries that follow (ReadWhole) does so first.
 template <LinkStore S>
@@ -246,16 +246,14 @@ int LinkStates(S& store, StkitLinkQuery* queries, int count, StkitLinkVisitor vi
     if (!store.ReadWhole()) return -1;
   }
   Options& options = CurrentOptions();
-  const auto section = options.section;
-  const auto icon = options.icon;
+  const Options before = options;
   for (int i = 0; i < count; ++i) {
     StkitLinkQuery& query = queries[i];
     options.section = FromCaller(query.section);
-    SetCurrentIcon(query.icon);
+    SetCurrentValues(query.values);
     query.state = LinkState(store, query.folder, query.title, query.location, "");
   }
-  options.section = section;
-  options.icon = icon;
+  options = before;
   return visit && ListLinks(store, LinkVisitor(visit, context)) < 0 ? -1 : 0;
 }
 

@@ -31,7 +31,6 @@ bool SetCurrentCallOptions(const StkitCallOptions& given,
   options.check_only = (given.flags & kStkitCheckOnly) != 0;
   options.utf8 = (given.flags & kStkitUtf8) != 0;
   options.section = Text(given.section, options.utf8, false);
-  options.icon = Text(given.icon, options.utf8);
   options.owner = Text(given.owner, options.utf8);
   if (absolute) {
     const auto path = [absolute, &options](const char* text) {
@@ -45,12 +44,19 @@ bool SetCurrentCallOptions(const StkitCallOptions& given,
   options.journal = given.journal;
   options.journal_context = given.journal_context;
   CurrentOptions() = std::move(options);
+  SetCurrentValues(given.values);
   return true;
 }
 
-void SetCurrentIcon(const char* icon) {
+void SetCurrentValues(const StkitLinkValues& values) {
   Options& current = CurrentOptions();
-  current.icon = Text(icon, current.utf8);
+  current.icon = Text(values.icon, current.utf8);
+  current.description = Text(values.description, current.utf8);
+  current.keywords = Text(values.keywords, current.utf8);
+  current.arguments = Text(values.arguments, current.utf8);
+  current.working_folder = Text(values.working_folder, current.utf8);
+  current.terminal.reset();
+  if (values.terminal && values.terminal[0]) current.terminal = values.terminal[0] == '1';
 }
 
 std::string FromCaller(const char* text) {

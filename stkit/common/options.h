@@ -14,8 +14,11 @@ struct Options {
   bool check_only = false;  // write nothing; tell on standard output what would be written
   bool utf8 = false;        // the caller's texts beyond the two calls' are UTF-8 (kStkitUtf8)
   std::optional<std::string> section;  // UTF-8; recorded in each link made
-  std::optional<std::string> icon;     // UTF-8; the icon of the links made, in place of their own
-  std::optional<std::string> owner;    // UTF-8; recorded in each link made
+  // UTF-8, each none when not given: what the links made hold beyond the calls' values
+  // (StkitLinkValues).
+  std::optional<std::string> icon, description, keywords, arguments, working_folder;
+  std::optional<bool> terminal;
+  std::optional<std::string> owner;  // UTF-8; recorded in each link made
   // Every user's menu: its base directories, and the root they are written under (all absolute).
   std::optional<std::string> data_dir, config_dir, root;
   StkitFileVisitor journal = nullptr;  // takes what the calls do, in place of check's lines
@@ -34,8 +37,8 @@ bool IsStagedCall();
 bool SetCurrentCallOptions(const StkitCallOptions& options,
                            std::string (*absolute)(const std::string& path));
 
-/// Sets the icon of the links that follow (the caller's charset; null or empty: each link's own).
-void SetCurrentIcon(const char* icon);
+/// Sets what the links that follow hold beyond the calls' values (the caller's charset).
+void SetCurrentValues(const StkitLinkValues& values);
 
 /// A text of the caller's beyond the two calls' (a query's section) as UTF-8, and a UTF-8 text in
 /// the caller's charset, as the options say it is.

@@ -46,7 +46,8 @@ bool SameLink(const ShellLinkFile& found, const ShellLinkFile& planned) {
     return false;
   }
   return _wcsicmp(found.target.c_str(), target) == 0 && found.arguments == planned.arguments &&
-         _wcsicmp(found.working_directory.c_str(), planned.working_directory.c_str()) == 0;
+         _wcsicmp(found.working_directory.c_str(), planned.working_directory.c_str()) == 0 &&
+         found.description == planned.description;
 }
 
 bool SamePath(const std::wstring& a, const std::wstring& b) {
@@ -122,8 +123,7 @@ class StartMenuLinks {
       }
     };
     if (!check_only) {
-      if (!(link.internet ? SaveInternetShortcut(link.path, link.target, *text)
-                          : SaveLink(link.path, link.target, link.arguments))) {
+      if (!(link.internet ? SaveInternetShortcut(link.path, link.target, *text) : SaveLink(link))) {
         return false;
       }
       tell();

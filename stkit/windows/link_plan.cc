@@ -134,7 +134,17 @@ std::optional<PlannedLink> PlanLink(const char* folder_text, const char* title_t
   if (const auto& owner = CurrentOptions().owner) file.owner = text::Widen(CP_UTF8, *owner);
   file.target = Decode(CP_UTF8, link->location);
   file.arguments = Decode(CP_UTF8, link->arguments);
-  if (!file.internet) file.working_directory = WorkingDirectory(file.target);
+  // What the section says beyond the calls' values: a shell link's arguments after the
+  // location's own, its working directory and its description.
+  const Options& options = CurrentOptions();
+  if (!file.internet) {
+    if (options.arguments) {
+      file.arguments += (file.arguments.empty() ? L"" : L" ") + Decode(CP_UTF8, *options.arguments);
+    }
+    file.working_directory = options.working_folder ? Decode(CP_UTF8, *options.working_folder)
+                                                    : WorkingDirectory(file.target);
+    if (options.description) file.description = Decode(CP_UTF8, *options.description);
+  }
   // A path (not a bare name, which the shell searches for) that leads nowhere yet.
   const bool is_path =
       file.target.size() > 2 && (file.target[1] == L':' || file.target[0] == L'\\');

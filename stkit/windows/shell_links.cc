@@ -75,6 +75,9 @@ std::optional<ShellLinkFile> ReadShellLink(ShellLinkFile link) {
   link.target = target;
   link.arguments = arguments;
   link.working_directory = directory;
+  if (record && SUCCEEDED(shell_link->GetDescription(description, INFOTIPSIZE))) {
+    link.description = description;
+  }
   return link;
 }
 
@@ -217,16 +220,20 @@ bool SaveFile(const std::wstring& path, const std::string& text) {
 }
 
 // Writes the link so that it appears whole or not at all.
-bool SaveLink(const std::wstring& path, const std::wstring& target, const std::wstring& arguments) {
-  const std::wstring working_directory = WorkingDirectory(target);
+bool SaveLink(const ShellLinkFile& planned) {
+  const std::wstring& path = planned.path;
   ComPtr<IShellLinkW> link;
   ComPtr<IPersistFile> file;
   HRESULT hr = CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
                                 link.void_out());
   // A target that does not exist yet is a partial success (S_FALSE), not a failure.
-  if (SUCCEEDED(hr)) hr = link->SetPath(target.c_str());
-  if (SUCCEEDED(hr) && !arguments.empty()) hr = link->SetArguments(arguments.c_str());
-  if (SUCCEEDED(hr)) hr = link->SetWorkingDirectory(working_directory.c_str());
+  if (SUCCEEDED(hr)) hr = link->SetPath(planned.target.c_str());
+  if (SUCCEEDED(hr) && !planned.arguments.empty())
+    hr = link->SetArguments(planned.arguments.c_str());
+  if (SUCCEEDED(hr)) hr = link->SetWorkingDirectory(planned.working_directory.c_str());
+  if (SUCCEEDED(hr) && !planned.description.empty()) {
+    hr = link->SetDescription(planned.description.c_str());
+  }
   if (const auto icon = IconLocation(); SUCCEEDED(hr) && icon) {
     hr = link->SetIconLocation(icon->first.c_str(), icon->second);
   }

@@ -79,10 +79,11 @@ std::wstring WorkingDirectory(const std::wstring& target);
 /// could not.
 bool SaveFile(const std::wstring& path, const std::string& text);
 
-/// Writes the shell link `path` to `target` with `arguments`, carrying the toolkit's record for
-/// the options' section, whole or not at all, and tells the shell; false (reported) when it could
-/// not. COM must be initialised.
-bool SaveLink(const std::wstring& path, const std::wstring& target, const std::wstring& arguments);
+struct ShellLinkFile;
+/// Writes the shell link `planned.path` to its target with its arguments, working directory and
+/// description, carrying the toolkit's record for the options' section, whole or not at all, and
+/// tells the shell; false (reported) when it could not. COM must be initialised.
+bool SaveLink(const ShellLinkFile& planned);
 
 /// Writes the Internet shortcut `path` to `url` with the toolkit's text `text` (its address, icon
 /// and record). A new one is saved first through the shell's Internet-shortcut object, as SaveLink
@@ -103,6 +104,7 @@ struct ShellLinkFile {
   std::optional<std::wstring> section;  // none when it records none
   std::optional<std::wstring> owner;    // none when it records none
   std::wstring target, arguments, working_directory;  // an Internet shortcut's target: its URL
+  std::wstring description;                           // a shell link's, as its maker gave it
   bool internet = false;
 };
 

@@ -29,10 +29,18 @@ constexpr char kOwnerKey[] = "X-Pindrel-Owner=";
 constexpr char kChosenIconKey[] = "X-Pindrel-Chosen-Icon=";
 
 std::string ApplicationEntry(std::string_view name, const std::vector<std::string>& argv,
-                             const LinkRecord* record, std::string_view icon, bool terminal) {
+                             const LinkRecord* record, std::string_view icon, bool terminal,
+                             const EntryDetails& details) {
   std::string text = "# " + std::string(kMarker) +
                      "\n[Desktop Entry]\nType=Application\nName=" + EscapeValue(name) +
                      "\nExec=" + ExecValue(argv) + "\n";
+  if (!details.comment.empty()) text += "Comment=" + EscapeValue(details.comment) + "\n";
+  if (!details.keywords.empty()) {
+    // A list: each item ends with ';'.
+    text += "Keywords=" + EscapeValue(details.keywords) +
+            (details.keywords.ends_with(';') ? "" : ";") + "\n";
+  }
+  if (!details.path.empty()) text += "Path=" + EscapeValue(details.path) + "\n";
   if (!icon.empty()) text += "Icon=" + EscapeValue(icon) + "\n";
   if (terminal) text += "Terminal=true\n";
   if (record) {

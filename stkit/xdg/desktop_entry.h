@@ -26,12 +26,19 @@ struct LinkRecord {
   bool chosen_icon = false;
 };
 
+/// What an entry's maker says of it beyond its name and command, each none when empty: a
+/// description (Comment), search keywords separated by ';' (Keywords), the folder it starts in
+/// (Path).
+struct EntryDetails {
+  std::string comment, keywords, path;
+};
+
 /// A desktop entry for an application named `name` that runs `argv`, with the keys of `record`
-/// (when there is one), the icon `icon` (a theme name or an absolute path; none when empty), and
-/// Terminal=true when it runs in a terminal.
+/// (when there is one), the icon `icon` (a theme name or an absolute path; none when empty),
+/// Terminal=true when it runs in a terminal, and `details`.
 std::string ApplicationEntry(std::string_view name, const std::vector<std::string>& argv,
                              const LinkRecord* record = nullptr, std::string_view icon = "",
-                             bool terminal = false);
+                             bool terminal = false, const EntryDetails& details = {});
 
 /// The keys of the toolkit's own desktop entry `text`, recorded or not, as they were before
 /// escaping.

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <string_view>
+#include <tuple>
 #include <utility>
 
 #include "stkit/common/options.h"
@@ -127,8 +128,39 @@ std::optional<LinkFiles> BuildLink(const char* folder_text, const char* title_te
       return std::nullopt;
     }
   }
+  // What the section says beyond the calls' values: text in the entry as any value is.
+  const Options& options = CurrentOptions();
+  EntryDetails details;
+  for (const auto& [role, given, field] :
+       {std::tuple("link description", &options.description, &details.comment),
+        std::tuple("link keywords", &options.keywords, &details.keywords),
+        std::tuple("link working folder", &options.working_folder, &details.path)}) {
+    if (!*given) continue;
+    if (!text::IsValidUtf8(**given)) {
+      Report(InvalidTextRefusal(role, **given));
+      return std::nullopt;
+    }
+    *field = **given;
+  }
+  if (!details.path.empty() && !details.path.starts_with('/')) {
+    Report("refused: the link working folder " + Quoted(details.path) +
+           " is no absolute path; no link made");
+    return std::nullopt;
+  }
+  std::vector<std::string> more;
+  if (options.arguments) {
+    const auto words =
+        text::IsValidUtf8(*options.arguments) ? ShellWords(*options.arguments) : std::nullopt;
+    if (!words) {
+      Report("refused: the link arguments " + Quoted(*options.arguments) +
+             " are no words sh could read (a quote that does not end, or text that is not valid); "
+             "no link made");
+      return std::nullopt;
+    }
+    more = *words;
+  }
   LinkFiles made;
-  made.command = LaunchCommand(link->location, link->arguments);
+  made.command = LaunchCommand(link->location, link->arguments, more);
   std::vector<std::string> path = link->submenus;
   path.push_back(link->title);
   made.place = EntryBaseName(path);
@@ -185,9 +217,10 @@ std::optional<LinkFiles> BuildLink(const char* folder_text, const char* title_te
     }
   }
   if (chosen) traits.icon = *chosen;
+  if (options.terminal) traits.terminal = *options.terminal;
   made.files.push_back({EntryKindOf(made.base), made.base,
                         ApplicationEntry(link->title, made.command, section ? &record : nullptr,
-                                         traits.icon, traits.terminal)});
+                                         traits.icon, traits.terminal, details)});
   return made;
 }
 

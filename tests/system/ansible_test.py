@@ -125,6 +125,24 @@ class Plays(unittest.TestCase):
             self.assertEqual(self.play([task("Editor", title, "/bin/true", "Tools")])[:2], (1, 0))
         self.assertEqual(self.made(), [(("Tools",), "Code Editor")])
 
+    def test_every_value_of_an_entry_reaches_it(self):
+        detailed = (
+            "    - pindrel.menus.entry:\n        pindrel: \"{{ pindrel }}\"\n"
+            "        section: Find\n        title: Finder\n        location: /bin/true\n"
+            "        group: Tools\n        description: Finds files\n"
+            "        keywords: find;search\n        arguments: \"-R '/etc/my file'\"\n"
+            "        working_folder: /tmp\n        terminal: true\n")
+        changed, failed, out = self.play([detailed])
+        self.assertEqual(failed, 0, out)
+        (entry,) = [os.path.join(self.s.applications, n)
+                    for n in menu_names(self.s.applications) if n.endswith(".desktop")]
+        with open(entry) as f:
+            text = f.read()
+        for line in ('Exec="/bin/true" "-R" "/etc/my file"', "Comment=Finds files",
+                     "Keywords=find;search;", "Path=/tmp", "Terminal=true"):
+            self.assertIn("\n" + line + "\n", text)
+        self.assertEqual(self.play([detailed])[:2], (0, 0))  # idempotent
+
     def test_a_failure_fails_the_task_with_pindrels_line(self):
         changed, failed, out = self.play([task("Bad", "T", "/bin/true", "..\\\\..\\\\x")])
         self.assertEqual(failed, 1)

@@ -164,6 +164,58 @@ class WholeRun(unittest.TestCase):
         self.assertIn(os.path.join(s.app, "libstkit432.so"), lines[0])
 
 
+class Details(unittest.TestCase):
+    def test_a_description_keywords_arguments_a_working_folder_and_a_terminal(self):
+        s = Scratch(self, {})
+        program = os.path.join(s.root, "bin", "where")
+        os.makedirs(os.path.dirname(program))
+        with open(program, "w") as f:  # records the folder it starts in, then its arguments
+            f.write("#!/bin/sh\nprintf '%s\\0' \"$PWD\" \"$@\" > \"$PINDREL_TEST_RECORD.tmp\" && "
+                    "mv \"$PINDREL_TEST_RECORD.tmp\" \"$PINDREL_TEST_RECORD\"\n")
+        os.chmod(program, 0o755)
+        os.makedirs(os.path.join(s.home, "work"))
+        with open(os.path.join(s.app, "pindrel.ini"), "wb") as f:
+            f.write(ini_text({
+                "D": {"titel": "Finder", "locatie": program + " --first", "folder": "Tools",
+                      "omschrijving": "Tells where it starts", "trefwoorden": "where;folder",
+                      "argumenten": "-R '/etc/my file' \"a \\\"b\\\"\"", "werkmap": "~/work",
+                      "terminal": "nee"},
+                "T": {"titel": "Shell", "locatie": program, "folder": "Tools", "terminal": "ja"},
+                "Bad": {"titel": "Bad", "locatie": program, "argumenten": "'unended"}}))
+        for section in "DT":
+            result = s.run(section)
+            self.assertEqual((result.returncode, result.stderr), (0, b""), section)
+        entries = {t: e for _, t, e in s.entries()}
+        self.assertEqual(s.launch(entries["Finder"]),
+                         [os.path.join(s.home, "work"), "--first", "-R", "/etc/my file", 'a "b"'])
+        # As GIO reads them, for GNOME Shell's search.
+        read = subprocess.run([sys.executable, "-c", """
+import sys, gi
+gi.require_version("Gio", "2.0")
+from gi.repository import Gio
+for path in sys.argv[1:]:
+    info = Gio.DesktopAppInfo.new_from_filename(path)
+    print(info.get_description(), info.get_keywords(), info.get_boolean("Terminal"))
+""", entries["Finder"]["path"], entries["Shell"]["path"]], capture_output=True, text=True,
+            env=s.env(), check=True).stdout.splitlines()
+        self.assertEqual(read, ["Tells where it starts ['where', 'folder'] False",
+                                "None [] True"])
+        validate(self, [entries[t]["path"] for t in ("Finder", "Shell")])
+        self.assertEqual([e["state"] for e in json.loads(s.run("--list", "--json").stdout)[
+            "sections"]], ["installed", "installed", "not installed"])
+        # A check tells each value that is there; an argument sh cannot read is refused.
+        self.assertIn("werkmap = ~/work", s.run("--check", "D").stdout.decode())
+        result = s.run("Bad")
+        self.assertEqual(result.returncode, 1)
+        self.assertIn("refused: the link arguments", result.stderr.decode())
+        for value in ("maybe", "2"):
+            with open(os.path.join(s.app, "pindrel.ini"), "wb") as f:
+                f.write(ini_text({"T": {"titel": "Shell", "locatie": program, "terminal": value}}))
+            result = s.run("T")
+            self.assertEqual(result.returncode, 1, value)
+            self.assertIn('"terminal" is', result.stderr.decode())
+
+
 class Values(unittest.TestCase):
     ODD = [
         "sp ace", 'dq"uote', "ap'os", "dol$HOME", "back`tick`", "back\\slash", "per%cent",

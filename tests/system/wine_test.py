@@ -340,6 +340,18 @@ class Links(unittest.TestCase):
         self.assertEqual(lnkinfo(os.path.join(places, "By Name.lnk"))["Working directory"].lower(),
                          "c:\\windows\\system32")
 
+    def test_a_description_arguments_and_a_working_folder(self):
+        app = App(self, "[D]\ntitel=Notes\nlocatie=C:\\windows\\notepad.exe /a\nfolder=Tools\n"
+                  "omschrijving=Writes notes\nargumenten=/b \"C:\\my notes\\today.txt\"\n"
+                  "werkmap=C:\\users\nterminal=ja\ntrefwoorden=notes\n")
+        self.assertEqual(unwarned(app.run("D")), (0, b""))
+        info = lnkinfo(os.path.join(programs(), "Tools", "Notes.lnk"))
+        self.assertEqual((info["Description"], info["Command line arguments"],
+                          info["Working directory"]),
+                         ("Writes notes", '/a /b "C:\\my notes\\today.txt"', "C:\\users"))
+        listed = json.loads(app.run("--list", "--json").stdout)
+        self.assertEqual([e["state"] for e in listed["sections"]], ["installed"])
+
     def test_a_path_longer_than_windows_opens_is_refused(self):
         app = App(self, SECTIONS)
         result = app.run("Long")

@@ -43,6 +43,26 @@ options:
     description: The link's icon (C(icoon)), a theme icon name or an image's path; none lets
       pindrel choose.
     type: str
+  description:
+    description: What the link does (C(omschrijving)), the desktop entry's C(Comment), which
+      menus show and search (GNOME Shell's overview has no groups); a shortcut's description on
+      Windows.
+    type: str
+  keywords:
+    description: Words that find the link in a menu's search, separated by C(;) (C(trefwoorden)).
+    type: str
+  arguments:
+    description: Arguments for the program after those of C(location) (C(argumenten)), split as
+      sh splits them, so that C(-R '/etc/my file') stays two words.
+    type: str
+  working_folder:
+    description: The folder the program starts in (C(werkmap)); C(~/) is the home folder of the
+      user the task runs as.
+    type: str
+  terminal:
+    description: Whether the program runs in a terminal (C(terminal)); none goes by the program's
+      own desktop entry.
+    type: bool
   settings:
     description: A settings file whose section C(section) describes the entry, in place of the
       values.
@@ -128,7 +148,9 @@ import json
 
 from ansible.module_utils.basic import AnsibleModule
 
-VALUE_KEYS = (("title", "titel"), ("location", "locatie"), ("group", "folder"), ("icon", "icoon"))
+VALUE_KEYS = (("title", "titel"), ("location", "locatie"), ("group", "folder"), ("icon", "icoon"),
+              ("description", "omschrijving"), ("keywords", "trefwoorden"),
+              ("arguments", "argumenten"), ("working_folder", "werkmap"))
 LONGEST_VALUE = 254  # bytes of a settings value that a lookup hands on
 
 
@@ -153,6 +175,8 @@ def settings_text(section, params):
     for parameter, key in VALUE_KEYS:
         if params[parameter] is not None:
             lines.append("%s=%s" % (key, params[parameter]))
+    if params["terminal"] is not None:
+        lines.append("terminal=%d" % params["terminal"])
     return ("\n".join(lines) + "\n").encode()
 
 
@@ -211,13 +235,15 @@ def main():
     module = AnsibleModule(
         argument_spec=dict(
             title=dict(type="str"), location=dict(type="str"), group=dict(type="str"),
-            icon=dict(type="str"), settings=dict(type="path"), section=dict(type="str"),
+            icon=dict(type="str"), description=dict(type="str"), keywords=dict(type="str"),
+            arguments=dict(type="str"), working_folder=dict(type="str"),
+            terminal=dict(type="bool"), settings=dict(type="path"), section=dict(type="str"),
             state=dict(type="str", choices=["present", "absent"], default="present"),
             scope=dict(type="str", choices=["user", "system"], default="user"),
             owner=dict(type="str", default="pindrel.menus"),
             pindrel=dict(type="path")),
-        mutually_exclusive=[("settings", "title"), ("settings", "location"),
-                            ("settings", "group"), ("settings", "icon")],
+        mutually_exclusive=[("settings", parameter) for parameter, _ in VALUE_KEYS] +
+        [("settings", "terminal")],
         required_by={"settings": "section"},
         supports_check_mode=True)
     params = module.params
