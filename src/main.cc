@@ -70,11 +70,16 @@ int main(int argc, char** argv) {
   }
   Run run(std::get<Invocation>(read), directory);
   if (run.invocation().no_box || run.invocation().json) ShowNoKeptLines();
+  // A run or a removal that did what it was asked says so in no box; --list, --check and the
+  // help are read.
+  using Action = Invocation::Action;
+  if (run.invocation().action == Action::kMake || run.invocation().action == Action::kRemove) {
+    ShowKeptLinesOnlyOnTrouble();
+  }
   // The run's lookups all see the settings as they were first read.
   std::vector<std::string> keys;
   for (const wchar_t* key : kSectionKeys) keys.push_back(text::ToAnsi(key));
   KeepOneVersion(keys, ValueBytesFor(kValueBufferSize));
-  using Action = Invocation::Action;
   switch (run.invocation().action) {
     // Ended as the load handler ends a run: with the toolkit still loaded.
     case Action::kList:

@@ -26,4 +26,6 @@ void ShowKeptLines(bool) {}
 
 void ShowNoKeptLines() {}
 
+void ShowKeptLinesOnlyOnTrouble() {}
+
 }  // namespace pindrel

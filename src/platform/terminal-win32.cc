@@ -21,7 +21,8 @@ namespace {
 // The pipe that standard output and error go to when nobody reads them, and what a thread of its
 // own has read of it: drained as the lines come, so that no write ever waits for a full pipe.
 HANDLE kept_lines = nullptr, kept_lines_writer = nullptr;
-bool kept_lines_unshown = false;  // ShowNoKeptLines
+bool kept_lines_unshown = false;     // ShowNoKeptLines
+bool kept_lines_on_trouble = false;  // ShowKeptLinesOnlyOnTrouble
 HANDLE drainer = nullptr;
 std::string drained;  // the drainer's until it has ended
 // Written last, so that the drainer knows it has read everything before it.
@@ -198,8 +199,10 @@ void RouteLinesToTheUser() {
 
 void ShowNoKeptLines() { kept_lines_unshown = true; }
 
+void ShowKeptLinesOnlyOnTrouble() { kept_lines_on_trouble = true; }
+
 void ShowKeptLines(bool trouble) {
-  if (!kept_lines || !drainer || kept_lines_unshown) return;
+  if (!kept_lines || !drainer || kept_lines_unshown || (kept_lines_on_trouble && !trouble)) return;
   std::fflush(nullptr);
   DWORD written = 0;
   WriteFile(kept_lines_writer, kEndOfLines, sizeof kEndOfLines - 1, &written, nullptr);

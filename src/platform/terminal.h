@@ -23,4 +23,8 @@ void ShowKeptLines(bool trouble);
 /// --json, which a task or an installer that nobody watches asks for).
 void ShowNoKeptLines();
 
+/// From now on the kept lines are shown only when the run fails: a run that made its link (with a
+/// mere warning, say) ends with no box beyond its "not found" boxes.
+void ShowKeptLinesOnlyOnTrouble();
+
 }  // namespace pindrel

@@ -854,8 +854,10 @@ class WindowedProgram(unittest.TestCase):
         # Started as a task or an installer starts it, which nobody watches: no box waits for OK.
         screen = start_display(self)
         app = App(self, SECTIONS)
+        # A run that made its link, with a warning (its program is not there yet), shows none
+        # either.
         for args, status in (([], 0), (["--no-box", "Out"], 1), (["--json", "Out"], 1),
-                             (["--no-box", "Missing"], 2)):
+                             (["--no-box", "Missing"], 2), (["Later"], 0)):
             with self.subTest(args=args):
                 run = subprocess.run(
                     ["wine", "start", "/wait", "/unix", os.path.join(app.dir, "pindrel.exe"), *args],
@@ -863,7 +865,7 @@ class WindowedProgram(unittest.TestCase):
                     timeout=120)  # a box would wait for its OK
                 self.assertEqual((run.returncode, run.stdout, run.stderr), (status, b"", b""))
                 self.assertEqual(boxes(screen), [])
-        self.assertEqual(app.links(), [])
+        self.assertEqual(app.links(), [os.path.join("Later", "Not Yet.lnk")])
 
     def test_lines_past_the_pipe_are_kept_and_scroll(self):
         # A list of 2,000 sections, some 200 KB of lines: more than the pipe holds, and more than
