@@ -9,6 +9,7 @@ Usage: ansible_test.py BUILD_OUTPUT_DIRECTORY [unittest arguments]
 import json
 import os
 import re
+import shutil
 import subprocess
 import sys
 import unittest
@@ -142,6 +143,25 @@ class Plays(unittest.TestCase):
                      "Keywords=find;search;", "Path=/tmp", "Terminal=true"):
             self.assertIn("\n" + line + "\n", text)
         self.assertEqual(self.play([detailed])[:2], (0, 0))  # idempotent
+
+    def test_the_collection_passes_the_sanity_tests_that_run_offline(self):
+        # Those that need no packages from the network: validate-modules, pylint, pep8, yamllint,
+        # import and ansible-doc set up a virtual environment with pip.
+        tests = ["action-plugin-docs", "changelog", "compile", "empty-init",
+                 "future-import-boilerplate", "ignores", "line-endings", "metaclass-boilerplate",
+                 "no-assert", "no-basestring", "no-dict-iteritems", "no-get-exception",
+                 "no-illegal-filenames", "no-main-display", "no-smart-quotes",
+                 "no-unicode-literals", "replace-urlopen", "shebang", "symlinks",
+                 "use-argspec-type-path", "use-compat-six"]
+        copy = os.path.join(self.s.root, "ansible_collections")
+        shutil.copytree(os.path.join(COLLECTIONS, "ansible_collections"), copy)
+        result = subprocess.run(
+            ["ansible-test", "sanity", "--python", "%d.%d" % sys.version_info[:2]] +
+            [a for t in tests for a in ("--test", t)],
+            cwd=os.path.join(copy, "pindrel", "menus"), capture_output=True, text=True,
+            env=dict(os.environ, HOME=self.s.home), timeout=600)
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        self.assertNotIn("ERROR", result.stdout + result.stderr)
 
     def test_a_failure_fails_the_task_with_pindrels_line(self):
         changed, failed, out = self.play([task("Bad", "T", "/bin/true", "..\\\\..\\\\x")])

@@ -1,8 +1,9 @@
-#!/usr/bin/python3
+#!/usr/bin/python
 # MIT License; see the LICENSE file of pindrel.
 """A Start-menu entry, made and removed by the installed pindrel."""
 
-from __future__ import annotations
+from __future__ import (absolute_import, division, print_function)
+__metaclass__ = type
 
 DOCUMENTATION = r"""
 ---
