@@ -28,6 +28,18 @@ std::optional<std::wstring> FolderPath(const std::vector<std::string>& names) {
 // `text` (ANSI) as UTF-8.
 std::string FromAnsi(const char* text) { return text::AnsiToUtf8(text ? text : ""); }
 
+// `path` with the environment's variables (%NAME%) put in, as the shell puts them in a
+// shortcut's target; as it is when it names none.
+std::wstring Expanded(const std::wstring& path) {
+  if (path.find(L'%') == std::wstring::npos) return path;
+  std::wstring expanded(32768, L'\0');
+  const DWORD n =
+      ExpandEnvironmentStringsW(path.c_str(), expanded.data(), static_cast<DWORD>(expanded.size()));
+  if (n == 0 || n > expanded.size()) return path;
+  expanded.resize(n - 1);
+  return expanded;
+}
+
 }  // namespace
 
 std::optional<std::wstring> ProgramsFolder() {
@@ -95,7 +107,7 @@ std::optional<PlannedLink> PlanLink(const char* folder_text, const char* title_t
   // its arguments as written ("/S" is no path).
   const std::string location = FromAnsi(location_text);
   const auto attributes = [](const std::string& path) {
-    return GetFileAttributesW(Decode(CP_UTF8, path).c_str());
+    return GetFileAttributesW(Expanded(Decode(CP_UTF8, path)).c_str());
   };
   SplitLocation target = SplitTarget(
       location, FromAnsi(arguments_text),
@@ -106,6 +118,9 @@ std::optional<PlannedLink> PlanLink(const char* folder_text, const char* title_t
       });
   if (!IsAddress(target.location)) {
     std::replace(target.location.begin(), target.location.end(), '/', '\\');
+    // "%ProgramFiles%\App\app.exe" is the program where the variables lead now: the link
+    // object would take the text for a path in the current folder.
+    target.location = Utf8(Expanded(Decode(CP_UTF8, target.location)));
   }
   const auto link = ResolveLink(FromAnsi(folder_text), FromAnsi(title_text), target.location,
                                 target.arguments, System::kWindows, &refusal);

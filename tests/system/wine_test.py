@@ -352,6 +352,19 @@ class Links(unittest.TestCase):
         listed = json.loads(app.run("--list", "--json").stdout)
         self.assertEqual([e["state"] for e in listed["sections"]], ["installed"])
 
+    def test_environment_variables_in_a_location_lead_where_they_lead_now(self):
+        app = App(self, "[E]\ntitel=Env\nlocatie=%windir%\\notepad.exe /p\nfolder=G\n")
+        check = app.run("--check", "E").stdout.decode()
+        self.assertIn('would run: "C:\\windows\\notepad.exe" /p in "C:\\windows"', check)
+        self.assertEqual(unwarned(app.run("E")), (0, b""))
+        info = lnkinfo(os.path.join(programs(), "G", "Env.lnk"))
+        self.assertEqual((info["Local path"].lower(), info["Working directory"].lower(),
+                          info["Command line arguments"]),
+                         ("c:\\windows\\notepad.exe", "c:\\windows", "/p"))
+        listed = json.loads(app.run("--list", "--json").stdout)["sections"]
+        self.assertEqual([(e["location"], e["state"]) for e in listed],
+                         [("%windir%\\notepad.exe /p", "installed")])
+
     def test_a_path_longer_than_windows_opens_is_refused(self):
         app = App(self, SECTIONS)
         result = app.run("Long")
