@@ -144,6 +144,27 @@ class Plays(unittest.TestCase):
             self.assertIn("\n" + line + "\n", text)
         self.assertEqual(self.play([detailed])[:2], (0, 0))  # idempotent
 
+    def test_entry_info_lists_an_owners_entries(self):
+        theirs = os.path.join(self.s.elsewhere, "theirs.ini")
+        with open(theirs, "wb") as f:
+            f.write(ini_text({"Theirs": {"titel": "Theirs", "locatie": "/bin/true"}}))
+        self.assertEqual(self.s.run("--file", theirs, "Theirs").returncode, 0)
+        self.assertEqual(self.play([task(*entry) for entry in THREE])[:2], (3, 0))
+        listing = ("    - pindrel.menus.entry_info:\n        pindrel: \"{{ pindrel }}\"\n%s"
+                   "      register: result\n    - copy: {content: \"{{ result | to_json }}\", "
+                   "dest: \"{{ results }}/%s.json\"}\n      check_mode: false\n"
+                   "      changed_when: false\n")
+        changed, failed, out = self.play([listing % ("", "mine"),
+                                          listing % ("        owner: null\n", "all")], "--check")
+        self.assertEqual((changed, failed), (0, 0), out)
+        mine = self.result("mine")["entries"]
+        self.assertEqual(sorted((e["section"], e["title"], e["group"], e["owner"]) for e in mine),
+                         [("Editor", "Text Editor", "Tools", "pindrel.menus"),
+                          ("Site", "freedesktop.org", "", "pindrel.menus"),
+                          ("Viewer", "Viewer", "Tools\\View", "pindrel.menus")])
+        self.assertEqual(sorted(e["section"] for e in self.result("all")["entries"]),
+                         ["Editor", "Site", "Theirs", "Viewer"])
+
     def test_the_collection_passes_the_sanity_tests_that_run_offline(self):
         # Those that need no packages from the network: validate-modules, pylint, pep8, yamllint,
         # import and ansible-doc set up a virtual environment with pip.

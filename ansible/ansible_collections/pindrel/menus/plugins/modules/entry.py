@@ -145,9 +145,8 @@ section:
   returned: always
 """
 
-import json
-
 from ansible.module_utils.basic import AnsibleModule
+from ansible_collections.pindrel.menus.plugins.module_utils.pindrel import Pindrel
 
 VALUE_KEYS = (("title", "titel"), ("location", "locatie"), ("group", "folder"), ("icon", "icoon"),
               ("description", "omschrijving"), ("keywords", "trefwoorden"),
@@ -179,47 +178,6 @@ def settings_text(section, params):
     if params["terminal"] is not None:
         lines.append("terminal=%d" % params["terminal"])
     return ("\n".join(lines) + "\n").encode()
-
-
-PREFIX = "pindrel: "  # before each line pindrel says
-
-
-class Pindrel:
-    def __init__(self, module):
-        self.module = module
-        params = module.params
-        self.exe = params["pindrel"] or module.get_bin_path("pindrel", required=True)
-        self.common = ["--owner", params["owner"]]
-        if params["scope"] == "system":
-            self.common.append("--system")
-
-    def run(self, args, data=b""):
-        """pindrel's JSON result for `args`, with `data` as its standard input."""
-        rc, out, err = self.module.run_command([self.exe, "--json", *self.common, *args],
-                                               data=data, binary_data=True, encoding=None)
-        try:
-            document = json.loads(out)
-        except ValueError:
-            document = None
-        said = [line[len(PREFIX):] if line.startswith(PREFIX) else line
-                for line in err.decode(errors="replace").splitlines() if line.strip()]
-        if rc != 0 or document is None:
-            # Every line pindrel said: the cause comes first, its consequence last.
-            self.module.fail_json(msg="; ".join(said) or "pindrel failed (status %d)" % rc,
-                                  rc=rc, stderr=err.decode(errors="replace"))
-        for line in said:
-            if line.startswith("warning: "):
-                self.module.warn(line[len("warning: "):])
-        return document
-
-    def entry_of(self, section):
-        """The entry that records `section` (ASCII case ignored), from an empty settings file, in
-        which every entry is an orphan: none when there is none."""
-        listed = self.run(["--file", "-", "--list", "--all-owners"])
-        for orphan in listed["orphans"]:
-            if orphan["section"].lower() == section.lower():
-                return orphan
-        return None
 
 
 def diff_of(files):
