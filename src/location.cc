@@ -18,12 +18,15 @@ bool HoldsSeparator(std::wstring_view path) {
 
 }  // namespace
 
+std::optional<std::wstring> FromHome(const std::wstring& path, const std::wstring& home) {
+  if (home.empty() || !(path == L"~" || path.starts_with(L"~/"))) return std::nullopt;
+  return (home.back() == L'/' ? home.substr(0, home.size() - 1) : home) + path.substr(1);
+}
+
 std::wstring LocationFrom(const std::wstring& folder, const std::wstring& location,
                           const std::function<bool(const std::wstring&)>& exists,
                           const std::wstring& home) {
-  if (!home.empty() && (location == L"~" || location.starts_with(L"~/"))) {
-    return (home.back() == L'/' ? home.substr(0, home.size() - 1) : home) + location.substr(1);
-  }
+  if (auto from_home = FromHome(location, home)) return *from_home;
   if (location.empty() || folder.empty() || IsAbsolutePath(location) ||
       stkit::IsAddress(text::EncodeUtf8(location))) {
     return location;

@@ -2,9 +2,14 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace pindrel {
+
+/// `path` from the folder `home` when it begins with "~/" (or is "~") and there is a home; else
+/// nothing.
+std::optional<std::wstring> FromHome(const std::wstring& path, const std::wstring& home);
 
 /// `location` as the link must hold it. A relative path is taken from `folder`, the folder of the
 /// settings that name it, never from wherever the program happens to be started: the whole

@@ -34,9 +34,7 @@ std::wstring Run::SettingsFolder() {
 }
 
 std::wstring Run::LinkFolder(const std::wstring& folder) {
-  const std::wstring home = HomeFolder();
-  if (!home.empty() && (folder == L"~" || folder.starts_with(L"~/")))
-    return home + folder.substr(1);
+  if (auto from_home = FromHome(folder, HomeFolder())) return *from_home;
   if (folder.empty() || IsAbsolutePath(folder)) return folder;
   const std::wstring settings = SettingsFolder();
   const bool rooted =
