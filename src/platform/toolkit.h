@@ -26,9 +26,10 @@ class Toolkit {
   int CreateShellLink(const std::wstring& folder, const std::wstring& title,
                       const std::wstring& location, const std::wstring& arguments);
 
-  /// The toolkit's own additions, as its stkit... calls are (stkit432.h), with the texts in ANSI
-  /// form. SetCallOptions sets what the calls that follow do (a toolkit that does not take them
-  /// is unusable, reported); SetValues changes only what the links hold beyond the calls' values.
+  /// The toolkit's own additions, as its stkit... calls are (stkit432.h): their texts go in
+  /// UTF-8 (kStkitUtf8), but a query's folder, title and location, which are the two calls'.
+  /// SetCallOptions sets what the calls that follow do (a toolkit that does not take them is
+  /// unusable, reported); SetValues changes only what the links hold beyond the calls' values.
   using FileVisitor = void (*)(void* context, const char* action, const char* subject,
                                const char* before, const char* after);
   /// What a section says of its link beyond the calls' values (StkitLinkValues); empty: none.
