@@ -28,9 +28,29 @@ std::string_view Trimmed(std::string_view text) {
 // Keys in English, or in other words, that people write for the ones pindrel reads.
 bool MeantFor(std::string_view written, std::string_view key) {
   static const std::pair<std::string_view, std::string_view> kOthers[] = {
-      {"titel", "title"},  {"titel", "name"},     {"titel", "titre"},  {"locatie", "location"},
-      {"locatie", "path"}, {"locatie", "target"}, {"locatie", "exec"}, {"locatie", "command"},
-      {"locatie", "url"},  {"folder", "group"},   {"folder", "map"},   {"folder", "directory"}};
+      {"titel", "title"},
+      {"titel", "name"},
+      {"titel", "titre"},
+      {"locatie", "location"},
+      {"locatie", "path"},
+      {"locatie", "target"},
+      {"locatie", "exec"},
+      {"locatie", "command"},
+      {"locatie", "url"},
+      {"folder", "group"},
+      {"folder", "map"},
+      {"folder", "directory"},
+      {"icoon", "icon"},
+      {"omschrijving", "description"},
+      {"omschrijving", "comment"},
+      {"trefwoorden", "keywords"},
+      {"trefwoorden", "tags"},
+      {"argumenten", "arguments"},
+      {"argumenten", "args"},
+      {"werkmap", "workdir"},
+      {"werkmap", "working_folder"},
+      {"werkmap", "cwd"},
+      {"terminal", "console"}};
   for (const auto& [ours, other] : kOthers) {
     if (text::EqualsIgnoringAsciiCase(key, ours) && text::EqualsIgnoringAsciiCase(written, other))
       return true;

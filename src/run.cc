@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "diagnosis.h"
 #include "ini/profile_string.h"
 #include "location.h"
 #include "platform/message_box.h"
@@ -166,6 +167,7 @@ std::optional<Toolkit::LinkValues> Run::LinkValues(const std::wstring& section) 
     std::wstring buffer(kValueBufferSize, L'\0');
     if (ReadProfileString(section, key, L"", buffer, kValueBufferSize, SettingsFile()) == 0) {
       if (key == kIconKey) TellValue(key, std::nullopt);
+      if (invocation_.action == Invocation::Action::kCheck) HintAtKey(section, key);
       continue;
     }
     *field = buffer.substr(0, buffer.find(L'\0'));
@@ -180,6 +182,18 @@ std::optional<Toolkit::LinkValues> Run::LinkValues(const std::wstring& section) 
   }
   values.terminal = *terminal;
   return values;
+}
+
+void Run::HintAtKey(const std::wstring& section, const wchar_t* key) {
+  const std::wstring& file = SettingsFile();
+  const LookupFailure failure =
+      DiagnoseLookup(SettingsBytes(section, file), text::ToAnsi(key), text::ToAnsi(file));
+  if (failure.cause != LookupFailure::Cause::kNoKey || failure.instead.empty()) return;
+  Report(L"note: [" + text::Escaped(section) + L"] has \"" +
+         text::Escaped(SettingsText(failure.instead, file)) +
+         L"\", which pindrel does not read; "
+         L"did you mean \"" +
+         key + L"\"?");
 }
 
 void Run::TellValue(const std::wstring& key, const std::optional<std::wstring>& value) {

@@ -87,6 +87,9 @@ class Run : public Platform {
   /// What `section` says of its link with its optional keys ("icoon", ...), each empty when it
   /// says nothing; nothing (reported) when a value is refused.
   std::optional<Toolkit::LinkValues> LinkValues(const std::wstring& section);
+  /// With --check, for an optional `key` that `section` lacks: a line that names a key of the
+  /// section meant for it ("description" for "omschrijving"), when it has one.
+  void HintAtKey(const std::wstring& section, const wchar_t* key);
   /// A value read for the section (nothing: not found): kept for the result, or with --check
   /// told on standard output.
   void TellValue(const std::wstring& key, const std::optional<std::wstring>& value);

@@ -203,8 +203,13 @@ for path in sys.argv[1:]:
         validate(self, [entries[t]["path"] for t in ("Finder", "Shell")])
         self.assertEqual([e["state"] for e in json.loads(s.run("--list", "--json").stdout)[
             "sections"]], ["installed", "installed", "not installed"])
-        # A check tells each value that is there; an argument sh cannot read is refused.
+        # A check tells each value that is there, and a key written another way; an argument sh
+        # cannot read is refused.
         self.assertIn("werkmap = ~/work", s.run("--check", "D").stdout.decode())
+        with open(os.path.join(s.app, "pindrel.ini"), "ab") as f:
+            f.write(b"[English]\ntitel=E\nlocatie=/bin/true\nfolder=G\ndescription=Says it\n")
+        self.assertIn('note: [English] has "description", which pindrel does not read; did you '
+                      'mean "omschrijving"?', s.run("--check", "English").stderr.decode())
         result = s.run("Bad")
         self.assertEqual(result.returncode, 1)
         self.assertIn("refused: the link arguments", result.stderr.decode())
