@@ -90,7 +90,18 @@ unsigned Run::GetPrivateProfileStringA(const std::wstring& section, const std::w
   return count;
 }
 
-std::wstring Run::Owner() { return invocation_.owner ? *invocation_.owner : SettingsOwner(); }
+std::wstring Run::Owner() {
+  if (invocation_.owner) return *invocation_.owner;
+  // A package build records the same owner in every build folder: the settings file's path from
+  // the folder it runs in (debian/menu.ini), when it lies below it.
+  if (invocation_.destdir && !ReadsStandardInput()) {
+    const std::wstring here = AbsolutePath(L""), settings = AbsolutePath(SettingsFile());
+    if (settings.size() > here.size() && settings.starts_with(here)) {
+      return settings.substr(here.size());
+    }
+  }
+  return SettingsOwner();
+}
 
 std::wstring Run::SettingsOwner() {
   return ReadsStandardInput() ? SettingsFile() : AbsolutePath(SettingsFile());

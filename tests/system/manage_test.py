@@ -657,6 +657,23 @@ class AllUsers(unittest.TestCase):
                    os.path.join(root, "etc/xdg/menus/gnome-applications.menu"))
         self.assertEqual([(p, t) for p, t, _ in s.entries()], [(("G",), "T")])
 
+    def test_a_package_build_records_the_same_owner_in_every_build_folder(self):
+        s = Scratch(self, {})
+        staged = []
+        for tree in ("one", "two"):
+            source = os.path.join(s.elsewhere, tree)
+            os.makedirs(os.path.join(source, "debian"))
+            with open(os.path.join(source, "debian", "menu.ini"), "wb") as f:
+                f.write(ini_text({"S": {"titel": "T", "locatie": "/bin/true", "folder": "G"}}))
+            result = s.run("--system", "--destdir", "debian/example", "--file", "debian/menu.ini",
+                           "S", cwd=source)
+            self.assertEqual((result.returncode, result.stderr), (0, b""), tree)
+            with open(os.path.join(source, "debian/example/usr/share/applications",
+                                   entry_name("S"))) as f:
+                staged.append(f.read())
+        self.assertEqual(staged[0], staged[1])
+        self.assertIn("\nX-Pindrel-Owner=debian/menu.ini\n", staged[0])
+
     def test_a_local_admins_run_and_removal_leave_what_a_package_installed(self):
         s = Scratch(self, {"S": {"titel": "T", "locatie": "/bin/true", "folder": "G"},
                            "Other": {"titel": "T", "locatie": "/bin/false", "folder": "G"}})

@@ -253,10 +253,12 @@ class Scratch:
         env.update(extra)
         return env
 
-    def run(self, *args, exe=None, input=None, preexec_fn=None, **extra):
-        """Runs pindrel; `input`: the bytes of its standard input (else the test's own)."""
-        return subprocess.run([exe or self.exe, *args], cwd=self.elsewhere, env=self.env(**extra),
-                              capture_output=True, timeout=60, input=input, preexec_fn=preexec_fn)
+    def run(self, *args, exe=None, input=None, preexec_fn=None, cwd=None, **extra):
+        """Runs pindrel (in `cwd`, else a folder of its own); `input`: the bytes of its standard
+        input (else the test's own)."""
+        return subprocess.run([exe or self.exe, *args], cwd=cwd or self.elsewhere,
+                              env=self.env(**extra), capture_output=True, timeout=60, input=input,
+                              preexec_fn=preexec_fn)
 
     def start(self, *args, **extra):
         """Starts pindrel without waiting for it."""
