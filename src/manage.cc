@@ -90,10 +90,8 @@ int ListEntries(Run& platform) {
           std::pair(&read.terminal, &extra.terminal)}) {
       *field = SettingsValue(*given, file, kValueBufferSize);
     }
-    extra.working_folder = platform.LinkFolder(extra.working_folder);
-    extra.terminal = Run::TerminalValue(extra.terminal).value_or(L"");
     queries.push_back({values.section, kLinkFolderPrefix + values.group, values.title,
-                       platform.LinkLocation(values.location), extra});
+                       platform.LinkLocation(values.location), platform.ToolkitValues(extra)});
     sections.emplace_back(std::move(values), 0);
   }
   // Each section's state, and the menu's links for the orphans, from one reading of the menu.

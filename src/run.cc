@@ -43,12 +43,14 @@ std::wstring Run::LinkFolder(const std::wstring& folder) {
   return settings + (rooted ? L"" : std::wstring(1, kPathSeparator)) + folder;
 }
 
-std::optional<std::wstring> Run::TerminalValue(const std::wstring& value) {
-  const std::string lowered = text::AsciiLowered(text::EncodeUtf8(value));
-  if (lowered.empty()) return L"";
-  if (lowered == "1" || lowered == "ja" || lowered == "true") return L"1";
-  if (lowered == "0" || lowered == "nee" || lowered == "false") return L"0";
-  return std::nullopt;
+Toolkit::LinkValues Run::ToolkitValues(Toolkit::LinkValues given, bool* refused) {
+  given.working_folder = LinkFolder(given.working_folder);
+  const std::string lowered = text::AsciiLowered(text::EncodeUtf8(given.terminal));
+  const bool yes = lowered == "1" || lowered == "ja" || lowered == "true";
+  const bool no = lowered == "0" || lowered == "nee" || lowered == "false";
+  if (!lowered.empty() && !yes && !no && refused) *refused = true;
+  given.terminal = yes ? L"1" : no ? L"0" : L"";
+  return given;
 }
 
 Toolkit& Run::ToolkitFor(const std::wstring& section) {
@@ -184,15 +186,14 @@ std::optional<Toolkit::LinkValues> Run::LinkValues(const std::wstring& section) 
     *field = buffer.substr(0, buffer.find(L'\0'));
     TellValue(key, *field);
   }
-  values.working_folder = LinkFolder(values.working_folder);
-  const auto terminal = TerminalValue(values.terminal);
-  if (!terminal) {
+  bool refused = false;
+  const Toolkit::LinkValues taken = ToolkitValues(values, &refused);
+  if (refused) {
     Report(L"refused: \"terminal\" is " + text::Quoted(values.terminal) + L" in [" +
            text::Escaped(section) + L"]: give 1 (or ja) or 0 (or nee); no link made");
     return std::nullopt;
   }
-  values.terminal = *terminal;
-  return values;
+  return taken;
 }
 
 void Run::HintAtKey(const std::wstring& section, const wchar_t* key) {

@@ -68,15 +68,14 @@ class Run : public Platform {
   /// A link's `location` as the settings mean it: relative to their own folder (LocationFrom),
   /// for settings read from standard input to the current directory.
   std::wstring LinkLocation(const std::wstring& location);
-  /// A link's working folder as the settings mean it: "~/" from the home folder, a relative one
-  /// from their own folder.
-  std::wstring LinkFolder(const std::wstring& folder);
+  /// What a section's optional keys say (as they write it) as the toolkit takes it, for a run
+  /// and a listing alike: the working folder from the home folder ("~/") or the settings' own,
+  /// the terminal as "1", "0" or none. A terminal value that says neither ("1", "ja", "true";
+  /// "0", "nee", "false", in any case) is none, and sets `*refused`.
+  Toolkit::LinkValues ToolkitValues(Toolkit::LinkValues given, bool* refused = nullptr);
   /// The folder a relative location or working folder is taken from: the settings file's, for
   /// settings read from standard input the current directory.
   std::wstring SettingsFolder();
-  /// "1" or "0" for a terminal value the settings give ("1", "ja", "true"; "0", "nee", "false",
-  /// in any case), empty for none; nothing for any other.
-  static std::optional<std::wstring> TerminalValue(const std::wstring& value);
   /// The toolkit, set up for `section` and the run's options (with --json, its journal kept for
   /// the result).
   Toolkit& ToolkitFor(const std::wstring& section);
@@ -87,6 +86,9 @@ class Run : public Platform {
   /// What `section` says of its link with its optional keys ("icoon", ...), each empty when it
   /// says nothing; nothing (reported) when a value is refused.
   std::optional<Toolkit::LinkValues> LinkValues(const std::wstring& section);
+  /// A link's working folder as the settings mean it: "~/" from the home folder, a relative one
+  /// from their own folder.
+  std::wstring LinkFolder(const std::wstring& folder);
   /// With --check, for an optional `key` that `section` lacks: a line that names a key of the
   /// section meant for it ("description" for "omschrijving"), when it has one.
   void HintAtKey(const std::wstring& section, const wchar_t* key);
