@@ -35,8 +35,7 @@ for msi in $msis; do
   export WINEPREFIX=$tmp/prefix-$name HOME=$tmp/home-$name
   mkdir -p "$HOME"
   [[ $system == win32 ]] && export WINEARCH=win32 || unset WINEARCH
-  wineboot -i >/dev/null 2>&1
-  wineserver -w
+  scripts/wine-prefix || exit 1
   folder="$WINEPREFIX/drive_c/Program Files/pindrel"
   wine msiexec /i "Z:${msi//\//\\}" /qn >/dev/null 2>&1
   check "$name: installed silently" "$?" 0

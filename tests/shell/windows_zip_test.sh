@@ -20,8 +20,7 @@ for zip in $zips; do
     "LICENSE.txt README.txt STKIT432.DLL pindrel.com pindrel.exe pindrel.ini "
   export WINEPREFIX=$tmp/prefix-$name HOME=$tmp/home-$name
   mkdir -p "$HOME"
-  wineboot -i >/dev/null 2>&1
-  wineserver -w
+  scripts/wine-prefix || exit 1
   folder="$WINEPREFIX/drive_c/Program Files/pindrel"
   mkdir -p "$folder" && unzip -q "$zip" -d "$folder"
   exe="C:\\Program Files\\pindrel\\pindrel.exe"

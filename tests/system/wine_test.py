@@ -23,6 +23,8 @@ from display import wait_for
 
 BUILT = None
 SCRATCH = os.path.join(os.path.dirname(os.path.abspath(__file__)), "scratch.py")
+WINE_PREFIX = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts",
+                           "wine-prefix")
 PREFIX = HOME = None
 USER = None
 
@@ -47,9 +49,7 @@ def setUpModule():
     unittest.addModuleCleanup(shutil.rmtree, root, True)
     PREFIX, HOME = os.path.join(root, "prefix"), os.path.join(root, "home")
     os.makedirs(HOME)
-    subprocess.run(["wineboot", "-i"], env=wine_env(), capture_output=True, timeout=300,
-                   check=True)
-    subprocess.run(["wineserver", "-w"], env=wine_env(), timeout=300)
+    subprocess.run([WINE_PREFIX], env=wine_env(), timeout=900, check=True)
     USER = os.listdir(os.path.join(PREFIX, "drive_c", "users"))
     USER = [u for u in USER if u != "Public"][0]
 
