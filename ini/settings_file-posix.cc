@@ -11,6 +11,7 @@
 #include <string>
 
 #include "ini/settings_file.h"
+#include "text/ansi.h"
 
 namespace ini {
 namespace {
@@ -93,6 +94,8 @@ void Drop(int fd) {
 }
 
 }  // namespace
+
+std::string SettingsPath(std::wstring_view path) { return text::ToAnsi(path); }
 
 SettingsFile::SettingsFile(const std::string& path) {
   const int fd = Open(path);

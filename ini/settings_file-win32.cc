@@ -2,12 +2,16 @@
 #include <windows.h>
 
 #include "ini/settings_file.h"
+#include "text/utf8.h"
 #include "text/windows_text.h"
 
 namespace ini {
 
+std::string SettingsPath(std::wstring_view path) { return text::EncodeUtf8(path); }
+
 SettingsFile::SettingsFile(const std::string& path) {
-  const DWORD attributes = GetFileAttributesA(path.c_str());
+  const std::wstring wide = text::DecodeUtf8(path);
+  const DWORD attributes = GetFileAttributesW(wide.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     const DWORD error = GetLastError();
     access_ = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? Access::kNoFile
@@ -19,7 +23,7 @@ SettingsFile::SettingsFile(const std::string& path) {
     access_ = Access::kNotPlainFile;
     return;
   }
-  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ,
+  HANDLE file = CreateFileW(wide.c_str(), GENERIC_READ,
                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {

@@ -11,6 +11,11 @@ namespace ini {
 /// first asks for it (on POSIX systems).
 inline constexpr char kStandardInputName[] = "-";
 
+/// The path of a settings file as the readers here take it: on POSIX systems in the locale's
+/// charset, as the system's calls take it; on Windows in UTF-8, opened by its wide form, so that a
+/// path outside the ANSI code page is read as well.
+std::string SettingsPath(std::wstring_view path);
+
 /// What a settings file is when opened: readable, or why not.
 enum class Access { kOk, kNoFile, kUnreadable, kNotPlainFile };
 

@@ -8,6 +8,7 @@
 #include "diagnosis.h"
 #include "form1.h"
 #include "help.h"
+#include "ini/settings_file.h"
 #include "ini/settings_text.h"
 #include "manage.h"
 #include "options.h"
@@ -55,13 +56,13 @@ int main(int argc, char** argv) {
   if (const std::wstring whole = WholeArgumentText(argc, argv);
       !text.empty() && !whole.empty() && whole != text && whole[0] != L'-') {
     const std::wstring file = directory + kPathSeparator + kSettingsFileName;
-    if (HasSection(SettingsBytes(whole, file), text::ToAnsi(file))) text = whole;
+    if (HasSection(SettingsBytes(whole, file), ini::SettingsPath(file))) text = whole;
   }
   const auto read = ReadCommandLine(
       text, ArgumentWords(argc, argv),
       [&] { return directory + kPathSeparator + kSettingsFileName; },
       [](const std::wstring& file, const std::wstring& name) {
-        return HasSection(SettingsBytes(name, file), text::ToAnsi(file));
+        return HasSection(SettingsBytes(name, file), ini::SettingsPath(file));
       });
   if (const auto* answered = std::get_if<Answered>(&read)) {
     const int written = Write(answered->out, stdout);

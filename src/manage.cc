@@ -11,6 +11,7 @@
 
 #include "diagnosis.h"
 #include "form1.h"
+#include "ini/settings_file.h"
 #include "not_found.h"
 #include "platform/command_line.h"
 #include "platform/report.h"
@@ -70,7 +71,7 @@ std::string Utf8(const std::wstring& text) { return text::EncodeUtf8(text); }
 
 int ListEntries(Run& platform) {
   const std::wstring file = platform.SettingsFile();
-  const SettingsOutline& outline = ReadSettingsOutline(text::ToAnsi(file));
+  const SettingsOutline& outline = ReadSettingsOutline(ini::SettingsPath(file));
   if (outline.failure) {  // a file that cannot be read is the settings' fault, as in a run
     Report(L"cannot list the sections of " + text::Escaped(file) + L": " +
            Reason(*outline.failure, "", file));
@@ -177,7 +178,7 @@ int ListEntries(Run& platform) {
 
 int NameSections(Run& platform) {
   const std::wstring file = platform.SettingsFile();
-  const SettingsOutline& outline = ReadSettingsOutline(text::ToAnsi(file));
+  const SettingsOutline& outline = ReadSettingsOutline(ini::SettingsPath(file));
   if (outline.failure) {
     Report(L"cannot read the sections of " + text::Escaped(file) + L": " +
            Reason(*outline.failure, "", file));
@@ -198,7 +199,7 @@ int RemoveEntry(Run& platform, const std::wstring& section) {
   int removed = 0;
   // The section's own values, as a run reads them, when the file has the section: read up to it,
   // not the whole file.
-  if (HasSection(SettingsBytes(section, file), text::ToAnsi(file))) {
+  if (HasSection(SettingsBytes(section, file), ini::SettingsPath(file))) {
     std::wstring title, group;
     for (const auto& [key, value] : {std::pair(kTitleKey, &title), std::pair(kGroupKey, &group)}) {
       std::wstring buffer(kValueBufferSize, L'\0');

@@ -1,9 +1,7 @@
 // The lines for values that were not found.
 #include "not_found.h"
 
-#include <filesystem>
-#include <system_error>
-
+#include "ini/settings_file.h"
 #include "platform/settings_values.h"
 #include "settings.h"
 #include "text/ansi.h"
@@ -20,10 +18,12 @@ using text::Quoted;
 // True when the current directory holds a pindrel.ini other than `file`: a user may have put the
 // settings there.
 bool OtherSettingsHere(const std::wstring& file) {
-  std::error_code error;
-  const std::filesystem::path here = text::ToAnsi(kSettingsFileName);
-  return std::filesystem::is_regular_file(here, error) &&
-         !std::filesystem::equivalent(here, text::ToAnsi(file), error);
+  const ini::SettingsFile here(ini::SettingsPath(kSettingsFileName));
+  if (here.access() != ini::Access::kOk) return false;
+  const ini::SettingsFile settings(ini::SettingsPath(file));
+  return settings.access() != ini::Access::kOk ||
+         here.identity().device != settings.identity().device ||
+         here.identity().inode != settings.identity().inode;
 }
 
 }  // namespace
@@ -70,7 +70,8 @@ std::wstring NotFoundTeller::Tell(const std::wstring& section, const std::wstrin
                      last_.cause != Cause::kNoKey && last_.cause != Cause::kEmptyValue &&
                      last_.cause != Cause::kUnknown;
   const LookupFailure failure =
-      known ? last_ : DiagnoseLookup(SettingsBytes(section, file), ansi_key, text::ToAnsi(file));
+      known ? last_
+            : DiagnoseLookup(SettingsBytes(section, file), ansi_key, ini::SettingsPath(file));
   last_ = failure;
   last_file_ = file;
   last_section_ = section;

@@ -5,6 +5,7 @@
 
 #include "diagnosis.h"
 #include "ini/profile_string.h"
+#include "ini/settings_file.h"
 #include "location.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
@@ -118,7 +119,7 @@ std::wstring Run::RecordedSection() {
   // checking and removing then find as they find every other.
   if (!recorded_section_) {
     const auto written = ini::SectionAsWritten(SettingsBytes(ArgumentText(), SettingsFile()),
-                                               text::ToAnsi(SettingsFile()));
+                                               ini::SettingsPath(SettingsFile()));
     recorded_section_ = written ? SettingsText(*written, SettingsFile()) : ArgumentText();
   }
   return *recorded_section_;
@@ -199,7 +200,7 @@ std::optional<Toolkit::LinkValues> Run::LinkValues(const std::wstring& section) 
 void Run::HintAtKey(const std::wstring& section, const wchar_t* key) {
   const std::wstring& file = SettingsFile();
   const LookupFailure failure =
-      DiagnoseLookup(SettingsBytes(section, file), text::ToAnsi(key), text::ToAnsi(file));
+      DiagnoseLookup(SettingsBytes(section, file), text::ToAnsi(key), ini::SettingsPath(file));
   if (failure.cause != LookupFailure::Cause::kNoKey || failure.instead.empty()) return;
   Report(L"note: [" + text::Escaped(section) + L"] has \"" +
          text::Escaped(SettingsText(failure.instead, file)) +

@@ -7,6 +7,7 @@
 
 #include "ini/encoding.h"
 #include "ini/profile_string.h"
+#include "ini/settings_file.h"
 #include "platform/profile_service.h"
 #include "text/ansi.h"
 #include "text/utf8.h"
@@ -19,7 +20,7 @@ namespace {
 // elsewhere every reading is UTF-8 without a look at the file.
 bool InUtf8(const std::wstring& file) {
   static const bool ansi_is_utf8 = text::FromAnsi("\xC3\xA9") == L"\u00E9";
-  return !ansi_is_utf8 && ini::EncodingOf(text::ToAnsi(file)) != ini::Encoding::kAnsi;
+  return !ansi_is_utf8 && ini::EncodingOf(ini::SettingsPath(file)) != ini::Encoding::kAnsi;
 }
 
 }  // namespace
@@ -32,7 +33,7 @@ std::wstring SettingsValue(std::string_view bytes, const std::wstring& file, uns
   const std::size_t longest = size == 0 ? 0 : size - 1;
   if (!InUtf8(file))
     return text::FromAnsi(bytes.substr(0, text::WholeCharacterPrefix(bytes, longest)));
-  const bool utf16 = ini::EncodingOf(text::ToAnsi(file)) == ini::Encoding::kUtf16;
+  const bool utf16 = ini::EncodingOf(ini::SettingsPath(file)) == ini::Encoding::kUtf16;
   if (!utf16) bytes = bytes.substr(0, std::min(bytes.size(), longest));
   // At a character's end: a sequence cut short at the end goes.
   std::size_t whole = bytes.size();
@@ -67,9 +68,10 @@ unsigned ReadProfileString(const std::wstring& section, const std::wstring& key,
   if (InUtf8(file)) {
     const unsigned asked = ValueBytesFor(size);
     const auto read = std::make_unique<char[]>(asked + 1);
-    const unsigned count = ini::GetProfileString(
-        text::EncodeUtf8(section).c_str(), text::EncodeUtf8(key).c_str(),
-        text::EncodeUtf8(default_value).c_str(), read.get(), asked, text::ToAnsi(file).c_str());
+    const unsigned count =
+        ini::GetProfileString(text::EncodeUtf8(section).c_str(), text::EncodeUtf8(key).c_str(),
+                              text::EncodeUtf8(default_value).c_str(), read.get(), asked,
+                              ini::SettingsPath(file).c_str());
     buffer = SettingsValue(std::string_view(read.get(), count), file, size);
     const auto given = static_cast<unsigned>(buffer.size());
     buffer.push_back(L'\0');
@@ -77,9 +79,13 @@ unsigned ReadProfileString(const std::wstring& section, const std::wstring& key,
   }
   const auto bytes = std::make_unique<char[]>(size + 1);
   bytes[0] = '\0';
-  const unsigned count = GetPrivateProfileStringA(
-      text::ToAnsi(section).c_str(), text::ToAnsi(key).c_str(), text::ToAnsi(default_value).c_str(),
-      bytes.get(), size, text::ToAnsi(file).c_str());
+  // The system's service takes the path in the ANSI code page: a path that it cannot hold (an
+  // install folder in another script) is read by our reader, by the same rules.
+  const auto read = text::FirstOutsideAnsi(file) ? ini::GetProfileString : GetPrivateProfileStringA;
+  const std::string path =
+      text::FirstOutsideAnsi(file) ? ini::SettingsPath(file) : text::ToAnsi(file);
+  const unsigned count = read(text::ToAnsi(section).c_str(), text::ToAnsi(key).c_str(),
+                              text::ToAnsi(default_value).c_str(), bytes.get(), size, path.c_str());
   buffer = text::FromAnsi(std::string_view(bytes.get(), count));
   buffer.push_back(L'\0');
   return count;

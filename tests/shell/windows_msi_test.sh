@@ -32,6 +32,9 @@ for msi in $msis; do
   next=$(grep -- "-$system.msi\$" <<< "$later")
   check "$name: its checksum" "$(cd "$(dirname "$msi")" && sha256sum -c "$name.msi.sha256" 2>&1)" \
     "$name.msi: OK"
+  check "$name: in SHA256SUMS" \
+    "$(cd "$(dirname "$msi")" && sha256sum -c SHA256SUMS 2>&1 | grep -x "$name.msi: OK")" \
+    "$name.msi: OK"
   export WINEPREFIX=$tmp/prefix-$name HOME=$tmp/home-$name
   mkdir -p "$HOME"
   [[ $system == win32 ]] && export WINEARCH=win32 || unset WINEARCH

@@ -16,6 +16,9 @@ for zip in $zips; do
   name=$(basename "$zip" .zip)
   check "$name: its checksum" "$(cd "$(dirname "$zip")" && sha256sum -c "$name.zip.sha256" 2>&1)" \
     "$name.zip: OK"
+  check "$name: in SHA256SUMS" \
+    "$(cd "$(dirname "$zip")" && sha256sum -c SHA256SUMS 2>&1 | grep -x "$name.zip: OK")" \
+    "$name.zip: OK"
   check "$name: its files" "$(unzip -Z1 "$zip" | sort | tr '\n' ' ')" \
     "LICENSE.txt README.txt STKIT432.DLL pindrel.com pindrel.exe pindrel.ini "
   export WINEPREFIX=$tmp/prefix-$name HOME=$tmp/home-$name

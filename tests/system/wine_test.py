@@ -463,6 +463,29 @@ class ConsoleTwin(unittest.TestCase):
         self.assertEqual(app.links(), [os.path.join("Tools", "Text", "My Editor.lnk")])
 
 
+    def test_an_install_folder_and_a_settings_file_outside_the_code_page(self):
+        # Under C:\Users\Ζωή on a code page 1252 machine: the settings are opened by
+        # their wide path.
+        app = App(self, SECTIONS, name="Ζωή")
+        self.assertEqual(unwarned(app.run("My App")), (0, b""))
+        self.assertEqual(app.links(), [os.path.join("Tools", "Text", "My Editor.lnk")])
+        folder = os.path.join(app.root, "Ρυθμίσεις")
+        os.makedirs(folder)
+        mine = os.path.join(folder, "mine.ini")
+        for name, data in (("ANSI", b"[Mine]\r\ntitel=Mine\r\nfolder=G\r\n"
+                                    b"locatie=C:\\windows\\notepad.exe\r\n"),
+                           ("UTF-8", "[Mine]\r\ntitel=M\u00eene\r\nfolder=G\r\n"
+                                     "locatie=C:\\windows\\notepad.exe\r\n".encode("utf-8"))):
+            with self.subTest(encoding=name):
+                with open(mine, "wb") as f:
+                    f.write(data)
+                result = app.run("--file", mine, "Mine")
+                self.assertEqual((result.returncode, result.stderr), (0, b""))
+                self.assertIn("[Mine] installed", app.run("--file", mine, "--list").stdout.decode())
+                self.assertIn(os.path.join("Tools", "Text", "My Editor.lnk"), app.links())
+                self.assertEqual(len(app.links()), 2)
+
+
 class Encodings(unittest.TestCase):
     def test_utf8_and_utf16_settings_keep_every_character(self):
         # As Notepad saves: UTF-8 with a byte order mark or without one, and UTF-16.
