@@ -125,31 +125,7 @@ std::wstring Run::RecordedSection() {
   return *recorded_section_;
 }
 
-bool Run::ToolkitCanTake(
-    std::initializer_list<std::pair<const wchar_t*, const std::wstring*>> texts) {
-  // The toolkit takes its texts in the ANSI charset, where such a character would arrive as
-  // another ("?"): refused here, named as it was written and by its number.
-  for (const auto& [role, text] : texts) {
-    if (const auto outside = text::FirstOutsideAnsi(*text)) {
-      const std::wstring& c = *outside;  // one character: on Windows perhaps two UTF-16 units
-      unsigned long point = static_cast<unsigned long>(c[0]);
-      if (c.size() == 2) {
-        point = 0x10000 + ((point - 0xD800) << 10) + (static_cast<unsigned long>(c[1]) - 0xDC00);
-      }
-      char number[16];
-      std::snprintf(number, sizeof number, "U+%04lX", point);
-      Report(std::wstring(L"refused: the ") + role + L" holds \"" + text::Escaped(c) + L"\" (" +
-             text::FromAnsi(number) +
-             L"), a character that the system's ANSI code page cannot hold; no link made");
-      refused_ = true;
-      return false;
-    }
-  }
-  return true;
-}
-
 int Run::fCreateShellFolder(const std::wstring& group) {
-  if (!ToolkitCanTake({{L"folder", &group}})) return 0;
   return ToolkitFor(RecordedSection()).CreateShellFolder(group);
 }
 
@@ -157,10 +133,7 @@ int Run::fCreateShellLink(const std::wstring& folder, const std::wstring& title,
                           const std::wstring& location, const std::wstring& arguments) {
   if (value_missing_ && (title.empty() || location.empty())) link_lacks_settings_ = true;
   const auto values = LinkValues(ArgumentText());
-  if (!values || !ToolkitCanTake({{L"link title", &title},
-                                  {L"link location", &location},
-                                  {L"folder", &folder},
-                                  {L"link icon", &values->icon}})) {
+  if (!values) {
     refused_ = true;
     return 0;
   }

@@ -2,7 +2,6 @@
 // asks of the run and the policies of its messages and its exit status.
 #pragma once
 
-#include <initializer_list>
 #include <optional>
 #include <string>
 
@@ -81,8 +80,6 @@ class Run : public Platform {
   Toolkit& ToolkitFor(const std::wstring& section);
 
  private:
-  /// True when each text can reach the toolkit as it is; else reports the first that cannot.
-  bool ToolkitCanTake(std::initializer_list<std::pair<const wchar_t*, const std::wstring*>> texts);
   /// What `section` says of its link with its optional keys ("icoon", ...), each empty when it
   /// says nothing; nothing (reported) when a value is refused.
   std::optional<Toolkit::LinkValues> LinkValues(const std::wstring& section);

@@ -17,12 +17,19 @@ int fCreateShellLink(const char* folder, const char* title, const char* location
 
 // pindrel's own additions, for managing what the two calls made. The two calls work without them.
 
+/// The two calls with wide texts (UTF-16 on Windows, UTF-32 elsewhere), for titles and folders in
+/// a script that the ANSI charset cannot hold: the same in all else.
+int fCreateShellFolderW(const wchar_t* group);
+int fCreateShellLinkW(const wchar_t* folder, const wchar_t* title, const wchar_t* location,
+                      const wchar_t* arguments);
+
 /// Values of StkitCallOptions's `flags`, added together.
 enum StkitOption {
   kStkitAllUsers = 1,   // every user's menu: the system's menu directories, not the user's own
   kStkitCheckOnly = 2,  // write nothing: tell on standard output what the calls would write
-  /// The options' texts, the sections and icons of stkitLinkStates's queries and the texts its
-  /// visitor is handed are UTF-8, not the ANSI charset, so that every character stays whole.
+  /// The texts of these additions are UTF-8, not the ANSI charset, so that every character
+  /// stays whole: the options', stkitLinkStates's queries' and those its visitor is handed, and
+  /// stkitRemoveLink's.
   kStkitUtf8 = 4,
 };
 

@@ -111,4 +111,15 @@ std::string EncodeUtf8(std::wstring_view text) {
   return bytes;
 }
 
+std::vector<std::string_view> SplitUtf8(std::string_view bytes, std::string_view separators) {
+  std::vector<std::string_view> parts;
+  std::size_t start = 0;
+  for (std::size_t at; (at = bytes.find_first_of(separators, start)) != std::string_view::npos;) {
+    parts.push_back(bytes.substr(start, at - start));
+    start = at + 1;
+  }
+  parts.push_back(bytes.substr(start));
+  return parts;
+}
+
 }  // namespace text

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace text {
 
@@ -23,6 +24,10 @@ void AppendCodePoint(std::wstring* text, char32_t cp);
 
 /// The length of the valid UTF-8 sequence that starts `bytes`, or 0 when there is none.
 std::size_t Utf8SequenceLength(std::string_view bytes);
+
+/// `bytes` cut at each byte that is one of `separators` (ASCII): no byte of a longer UTF-8
+/// character is one.
+std::vector<std::string_view> SplitUtf8(std::string_view bytes, std::string_view separators);
 
 /// True when `bytes` is valid UTF-8 throughout.
 bool IsValidUtf8(std::string_view bytes);

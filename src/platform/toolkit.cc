@@ -14,6 +14,8 @@ namespace {
 
 using CreateShellFolderFunction = decltype(&fCreateShellFolder);
 using CreateShellLinkFunction = decltype(&fCreateShellLink);
+using CreateShellFolderWideFunction = decltype(&fCreateShellFolderW);
+using CreateShellLinkWideFunction = decltype(&fCreateShellLinkW);
 using SetCallOptionsFunction = decltype(&stkitSetCallOptions);
 using LinkStatesFunction = decltype(&stkitLinkStates);
 using RemoveLinkFunction = decltype(&stkitRemoveLink);
@@ -48,19 +50,30 @@ void AddLink(void* context, const char* section, const char* folder, const char*
 }  // namespace
 
 int Toolkit::CreateShellFolder(const std::wstring& group) {
-  const auto function = FunctionCast<CreateShellFolderFunction>(Function("fCreateShellFolder"));
-  const int made = function ? function(text::ToAnsi(group).c_str()) : 0;
+  int made = 0;
+  if (!text::FirstOutsideAnsi(group)) {
+    const auto call = FunctionCast<CreateShellFolderFunction>(Function("fCreateShellFolder"));
+    made = call ? call(text::ToAnsi(group).c_str()) : 0;
+  } else {
+    const auto call = FunctionCast<CreateShellFolderWideFunction>(Function("fCreateShellFolderW"));
+    made = call ? call(group.c_str()) : 0;
+  }
   if (made == 0) failed_ = true;
   return made;
 }
 
 int Toolkit::CreateShellLink(const std::wstring& folder, const std::wstring& title,
                              const std::wstring& location, const std::wstring& arguments) {
-  const auto function = FunctionCast<CreateShellLinkFunction>(Function("fCreateShellLink"));
-  const int made = function
-                       ? function(text::ToAnsi(folder).c_str(), text::ToAnsi(title).c_str(),
-                                  text::ToAnsi(location).c_str(), text::ToAnsi(arguments).c_str())
-                       : 0;
+  int made = 0;
+  if (!text::FirstOutsideAnsi(folder + title + location + arguments)) {
+    const auto call = FunctionCast<CreateShellLinkFunction>(Function("fCreateShellLink"));
+    made = call ? call(text::ToAnsi(folder).c_str(), text::ToAnsi(title).c_str(),
+                       text::ToAnsi(location).c_str(), text::ToAnsi(arguments).c_str())
+                : 0;
+  } else {
+    const auto call = FunctionCast<CreateShellLinkWideFunction>(Function("fCreateShellLinkW"));
+    made = call ? call(folder.c_str(), title.c_str(), location.c_str(), arguments.c_str()) : 0;
+  }
   if (made == 0) failed_ = true;
   return made;
 }
@@ -107,9 +120,9 @@ void Toolkit::SendOptions() {
 void* Toolkit::Function(const char* name) {
   // Every call the program makes is looked up when the first is needed, in the order of the
   // interface: a toolkit that lacks one is unusable, said once, for the first it lacks.
-  static constexpr const char* kCalls[] = {"fCreateShellFolder", "fCreateShellLink",
-                                           "stkitSetCallOptions", "stkitLinkStates",
-                                           "stkitRemoveLink"};
+  static constexpr const char* kCalls[] = {
+      "fCreateShellFolder",  "fCreateShellLink", "fCreateShellFolderW", "fCreateShellLinkW",
+      "stkitSetCallOptions", "stkitLinkStates",  "stkitRemoveLink"};
   if (functions_.empty() && !unusable()) {
     for (const char* call : kCalls) {
       void* function = LookUp(call);
@@ -126,8 +139,7 @@ void* Toolkit::Function(const char* name) {
 
 bool Toolkit::LinkStates(std::vector<Query>* queries, std::vector<Link>* links) {
   const auto function = FunctionCast<LinkStatesFunction>(Function("stkitLinkStates"));
-  // The texts, kept while the call reads them: a section and the values in UTF-8, the rest as
-  // the two calls take them.
+  // The texts, kept while the call reads them.
   std::vector<std::string> texts;
   texts.reserve(queries->size() * 4);
   std::vector<ValueTexts> values;
@@ -136,7 +148,7 @@ bool Toolkit::LinkStates(std::vector<Query>* queries, std::vector<Link>* links) 
   for (const Query& query : *queries) {
     texts.push_back(EncodeUtf8(query.section));
     for (const std::wstring* text : {&query.folder, &query.title, &query.location}) {
-      texts.push_back(text::ToAnsi(*text));
+      texts.push_back(EncodeUtf8(*text));
     }
     values.emplace_back(query.values);
     const std::string* at = &texts[texts.size() - 4];
@@ -155,8 +167,8 @@ bool Toolkit::LinkStates(std::vector<Query>* queries, std::vector<Link>* links) 
 int Toolkit::RemoveLink(const std::wstring* folder, const std::wstring* title) {
   const auto function = FunctionCast<RemoveLinkFunction>(Function("stkitRemoveLink"));
   if (!function) return -1;
-  const std::string folder_text = folder ? text::ToAnsi(*folder) : "";
-  const std::string title_text = title ? text::ToAnsi(*title) : "";
+  const std::string folder_text = folder ? EncodeUtf8(*folder) : "";
+  const std::string title_text = title ? EncodeUtf8(*title) : "";
   return function(folder ? folder_text.c_str() : nullptr, title ? title_text.c_str() : nullptr);
 }
 

@@ -18,7 +18,8 @@ class Toolkit {
   Toolkit(const Toolkit&) = delete;
   Toolkit& operator=(const Toolkit&) = delete;
 
-  /// The toolkit's calls with the texts in ANSI form; nonzero means made. The library is loaded,
+  /// The toolkit's calls with the texts in ANSI form, or where the ANSI charset cannot hold one
+  /// of them in the calls' wide forms; nonzero means made. The library is loaded,
   /// and every call below looked up, when the first is needed: when it cannot be loaded, or lacks
   /// any of them, that is reported once, the toolkit is unusable, and each call returns 0 (-1
   /// where -1 is a failure).
@@ -27,7 +28,7 @@ class Toolkit {
                       const std::wstring& location, const std::wstring& arguments);
 
   /// The toolkit's own additions, as its stkit... calls are (stkit432.h): their texts go in
-  /// UTF-8 (kStkitUtf8), but a query's folder, title and location, which are the two calls'.
+  /// UTF-8 (kStkitUtf8).
   /// SetCallOptions sets what the calls that follow do (a toolkit that does not take them is
   /// unusable, reported); SetValues changes only what the links hold beyond the calls' values.
   using FileVisitor = void (*)(void* context, const char* action, const char* subject,

@@ -29,7 +29,7 @@ struct ListedLink {
 /// What a system keeps links in. `Plan` is a link as a call would make it now, `Found` one that
 /// is there. Each member reports what fails.
 template <typename S>
-concept LinkStore = requires(S store, const char* text, const typename S::Plan& plan,
+concept LinkStore = requires(S store, CallText text, const typename S::Plan& plan,
                              const typename S::Found& found, bool* ok) {
   /// The link that fCreateShellLink(folder, title, location, arguments) makes; nothing when it
   /// is refused.
@@ -126,8 +126,7 @@ bool Locked(S& store) {
 /// is written, and the section's earlier links go (the store's own file, rewritten, leaves its
 /// earlier place: Leave).
 template <LinkStore S>
-int CreateLink(S& store, const char* folder, const char* title, const char* location,
-               const char* arguments) {
+int CreateLink(S& store, CallText folder, CallText title, CallText location, CallText arguments) {
   const auto plan = store.PlanLink(folder, title, location, arguments);
   if (!plan) return 0;
   const Options& options = CurrentOptions();
@@ -173,8 +172,7 @@ int CreateLink(S& store, const char* folder, const char* title, const char* loca
 
 /// Where the options' section's link stands, for stkitLinkStates: see StkitLinkQuery.
 template <LinkStore S>
-int LinkState(S& store, const char* folder, const char* title, const char* location,
-              const char* arguments) {
+int LinkState(S& store, CallText folder, CallText title, CallText location, CallText arguments) {
   const MutedReports muted;
   const auto plan = store.PlanLink(folder, title, location, arguments);
   bool ok = true;
@@ -189,11 +187,11 @@ int LinkState(S& store, const char* folder, const char* title, const char* locat
 
 /// stkitRemoveLink. Nothing is removed when one of the links is another owner's.
 template <LinkStore S>
-int RemoveLink(S& store, const char* folder, const char* title) {
+int RemoveLink(S& store, CallText folder, CallText title) {
   std::optional<typename S::Plan> place;
-  if (folder && title) {
+  if (folder.bytes && title.bytes) {
     const MutedReports muted;  // any location makes the same place
-    place = store.PlanLink(folder, title, S::kAnyLocation, "");
+    place = store.PlanLink(folder, title, {S::kAnyLocation, true}, {"", true});
   }
   if (!Locked(store)) return -1;
   bool ok = true;
@@ -251,7 +249,8 @@ int LinkStates(S& store, StkitLinkQuery* queries, int count, StkitLinkVisitor vi
     StkitLinkQuery& query = queries[i];
     options.section = FromCaller(query.section);
     SetCurrentValues(query.values);
-    query.state = LinkState(store, query.folder, query.title, query.location, "");
+    query.state = LinkState(store, AdditionText(query.folder), AdditionText(query.title),
+                            AdditionText(query.location), {"", true});
   }
   options = before;
   return visit && ListLinks(store, LinkVisitor(visit, context)) < 0 ? -1 : 0;

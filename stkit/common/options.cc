@@ -59,6 +59,12 @@ void SetCurrentValues(const StkitLinkValues& values) {
   if (values.terminal && values.terminal[0]) current.terminal = values.terminal[0] == '1';
 }
 
+std::string WideText(const wchar_t* text) { return text ? text::EncodeUtf8(text) : ""; }
+
+CallText AdditionText(const char* text) { return {text, CurrentOptions().utf8}; }
+
+std::string Utf8Of(CallText text) { return Text(text.bytes, text.utf8, false).value_or(""); }
+
 std::string FromCaller(const char* text) {
   return Text(text, CurrentOptions().utf8, false).value_or("");
 }

@@ -40,6 +40,22 @@ bool SetCurrentCallOptions(const StkitCallOptions& options,
 /// Sets what the links that follow hold beyond the calls' values (the caller's charset).
 void SetCurrentValues(const StkitLinkValues& values);
 
+/// A text of the toolkit's calls as the caller passed it: in the ANSI charset (the two calls' own
+/// form), or UTF-8 (their wide forms; pindrel's additions with kStkitUtf8).
+struct CallText {
+  const char* bytes = nullptr;  // null: none
+  bool utf8 = false;
+};
+
+/// A text of a wide call (UTF-16 on Windows, UTF-32 elsewhere) as UTF-8; null: empty.
+std::string WideText(const wchar_t* text);
+
+/// A text of pindrel's additions, in the charset the options say.
+CallText AdditionText(const char* text);
+
+/// `text` as UTF-8 (null bytes: empty); an ANSI text's bytes that the charset lacks are kept.
+std::string Utf8Of(CallText text);
+
 /// A text of the caller's beyond the two calls' (a query's section) as UTF-8, and a UTF-8 text in
 /// the caller's charset, as the options say it is.
 std::string FromCaller(const char* text);

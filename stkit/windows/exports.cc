@@ -99,8 +99,8 @@ class StartMenuLinks {
   using Found = ShellLinkFile;
   static constexpr const char* kAnyLocation = "C:\\";
 
-  std::optional<Plan> PlanLink(const char* folder, const char* title, const char* location,
-                               const char* arguments) {
+  std::optional<Plan> PlanLink(CallText folder, CallText title, CallText location,
+                               CallText arguments) {
     return stkit::PlanLink(folder, title, location, arguments);
   }
 

@@ -25,9 +25,6 @@ std::optional<std::wstring> FolderPath(const std::vector<std::string>& names) {
   return folder;
 }
 
-// `text` (ANSI) as UTF-8.
-std::string FromAnsi(const char* text) { return text::AnsiToUtf8(text ? text : ""); }
-
 // `path` with the environment's variables (%NAME%) put in, as the shell puts them in a
 // shortcut's target; as it is when it names none.
 std::wstring Expanded(const std::wstring& path) {
@@ -80,9 +77,9 @@ bool MakeFolders(const std::vector<std::string>& names) {
   return true;
 }
 
-int CreateShellFolder(const char* group) {
+int CreateShellFolder(CallText group) {
   std::string refusal;
-  const auto names = ResolveGroup(FromAnsi(group), System::kWindows, &refusal);
+  const auto names = ResolveGroup(Utf8Of(group), System::kWindows, &refusal);
   if (!names) {
     Report(refusal);
     return 0;
@@ -98,19 +95,19 @@ int CreateShellFolder(const char* group) {
   return MakeFolders(*names) ? 1 : 0;
 }
 
-std::optional<PlannedLink> PlanLink(const char* folder_text, const char* title_text,
-                                    const char* location_text, const char* arguments_text) {
+std::optional<PlannedLink> PlanLink(CallText folder_text, CallText title_text,
+                                    CallText location_text, CallText arguments_text) {
   std::string refusal;
   // "C:/Windows/notepad.exe" is read as Windows reads it; "C:\Windows\notepad.exe C:\x.txt"
   // starts notepad with C:\x.txt, as the Target field of a shortcut's properties does.
   // The system reads either separator; the shortcut holds the program's path with its own, and
   // its arguments as written ("/S" is no path).
-  const std::string location = FromAnsi(location_text);
+  const std::string location = Utf8Of(location_text);
   const auto attributes = [](const std::string& path) {
     return GetFileAttributesW(Expanded(Decode(CP_UTF8, path)).c_str());
   };
   SplitLocation target = SplitTarget(
-      location, FromAnsi(arguments_text),
+      location, Utf8Of(arguments_text),
       [&](const std::string& path) { return attributes(path) != INVALID_FILE_ATTRIBUTES; },
       [&](const std::string& path) {
         const DWORD found = attributes(path);
@@ -122,7 +119,7 @@ std::optional<PlannedLink> PlanLink(const char* folder_text, const char* title_t
     // object would take the text for a path in the current folder.
     target.location = Utf8(Expanded(Decode(CP_UTF8, target.location)));
   }
-  const auto link = ResolveLink(FromAnsi(folder_text), FromAnsi(title_text), target.location,
+  const auto link = ResolveLink(Utf8Of(folder_text), Utf8Of(title_text), target.location,
                                 target.arguments, System::kWindows, &refusal);
   if (!link) {
     Report(refusal);

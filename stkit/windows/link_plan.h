@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "stkit/common/options.h"
 #include "stkit/windows/shell_links.h"
 
 namespace stkit {
@@ -19,7 +20,7 @@ std::optional<std::wstring> ProgramsFolder();
 bool MakeFolders(const std::vector<std::string>& names);
 
 /// fCreateShellFolder: makes the group's folders. Nonzero when they are there.
-int CreateShellFolder(const char* group);
+int CreateShellFolder(CallText group);
 
 /// A link as fCreateShellLink makes it: its folders, and its file with what the file holds.
 struct PlannedLink {
@@ -27,9 +28,9 @@ struct PlannedLink {
   ShellLinkFile file;
 };
 
-/// The link `title` in `folder`, from the call's texts in the ANSI charset and the options of the
-/// call; nothing (reported) when it cannot be made. COM must be initialised.
-std::optional<PlannedLink> PlanLink(const char* folder, const char* title, const char* location,
-                                    const char* arguments);
+/// The link `title` in `folder`, from the call's texts (in the ANSI charset, or UTF-8) and the
+/// options of the call; nothing (reported) when it cannot be made. COM must be initialised.
+std::optional<PlannedLink> PlanLink(CallText folder, CallText title, CallText location,
+                                    CallText arguments);
 
 }  // namespace stkit

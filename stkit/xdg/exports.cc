@@ -58,8 +58,8 @@ class MenuLinks {
   using Found = FoundLink;
   static constexpr const char* kAnyLocation = "/";
 
-  std::optional<Plan> PlanLink(const char* folder, const char* title, const char* location,
-                               const char* arguments) {
+  std::optional<Plan> PlanLink(CallText folder, CallText title, CallText location,
+                               CallText arguments) {
     return BuildLink(folder, title, location, arguments, Places() ? &*places_ : nullptr);
   }
 

@@ -21,24 +21,27 @@
 namespace stkit {
 namespace {
 
-// `text` from the locale's charset as UTF-8; false (reported, naming `role`) when it is not valid.
-bool ToUtf8(const char* text, const char* role, std::string* utf8) {
-  *utf8 = text::AnsiToUtf8(text ? text : "");
+// `text` as UTF-8; false (reported, naming `role`) when it is not valid in its charset.
+bool ToUtf8(CallText text, const char* role, std::string* utf8) {
+  *utf8 = Utf8Of(text);
   if (text::IsValidUtf8(*utf8)) return true;
-  Report(InvalidTextRefusal(role, text));
+  Report(InvalidTextRefusal(role, text.bytes));
   return false;
 }
 
-// A folder path from the locale's charset as UTF-8, its names joined by '\'. The separators are
-// found on the bytes before the names are converted: in some charsets (Shift_JIS) the byte of '\'
-// converts to another character. False (reported) when a name is not valid text in the charset.
-bool FolderToUtf8(const char* text, std::string* utf8) {
+// A folder path as UTF-8, its names joined by '\'. The separators of a text in the locale's
+// charset are found on the bytes before the names are converted: in some charsets (Shift_JIS) the
+// byte of '\' converts to another character. False (reported) when a name is not valid text in its
+// charset.
+bool FolderToUtf8(CallText text, std::string* utf8) {
   utf8->clear();
   bool first = true;
-  for (const std::string_view name : text::SplitAnsi(text ? text : "", "\\/")) {
-    const std::string converted = text::AnsiToUtf8(name);
+  const char* bytes = text.bytes ? text.bytes : "";
+  for (const std::string_view name :
+       text.utf8 ? text::SplitUtf8(bytes, "\\/") : text::SplitAnsi(bytes, "\\/")) {
+    const std::string converted = Utf8Of({std::string(name).c_str(), text.utf8});
     if (!text::IsValidUtf8(converted) || converted.find_first_of("\\/") != std::string::npos) {
-      Report(InvalidTextRefusal("folder", UserFolder(text)));
+      Report(InvalidTextRefusal("folder", UserFolder(bytes)));
       return false;
     }
     if (!first) utf8->push_back('\\');
@@ -92,7 +95,7 @@ SplitLocation Split(const std::string& location, const std::string& arguments) {
 
 }  // namespace
 
-int CreateShellFolder(const char* group_text) {
+int CreateShellFolder(CallText group_text) {
   std::string group, refusal;
   if (!FolderToUtf8(group_text, &group)) return 0;
   if (!ResolveGroup(group, System::kFreedesktop, &refusal)) {
@@ -102,8 +105,8 @@ int CreateShellFolder(const char* group_text) {
   return 1;
 }
 
-std::optional<LinkFiles> BuildLink(const char* folder_text, const char* title_text,
-                                   const char* location_text, const char* arguments_text,
+std::optional<LinkFiles> BuildLink(CallText folder_text, CallText title_text,
+                                   CallText location_text, CallText arguments_text,
                                    const MenuPlaces* places) {
   std::string folder, title, location, arguments, refusal;
   if (!FolderToUtf8(folder_text, &folder) || !ToUtf8(title_text, "link title", &title) ||

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "stkit/common/options.h"
 #include "stkit/xdg/menu_places.h"
 #include "stkit/xdg/menu_store.h"
 
@@ -26,12 +27,12 @@ struct LinkFiles {
 /// it, with the name that each of its links' files gives it. The group's call checks the group,
 /// and writes nothing (nor looks for the menu: the link's call does, and says what it finds
 /// wrong). Nonzero when the group can be made.
-int CreateShellFolder(const char* group);
+int CreateShellFolder(CallText group);
 
-/// The files of the link `title` in `folder`, from the call's texts in the locale's charset and
-/// the options of the call; nothing (reported) when the link cannot be made. `places`, when the
-/// menu can be found, is where an icon chosen earlier is kept.
-std::optional<LinkFiles> BuildLink(const char* folder, const char* title, const char* location,
-                                   const char* arguments, const MenuPlaces* places);
+/// The files of the link `title` in `folder`, from the call's texts (in the locale's charset, or
+/// UTF-8) and the options of the call; nothing (reported) when the link cannot be made. `places`,
+/// when the menu can be found, is where an icon chosen earlier is kept.
+std::optional<LinkFiles> BuildLink(CallText folder, CallText title, CallText location,
+                                   CallText arguments, const MenuPlaces* places);
 
 }  // namespace stkit

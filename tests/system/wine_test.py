@@ -503,16 +503,37 @@ class Encodings(unittest.TestCase):
                 result = app.run("Latin")
                 self.assertEqual((result.returncode, result.stderr), (0, b""))
                 self.assertEqual(app.links(), [os.path.join("\u00c9t\u00e9", "Cr\u00e8me br\u00fbl\u00e9e.lnk")])
-                # A character the code page (1252 here) cannot hold is refused as it was written,
-                # in a section found by its Greek name.
-                result = app.run("\u0395\u03bb\u03bb\u03b7\u03bd\u03b9\u03ba\u03ac")
-                self.assertEqual(result.returncode, 1, result.stderr)
-                self.assertIn('refused: the link title holds "\u0395" (U+0395), a character that '
-                              "the system's ANSI code page cannot hold", result.stderr.decode())
-                self.assertEqual(len(app.links()), 1)
+                # A title that the code page (1252 here) cannot hold, in a section found by its
+                # Greek name: the shortcut is named in Unicode.
+                greek = "\u0395\u03bb\u03bb\u03b7\u03bd\u03b9\u03ba\u03ac"
+                result = app.run(greek)
+                self.assertEqual(result.returncode, 0, result.stderr)  # it names no folder
+                self.assertEqual(app.links(), sorted([
+                    os.path.join("\u00c9t\u00e9", "Cr\u00e8me br\u00fbl\u00e9e.lnk"), greek + ".lnk"]))
                 listed = app.run("--list").stdout.decode()
                 self.assertIn("[Latin] installed", listed)
-                self.assertIn("[\u0395\u03bb\u03bb\u03b7\u03bd\u03b9\u03ba\u03ac] not installed", listed)
+                self.assertIn("[%s] installed" % greek, listed)
+                result = app.run("--remove", greek)
+                self.assertEqual((result.returncode, result.stderr), (0, b""))
+                self.assertEqual(len(app.links()), 1)
+
+    def test_a_title_and_group_in_any_script_are_made_and_start(self):
+        title, group = "\u0395\u03bb\u03bb\u03b7\u03bd\u03b9\u03ba\u03ac \U0001F680", "\u65e5\u672c\u8a9e"
+        app = App(self, "")
+        with open(os.path.join(app.dir, "pindrel.ini"), "wb") as f:
+            f.write(("[Rocket]\r\ntitel=%s\r\nfolder=%s\r\n"
+                     "locatie=C:\\windows\\system32\\cmd.exe\r\n"
+                     "argumenten=/c mkdir C:\\started\r\n" % (title, group)).encode("utf-8"))
+        result = app.run("Rocket")
+        self.assertEqual((result.returncode, result.stderr), (0, b""))
+        link = os.path.join(programs(), group, title + ".lnk")
+        self.assertEqual(app.links(), [os.path.join(group, title + ".lnk")])
+        subprocess.run(["wine", "start", "/wait", "/unix", link], env=wine_env(),
+                       capture_output=True, timeout=120)
+        started = os.path.join(PREFIX, "drive_c", "started")
+        self.addCleanup(shutil.rmtree, started, True)
+        self.assertTrue(os.path.isdir(started))
+        self.assertIn("[Rocket] installed", app.run("--list").stdout.decode())
 
     def test_characters_beyond_the_basic_plane_and_utf16_values_are_read_whole(self):
         rocket = "R\U0001F680"
