@@ -24,6 +24,7 @@ std::wstring HelpText(const std::wstring& settings) {
          L"Every word after pindrel is part of the section name: pindrel My App reads [My App].\n"
          L"\n"
          L"  --no-box     say \"not found\" on standard error only, for scripts\n"
+         L"  --log FILE   append the lines meant for standard error to FILE instead\n"
          L"  --file PATH  read the settings from PATH (-: from standard input)\n"
          L"  --check      tell what the run would read, write and start; write nothing\n"
          L"               (with --remove: what the removal would remove)\n"

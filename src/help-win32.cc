@@ -25,6 +25,8 @@ std::wstring HelpText(const std::wstring& settings) {
          L"Every word after pindrel is part of the section name: pindrel My App reads [My App].\n"
          L"\n"
          L"  --no-box     show \"not found\" as a line only, never in a box, for batch files\n"
+         L"  --log FILE   append the lines meant for standard error to FILE instead: for a\n"
+         L"               scheduled task or an installer, with --no-box\n"
          L"  --file PATH  read the settings from PATH (a relative PATH from the current folder)\n"
          L"  --check      tell what the run would read, write and start; write nothing\n"
          L"               (with --remove: what the removal would remove)\n"

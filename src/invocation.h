@@ -19,7 +19,10 @@ struct Invocation {
   std::wstring section;
   /// Another settings file than the one beside the program, for every lookup.
   std::optional<std::wstring> settings;
-  bool no_box = false;     // "not found" on standard error only, even in a graphical session
+  bool no_box = false;  // "not found" on standard error only, even in a graphical session
+  /// A file that the lines meant for standard error are appended to, in place of it (--log):
+  /// for a task, a service or an installer that nobody watches and no shell redirects.
+  std::optional<std::wstring> log;
   bool all_users = false;  // every user's menu in place of the user's own
   /// Every user's menu elsewhere than /usr/local/share and /etc/xdg, and a root to stage it under.
   std::optional<std::wstring> data_dir, config_dir, destdir;

@@ -70,6 +70,7 @@ int main(int argc, char** argv) {
     EndProcess(answered->status != 0 ? answered->status : written);
   }
   Run run(std::get<Invocation>(read), directory);
+  if (run.invocation().log && !SendLinesToLog(*run.invocation().log)) EndProcess(2);
   if (run.invocation().no_box || run.invocation().json) ShowNoKeptLines();
   // A run or a removal that did what it was asked says so in no box; --list, --check and the
   // help are read.

@@ -100,6 +100,8 @@ std::variant<Invocation, Answered> ReadCommandLine(
       invocation.json = true;
     } else if (word == L"--no-box") {
       invocation.no_box = true;
+    } else if (word == L"--log" && at + 1 < words.size() && !words[at + 1].empty()) {
+      invocation.log = words[++at];
     } else if (word == L"--file" && at + 1 < words.size() && !words[at + 1].empty()) {
       file = words[++at];
       invocation.settings = file;
@@ -111,6 +113,7 @@ std::variant<Invocation, Answered> ReadCommandLine(
       if (place->second != &Invocation::owner) invocation.all_users = true;
     } else {
       return Refuse(word == L"--file"         ? L"--file needs the path of a settings file"
+                    : word == L"--log"        ? L"--log needs the path of a file"
                     : word == L"--owner"      ? L"--owner needs a name"
                     : Places().contains(word) ? word + L" needs the path of a directory"
                                               : L"unknown option \"" + text::Escaped(word) + L"\"");

@@ -43,6 +43,9 @@ ShowFunction WindowedBox() {
 
 }  // namespace
 
+// Where no display is, the box is not shown (WindowedBox): nothing else to ask.
+bool BoxesCanBeSeen() { return true; }
+
 void ShowMessageBox(const std::wstring& caption, const std::wstring& text,
                     const std::wstring& detail, bool window) {
   // After a box could not be shown, the following ones go straight to the fallback.

@@ -12,4 +12,8 @@ namespace pindrel {
 void ShowMessageBox(const std::wstring& caption, const std::wstring& text,
                     const std::wstring& detail = L"", bool window = true);
 
+/// False where nobody can see a box, so none is shown: on Windows in a window station without a
+/// display (a service, session 0, a task run whether its user is logged on or not).
+bool BoxesCanBeSeen();
+
 }  // namespace pindrel

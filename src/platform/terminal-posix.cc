@@ -3,7 +3,13 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+
+#include "platform/report.h"
 #include "platform/terminal.h"
+#include "text/ansi.h"
+#include "text/escape.h"
 
 namespace pindrel {
 
@@ -20,6 +26,19 @@ void RouteLinesToTheUser() {
       if (null > looked.fd) close(null);  // none of them: the descriptor stays closed
     }
   }
+}
+
+bool SendLinesToLog(const std::wstring& path) {
+  const int log = open(text::ToAnsi(path).c_str(),
+                       O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0644);
+  if (log < 0 || dup2(log, STDERR_FILENO) < 0) {
+    Report(L"cannot write the log " + text::Quoted(path) + L": " +
+           text::FromAnsi(std::strerror(errno)) + L"; give --log a file that can be written");
+    if (log >= 0) close(log);
+    return false;
+  }
+  close(log);
+  return true;
 }
 
 void ShowKeptLines(bool) {}

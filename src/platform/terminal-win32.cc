@@ -9,9 +9,11 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/message_box.h"
 #include "platform/report.h"
 #include "platform/terminal.h"
 #include "text/ansi.h"
+#include "text/escape.h"
 #include "text/utf8.h"
 #include "text/windows_text.h"
 
@@ -197,12 +199,28 @@ void RouteLinesToTheUser() {
   if (!IsOpen(STD_OUTPUT_HANDLE)) Send(STD_OUTPUT_HANDLE, write);
 }
 
+bool SendLinesToLog(const std::wstring& path) {
+  const HANDLE log = CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                 nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (log == INVALID_HANDLE_VALUE) {
+    Report(L"cannot write the log " + text::Quoted(path) + L": " +
+           text::FromAnsi(text::SystemMessage(GetLastError(), CP_ACP)) +
+           L"; give --log a file that can be written");
+    return false;
+  }
+  Send(STD_ERROR_HANDLE, log);
+  return true;
+}
+
 void ShowNoKeptLines() { kept_lines_unshown = true; }
 
 void ShowKeptLinesOnlyOnTrouble() { kept_lines_on_trouble = true; }
 
 void ShowKeptLines(bool trouble) {
-  if (!kept_lines || !drainer || kept_lines_unshown || (kept_lines_on_trouble && !trouble)) return;
+  if (!kept_lines || !drainer || kept_lines_unshown || (kept_lines_on_trouble && !trouble) ||
+      !BoxesCanBeSeen()) {
+    return;
+  }
   std::fflush(nullptr);
   DWORD written = 0;
   WriteFile(kept_lines_writer, kEndOfLines, sizeof kEndOfLines - 1, &written, nullptr);

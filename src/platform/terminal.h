@@ -1,6 +1,8 @@
 // Whether a person reads the program's messages.
 #pragma once
 
+#include <string>
+
 namespace pindrel {
 
 /// True when standard error is a terminal.
@@ -13,6 +15,11 @@ bool StandardErrorIsTerminal();
 /// on /dev/null, so that no file the program opens takes its place: lines meant for the user never
 /// go into a file of the menu, and standard input is never a file the program opened itself.
 void RouteLinesToTheUser();
+
+/// From now on the lines meant for standard error, the toolkit's too, are appended to the file at
+/// `path` (made when missing, relative to the current directory) in place of standard error.
+/// False, said on standard error, when it cannot be opened for that.
+bool SendLinesToLog(const std::wstring& path);
 
 /// Shows the lines kept by RouteLinesToTheUser, if any, in one box captioned with the program's
 /// name (a warning's with `trouble`, else an information's), or when they are too many for a box,

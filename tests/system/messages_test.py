@@ -121,6 +121,25 @@ class Options(unittest.TestCase):
         self.assertEqual(result.returncode, 2)
         self.assertIn("[--help]", result.stderr.decode())
 
+    def test_a_log_takes_the_lines_of_standard_error(self):
+        s = Scratch(self, SAMPLE)
+        log = os.path.join(s.root, "elsewhere", "pindrel.log")
+        with open(log, "w") as f:
+            f.write("earlier\n")
+        result = s.run("--no-box", "--log", log, "Missing")
+        self.assertEqual((result.returncode, result.stderr), (2, b""))
+        with open(log) as f:
+            lines = f.read().splitlines()
+        # Appended to; the toolkit's line too.
+        self.assertEqual([line.split(":")[1] if ":" in line else line for line in lines],
+                         ["earlier", " not found", " not found", " not found", " refused"])
+        # A log that cannot be written says so, and nothing is made.
+        result = s.run("--log", os.path.join(s.root, "no", "such", "folder", "x.log"), "Sample")
+        self.assertEqual(result.returncode, 2)
+        self.assertRegex(result.stderr.decode(), r"^pindrel: cannot write the log \".*x\.log\": "
+                         r"No such file or directory; give --log a file that can be written\n$")
+        self.assertEqual([t for _, t, _ in s.entries()], [])
+
     def test_without_a_section_a_terminal_sees_the_usage(self):
         s = Scratch(self, SAMPLE)
         quiet = s.run()

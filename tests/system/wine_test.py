@@ -924,6 +924,44 @@ class WindowedProgram(unittest.TestCase):
                 self.assertEqual(boxes(screen), [])
         self.assertEqual(app.links(), [os.path.join("Later", "Not Yet.lnk")])
 
+    def test_a_detached_start_with_a_log_ends_at_once_with_its_lines_there(self):
+        # Started with no console and no standard handles, as a scheduled task, a Run key or an
+        # installer's custom action starts it: with --no-box nothing waits, and --log keeps the
+        # lines, the toolkit's too.
+        screen = start_display(self)
+        app = App(self, SECTIONS)
+        shutil.copy2(os.path.join(BUILT, "pindrel.com"), app.dir)
+        log = os.path.join(app.elsewhere, "pindrel.log")
+        for program in ("pindrel.exe", "pindrel.com"):
+            with self.subTest(program=program):
+                run = subprocess.run(
+                    ["wine", "start", "/wait", "/unix", os.path.join(app.dir, program), "--no-box",
+                     "--log", log, "Missing"],
+                    cwd=app.elsewhere, env=wine_env(DISPLAY=screen), capture_output=True,
+                    timeout=120)  # a box would wait for its OK
+                self.assertEqual((run.returncode, run.stdout, run.stderr), (2, b"", b""))
+                self.assertEqual(boxes(screen), [])
+                with open(log, "rb") as f:
+                    lines = f.read().decode().splitlines()
+                os.remove(log)
+                self.assertEqual([line.split(": ")[1] for line in lines],
+                                 ["not found", "not found", "not found", "refused"])
+
+    def test_where_nobody_can_see_a_box_none_is_shown(self):
+        # In a window station without a display, as a service's or session 0's, a box would wait
+        # for an OK that nobody can give: the lines go to standard error, or the log.
+        screen = start_display(self)
+        app = App(self, SECTIONS)
+        hidden = os.path.join(BUILT, "..", "tests", "hidden_station.exe")
+        log = os.path.join(app.elsewhere, "pindrel.log")
+        run = subprocess.run(["wine", hidden, os.path.join(app.dir, "pindrel.exe"), "--log", log,
+                              "Missing"], cwd=app.elsewhere, env=wine_env(DISPLAY=screen),
+                             capture_output=True, timeout=120)
+        self.assertEqual(run.returncode, 2, run.stderr)
+        with open(log, "rb") as f:
+            self.assertEqual(f.read().decode().count("not found"), 3)
+        self.assertEqual(boxes(screen), [])
+
     def test_lines_past_the_pipe_are_kept_and_scroll(self):
         # A list of 2,000 sections, some 200 KB of lines: more than the pipe holds, and more than
         # a box shows.

@@ -114,6 +114,7 @@ TEST(CommandLine, AnswersOrRefusesTheRest) {
       {{L"--config-dir", L"", L"S"}, 2, "pindrel: --config-dir needs the path"},
       {{L"--owner", L"", L"S"}, 2, "pindrel: --owner needs a name"},
       {{L"--file", L"", L"S"}, 2, "pindrel: --file needs the path"},
+      {{L"--log", L"", L"S"}, 2, "pindrel: --log needs the path of a file"},
   };
   for (const AnswerRow& row : rows) {
     const std::wstring text = Joined(row.words);
