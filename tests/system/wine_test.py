@@ -615,6 +615,12 @@ class CommandLines(unittest.TestCase):
         result = app.run("/?")
         self.assertEqual(result.returncode, 0)
         self.assertIn(b"usage: pindrel", result.stdout)
+        # README.txt, which /? sends readers to, names every option that /? names.
+        with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..",
+                               "resources", "windows", "README.txt"), encoding="utf-8") as f:
+            readme = f.read()
+        for option in set(re.findall(r"(?<![\w-])--[a-z][a-z-]*", result.stdout.decode())):
+            self.assertRegex(readme, r"(?<![\w-])%s(?![\w-])" % option, option)
         with open(os.path.join(app.elsewhere, "other.ini"), "wb") as f:
             f.write(b"[Other]\r\ntitel=From Here\r\nlocatie=C:\\windows\\notepad.exe\r\n")
         result = app.run("--file", "other.ini", "Other")
