@@ -165,6 +165,46 @@ class Plays(unittest.TestCase):
         self.assertEqual(sorted(e["section"] for e in self.result("all")["entries"]),
                          ["Editor", "Site", "Theirs", "Viewer"])
 
+    def test_entries_makes_an_owners_entries_exactly_the_ones_given(self):
+        # Another owner's entry, and one of the default owner's: neither goes.
+        theirs = os.path.join(self.s.elsewhere, "theirs.ini")
+        with open(theirs, "wb") as f:
+            f.write(ini_text({"Theirs": {"titel": "Theirs", "locatie": "/bin/true"}}))
+        self.assertEqual(self.s.run("--file", theirs, "Theirs").returncode, 0)
+        self.assertEqual(self.play([task("Site", "Site", "https://example.org/")])[:2], (1, 0))
+
+        def exactly(*entries):
+            lines = ["    - pindrel.menus.entries:", "        pindrel: \"{{ pindrel }}\"",
+                     "        owner: team", "        entries:%s" % ("" if entries else " []")]
+            for section, title, group in entries:
+                lines += ["          - section: %s" % section, "            title: %s" % title,
+                          "            location: /bin/true", "            group: %s" % group]
+            return ("\n".join(lines) + "\n      register: result\n    - copy: {content: \"{{ "
+                    "result | to_json }}\", dest: \"{{ results }}/team.json\"}\n"
+                    "      check_mode: false\n      changed_when: false\n")
+
+        two = exactly(("Editor", "Editor", "Tools"), ("Viewer", "Viewer", "Tools"))
+        self.assertEqual(self.play([two])[:2], (1, 0))
+        self.assertEqual(self.play([two])[:2], (0, 0))  # idempotent
+        one = exactly(("Editor", "Code Editor", "Tools"))
+        # Check mode predicts the run: the retitle and the removal, writing nothing.
+        changed, failed, out = self.play([one], "--check", "--diff")
+        self.assertEqual((changed, failed), (1, 0), out)
+        self.assertEqual(self.result("team")["removed"], ["Viewer"])
+        predicted = sorted((f["file"], f["action"]) for f in self.result("team")["files"])
+        self.assertEqual(sorted(t for _, t in self.made()),
+                         ["Editor", "Site", "Theirs", "Viewer"])
+        self.assertEqual(self.play([one])[:2], (1, 0))
+        self.assertEqual(sorted((f["file"], f["action"]) for f in self.result("team")["files"]),
+                         predicted)
+        self.assertEqual(sorted(t for _, t in self.made()), ["Code Editor", "Site", "Theirs"])
+        self.assertEqual(self.play([exactly()])[:2], (1, 0))
+        self.assertEqual(sorted(t for _, t in self.made()), ["Site", "Theirs"])
+        # A section given twice is refused before anything is done.
+        changed, failed, out = self.play([exactly(("A", "A", "G"), ("a", "B", "G"))])
+        self.assertEqual((changed, failed), (0, 1), out)
+        self.assertIn("the section a is given twice", out)
+
     def test_the_collection_passes_the_sanity_tests_that_run_offline(self):
         # Those that need no packages from the network: validate-modules, pylint, pep8, yamllint,
         # import and ansible-doc set up a virtual environment with pip.
@@ -217,14 +257,15 @@ class Plays(unittest.TestCase):
                          ['the program "/opt/later/bin/tool" does not exist yet; desktops hide '
                           'the link until it does'])
 
-    def test_ansible_doc_shows_the_module(self):
-        run = subprocess.run(["ansible-doc", "pindrel.menus.entry"], capture_output=True,
-                             text=True, timeout=120,
-                             env=dict(os.environ, ANSIBLE_COLLECTIONS_PATH=COLLECTIONS,
-                                      ANSIBLE_HOME=os.path.join(self.s.root, "ansible")))
-        self.assertEqual(run.returncode, 0, run.stderr)
-        self.assertIn("EXAMPLES", run.stdout)
-        self.assertIn("state", run.stdout)
+    def test_ansible_doc_shows_the_modules(self):
+        for module, option in (("entry", "state"), ("entries", "owner"), ("entry_info", "owner")):
+            run = subprocess.run(["ansible-doc", "pindrel.menus." + module], capture_output=True,
+                                 text=True, timeout=120,
+                                 env=dict(os.environ, ANSIBLE_COLLECTIONS_PATH=COLLECTIONS,
+                                          ANSIBLE_HOME=os.path.join(self.s.root, "ansible")))
+            self.assertEqual(run.returncode, 0, run.stderr)
+            self.assertIn("EXAMPLES", run.stdout)
+            self.assertIn(option, run.stdout)
 
 
 if __name__ == "__main__":

@@ -146,49 +146,8 @@ section:
 """
 
 from ansible.module_utils.basic import AnsibleModule
-from ansible_collections.pindrel.menus.plugins.module_utils.pindrel import Pindrel
-
-VALUE_KEYS = (("title", "titel"), ("location", "locatie"), ("group", "folder"), ("icon", "icoon"),
-              ("description", "omschrijving"), ("keywords", "trefwoorden"),
-              ("arguments", "argumenten"), ("working_folder", "werkmap"))
-LONGEST_VALUE = 254  # bytes of a settings value that a lookup hands on
-
-
-def value_refusal(parameter, value):
-    """Why `value` would not reach pindrel whole through a settings line; None when it would."""
-    if "\n" in value or "\r" in value:
-        return "%s holds a line break, which no settings value can" % parameter
-    if "\0" in value:
-        return "%s holds a NUL, which ends a settings value" % parameter
-    if value != value.strip(" \t"):
-        return "%s begins or ends with a blank, which a settings value loses" % parameter
-    if len(value) > 1 and value[0] == value[-1] and value[0] in "\"'":
-        return "%s is in quotes, which a settings value loses" % parameter
-    if len(value.encode("utf-8", "surrogateescape")) > LONGEST_VALUE:
-        return "%s is longer than the %d bytes a settings value holds" % (parameter, LONGEST_VALUE)
-    return None
-
-
-def settings_text(section, params):
-    """A settings file of one section holding the values."""
-    lines = ["[%s]" % section]
-    for parameter, key in VALUE_KEYS:
-        if params[parameter] is not None:
-            lines.append("%s=%s" % (key, params[parameter]))
-    if params["terminal"] is not None:
-        lines.append("terminal=%d" % params["terminal"])
-    return ("\n".join(lines) + "\n").encode()
-
-
-def diff_of(files):
-    return [{"before_header": f["file"], "after_header": f["file"],
-             "before": f["before"] or "", "after": f["after"] or ""}
-            for f in files if f["action"] != "unchanged"]
-
-
-def summary(files):
-    return [{"file": f["file"], "action": f["action"]} for f in files]
-
+from ansible_collections.pindrel.menus.plugins.module_utils.pindrel import (
+    VALUE_KEYS, Pindrel, diff_of, settings_text, summary, values_refusal)
 
 def main():
     module = AnsibleModule(
@@ -212,10 +171,9 @@ def main():
                          "when its title changes")
     # The values go to pindrel as a settings file's lines: one that a line would change is refused,
     # never passed on changed.
-    for parameter, _ in VALUE_KEYS:
-        refusal = params[parameter] is not None and value_refusal(parameter, params[parameter])
-        if refusal:
-            module.fail_json(msg=refusal)
+    refusal = values_refusal(params)
+    if refusal:
+        module.fail_json(msg=refusal)
     pindrel = Pindrel(module)
 
     if params["state"] == "absent":
