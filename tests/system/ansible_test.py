@@ -223,6 +223,12 @@ class Plays(unittest.TestCase):
             env=dict(os.environ, HOME=self.s.home), timeout=600)
         self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
         self.assertNotIn("ERROR", result.stdout + result.stderr)
+        # And ansible-lint's production profile, the strictest.
+        result = subprocess.run(
+            ["ansible-lint", "--offline", "--nocolor", "--profile", "production"],
+            cwd=os.path.join(copy, "pindrel", "menus"), capture_output=True, text=True,
+            env=dict(os.environ, HOME=self.s.home), timeout=600)
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
 
     def test_a_failure_fails_the_task_with_pindrels_line(self):
         changed, failed, out = self.play([task("Bad", "T", "/bin/true", "..\\\\..\\\\x")])

@@ -15,7 +15,7 @@ description:
     one, and removes every other entry that records the owner C(owner), in the user's
     applications menu or in every user's. Entries of other owners are left as they are.
   - Supports check mode (nothing is written, C(changed) is predicted) and C(--diff).
-version_added: "0.1.0"
+version_added: "1.0.0"
 author:
   - pindrel's developers
 options:

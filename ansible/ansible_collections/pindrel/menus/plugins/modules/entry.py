@@ -22,7 +22,7 @@ description:
     text before and after).
   - What pindrel warns of (a program that is not installed yet) is among the task's warnings; a
     task that fails says every line pindrel said, its cause first.
-version_added: "0.1.0"
+version_added: "1.0.0"
 author:
   - pindrel's developers
 options:

@@ -12,7 +12,7 @@ short_description: The Start-menu entries that an owner made with pindrel
 description:
   - Lists the entries of the user's applications menu, or of every user's, that record the owner
     C(owner), as the installed C(pindrel) reads them from the menu's files. Changes nothing.
-version_added: "0.1.0"
+version_added: "1.0.0"
 author:
   - pindrel's developers
 options:
