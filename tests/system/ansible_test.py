@@ -223,6 +223,17 @@ class Plays(unittest.TestCase):
             env=dict(os.environ, HOME=self.s.home), timeout=600)
         self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
         self.assertNotIn("ERROR", result.stdout + result.stderr)
+        # The Python checks that ansible-test runs from pip, here from Debian's packages with its
+        # settings: pep8 (pycodestyle) and pylint's errors and warnings.
+        plugins = os.path.join(copy, "pindrel", "menus", "plugins")
+        for command in (["pycodestyle", "--max-line-length=160", "--ignore=E402,W503,W504,E741",
+                         plugins],
+                        ["/usr/bin/python3", "-m", "pylint", "--disable=all", "--enable=E,W",
+                         "--score=n", plugins]):
+            result = subprocess.run(command, capture_output=True, text=True, timeout=600,
+                                    env=dict(os.environ, HOME=self.s.home,
+                                             PYTHONPATH=os.path.dirname(copy)))
+            self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
         # And ansible-lint's production profile, the strictest.
         result = subprocess.run(
             ["ansible-lint", "--offline", "--nocolor", "--profile", "production"],

@@ -149,6 +149,7 @@ from ansible.module_utils.basic import AnsibleModule
 from ansible_collections.pindrel.menus.plugins.module_utils.pindrel import (
     VALUE_KEYS, Pindrel, diff_of, settings_text, summary, values_refusal)
 
+
 def main():
     module = AnsibleModule(
         argument_spec=dict(

@@ -61,8 +61,8 @@ def main():
         supports_check_mode=True)
     owner = module.params["owner"]
     pindrel = Pindrel(module)
-    entries = [{key: entry[key] for key in ("section", "title", "group", "location", "owner",
-                                           "file")}
+    keys = ("section", "title", "group", "location", "owner", "file")
+    entries = [{key: entry[key] for key in keys}
                for entry in pindrel.entries() if owner is None or entry["owner"] == owner]
     module.exit_json(changed=False, entries=entries)
 
