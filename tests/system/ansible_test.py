@@ -206,8 +206,9 @@ class Plays(unittest.TestCase):
         self.assertIn("the section a is given twice", out)
 
     def test_the_collection_passes_the_sanity_tests_that_run_offline(self):
-        # Those that need no packages from the network: validate-modules, pylint, pep8, yamllint,
-        # import and ansible-doc set up a virtual environment with pip.
+        # Those that need no packages from the network (validate-modules, pylint, pep8, yamllint,
+        # import and ansible-doc set up a virtual environment with pip: the first three are run
+        # below with Debian's packages).
         tests = ["action-plugin-docs", "changelog", "compile", "empty-init",
                  "future-import-boilerplate", "ignores", "line-endings", "metaclass-boilerplate",
                  "no-assert", "no-basestring", "no-dict-iteritems", "no-get-exception",
@@ -234,6 +235,25 @@ class Plays(unittest.TestCase):
                                     env=dict(os.environ, HOME=self.s.home,
                                              PYTHONPATH=os.path.dirname(copy)))
             self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        # validate-modules, which ansible-test runs with voluptuous from pip, run as it runs it with
+        # Debian's: every error it finds is one the collection's ignore file names.
+        sanity = os.path.join(os.path.dirname(shutil.which("ansible-test")), "..", "lib",
+                              "python3", "dist-packages", "ansible_test", "_util", "controller",
+                              "sanity", "validate-modules")
+        collection = os.path.join(copy, "pindrel", "menus")
+        result = subprocess.run(
+            ["/usr/bin/python3", os.path.join(sanity, "validate.py"), "--arg-spec", "--format",
+             "json", "--collection", "ansible_collections/pindrel/menus", "--collection-version",
+             "1.0.0", "plugins/modules"], cwd=collection, capture_output=True, text=True,
+            timeout=600, env=dict(os.environ, HOME=self.s.home, ANSIBLE_COLLECTIONS_PATH=self.s.root,
+                                  PYTHONPATH=sanity + os.pathsep + self.s.root))
+        found = {(path, "validate-modules:" + e["code"])
+                 for path, report in json.loads(result.stdout or "{}").items()
+                 for e in report["errors"]}
+        with open(os.path.join(collection, "tests", "sanity", "ignore-2.14.txt")) as f:
+            ignored = {tuple(line.split("#")[0].split()) for line in f if line.strip()}
+        self.assertTrue(found <= ignored, (found - ignored, result.stderr))
+        self.assertIn(result.returncode, (0, 3), result.stderr)
         # And ansible-lint's production profile, the strictest.
         result = subprocess.run(
             ["ansible-lint", "--offline", "--nocolor", "--profile", "production"],

@@ -17,7 +17,7 @@ description:
   - Supports check mode (nothing is written, C(changed) is predicted) and C(--diff).
 version_added: "1.0.0"
 author:
-  - pindrel's developers
+  - pindrel's developers (!UNKNOWN)
 options:
   entries:
     description: The entries the owner has, each by the values of C(pindrel.menus.entry), its
@@ -120,7 +120,8 @@ from ansible_collections.pindrel.menus.plugins.module_utils.pindrel import (
 
 ENTRY = dict(section=dict(type="str", required=True), title=dict(type="str", required=True),
              location=dict(type="str", required=True), group=dict(type="str"),
-             icon=dict(type="str"), description=dict(type="str"), keywords=dict(type="str"),
+             icon=dict(type="str"), description=dict(type="str"),
+             keywords=dict(type="str", no_log=False),
              arguments=dict(type="str"), working_folder=dict(type="str"),
              terminal=dict(type="bool"))
 
@@ -138,7 +139,8 @@ def main():
     for i, entry in enumerate(given):
         name = entry["section"].lower()  # as pindrel matches sections
         if name in seen:
-            module.fail_json(msg="entries[%d]: the section %s is given twice" % (i, entry["section"]))
+            module.fail_json(msg="entries[%d]: the section %s is given twice"
+                             % (i, entry["section"]))
         seen.add(name)
         refusal = values_refusal(entry, "entries[%d]." % i)
         if refusal:

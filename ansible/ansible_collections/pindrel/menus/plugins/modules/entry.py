@@ -24,7 +24,7 @@ description:
     task that fails says every line pindrel said, its cause first.
 version_added: "1.0.0"
 author:
-  - pindrel's developers
+  - pindrel's developers (!UNKNOWN)
 options:
   title:
     description: The link's title (the key C(titel) of a section). With C(location).
@@ -154,7 +154,8 @@ def main():
     module = AnsibleModule(
         argument_spec=dict(
             title=dict(type="str"), location=dict(type="str"), group=dict(type="str"),
-            icon=dict(type="str"), description=dict(type="str"), keywords=dict(type="str"),
+            icon=dict(type="str"), description=dict(type="str"),
+            keywords=dict(type="str", no_log=False),
             arguments=dict(type="str"), working_folder=dict(type="str"),
             terminal=dict(type="bool"), settings=dict(type="path"), section=dict(type="str"),
             state=dict(type="str", choices=["present", "absent"], default="present"),

@@ -14,7 +14,7 @@ description:
     C(owner), as the installed C(pindrel) reads them from the menu's files. Changes nothing.
 version_added: "1.0.0"
 author:
-  - pindrel's developers
+  - pindrel's developers (!UNKNOWN)
 options:
   owner:
     description: Whose entries; the owner C(pindrel.menus.entry) records by default. Give C(null)
