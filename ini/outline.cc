@@ -91,23 +91,153 @@ void Outline::Finish() {
 }
 
 KeyValues::KeyValues(const std::vector<std::string>& keys, std::size_t keep)
-    : keys_(keys), keep_(keep) {
-  Finish();
+    : keep_(keep), found_(keys.size()) {
+  for (const std::string& key : keys) {
+    keys_.push_back(text::AsciiLowered(key));
+    longest_ = std::max(longest_, key.size());
+  }
+  Start();
+}
+
+void KeyValues::Start() {
+  found_.assign(keys_.size(), std::nullopt);
+  missing_ = keys_.size();
+  state_ = missing_ == 0 ? State::kDone : State::kLineStart;
+  bracket_line_ = false;
+  reading_ = -1;
+}
+
+void KeyValues::EndName(bool equals) {
+  reading_ = -1;
+  if (!name_too_long_) {
+    for (std::size_t i = 0; i < keys_.size(); ++i) {
+      if (!found_[i] && text::EqualsIgnoringAsciiCase(name_, keys_[i])) {
+        reading_ = static_cast<int>(i);
+        break;
+      }
+    }
+  }
+  value_.clear();
+  value_size_ = trimmed_size_ = 0;
+  last_ = 0;
+  value_ended_ = false;
+  // A key without a value still wins as the first of its name.
+  state_ = !equals ? State::kLineStart : reading_ >= 0 ? State::kValue : State::kSkipLine;
+}
+
+void KeyValues::EndValue() {
+  if (reading_ < 0) return;
+  std::size_t start = 0, size = trimmed_size_;
+  const char first = value_.empty() ? 0 : value_[0];
+  if (size > 1 && (first == '"' || first == '\'') && last_ == first) start = 1, size -= 2;
+  found_[static_cast<std::size_t>(reading_)] =
+      std::string(std::string_view(value_).substr(start, size));
+  reading_ = -1;
+  if (--missing_ == 0) state_ = State::kDone;
+}
+
+void KeyValues::EndLine() {
+  if (state_ == State::kName || state_ == State::kNameEnded) EndName(false);
+  EndValue();
+  if (state_ != State::kDone) state_ = State::kLineStart;
+  bracket_line_ = false;
+}
+
+void KeyValues::AddValueBytes(std::string_view bytes) {
+  if (value_ended_) return;
+  if (const std::size_t nul = bytes.find('\0'); nul != std::string_view::npos) {
+    AddValueBytes(bytes.substr(0, nul));
+    value_ended_ = true;
+    return;
+  }
+  if (value_size_ == 0) {
+    const std::size_t first = bytes.find_first_not_of(" \t");
+    if (first == std::string_view::npos) return;
+    bytes.remove_prefix(first);
+  }
+  value_.append(bytes.substr(0, keep_ - std::min(keep_, value_.size())));
+  const std::size_t last = bytes.find_last_not_of(" \t");
+  if (last != std::string_view::npos) {
+    trimmed_size_ = value_size_ + last + 1;
+    last_ = bytes[last];
+  }
+  value_size_ += bytes.size();
 }
 
 void KeyValues::Feed(std::string_view piece) {
-  for (Scanner& scanner : scanners_) scanner.Feed(piece);
+  const char* p = piece.data();
+  const char* const end = p + piece.size();
+  while (p < end && state_ != State::kDone) {
+    if (state_ == State::kSkipLine || state_ == State::kNameEnded || state_ == State::kValue) {
+      // What ends a stretch that needs no look at each byte: a line end, a name's '=', and on a
+      // line that starts with '[' the ']' that would make it a header, ending the section.
+      const char* const stop =
+          FindFirstOf(p, end,
+                      state_ == State::kNameEnded ? (bracket_line_ ? "=]\n\r" : "=\n\r")
+                                                  : (bracket_line_ ? "]\n\r" : "\n\r"));
+      if (state_ == State::kValue)
+        AddValueBytes(std::string_view(p, static_cast<std::size_t>(stop - p)));
+      p = stop;
+    }
+    if (p == end) break;
+    const char c = *p++;
+    if (c == '\n' || c == '\r') {
+      EndLine();
+      continue;
+    }
+    if (c == ']' && bracket_line_) {
+      state_ = State::kDone;  // never in a section's text as outlined; as the scanner has it
+      break;
+    }
+    switch (state_) {
+      case State::kLineStart:
+        if (IsBlank(c)) break;
+        bracket_line_ = c == '[';
+        name_.clear();
+        blanks_.clear();
+        name_too_long_ = false;
+        if (c == '=') {
+          EndName(true);
+        } else {
+          name_.push_back(c);
+          name_too_long_ = name_.size() > longest_;
+          state_ = name_too_long_ ? State::kNameEnded : State::kName;
+        }
+        break;
+      case State::kName:
+        if (c == '=') {
+          EndName(true);
+        } else if (c == '\0') {  // it ends the name, the blanks before it inside
+          name_ += blanks_;
+          name_too_long_ = name_too_long_ || name_.size() > longest_;
+          state_ = State::kNameEnded;
+        } else if (IsBlank(c)) {
+          // Inside the name should another byte follow, else dropped: past the longest key's
+          // length, more of them change nothing.
+          if (blanks_.size() <= longest_) blanks_.push_back(c);
+        } else {
+          name_ += blanks_;
+          blanks_.clear();
+          name_.push_back(c);
+          if (name_.size() > longest_) {
+            name_too_long_ = true;
+            state_ = State::kSkipLine;
+          }
+        }
+        break;
+      case State::kNameEnded:
+        if (c == '=') EndName(true);
+        break;
+      default:
+        break;
+    }
+  }
 }
 
 std::vector<std::optional<std::string>> KeyValues::Finish() {
-  std::vector<std::optional<std::string>> values;
-  for (Scanner& scanner : scanners_) {
-    std::string_view value;
-    values.push_back(scanner.Finish(&value) ? std::optional<std::string>(value) : std::nullopt);
-  }
-  scanners_.clear();
-  scanners_.reserve(keys_.size());
-  for (const std::string& key : keys_) scanners_.emplace_back("", key, keep_, /*resume=*/true);
+  if (state_ != State::kDone) EndLine();  // the last line, without a line end
+  std::vector<std::optional<std::string>> values = std::move(found_);
+  Start();
   return values;
 }
 

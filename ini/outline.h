@@ -58,21 +58,42 @@ class Outline {
 };
 
 /// The values of some keys in one section's text handed over piece by piece, as a lookup reads
-/// them: each value's first `keep` bytes, quotes removed; nothing for a key the section lacks (a
-/// key without a value has the empty value).
+/// them (Scanner's rules for a section's lines), in one pass for all the keys: each value's first
+/// `keep` bytes, quotes removed; nothing for a key the section lacks (a key without a value has
+/// the empty value).
 class KeyValues {
  public:
   KeyValues(const std::vector<std::string>& keys, std::size_t keep);
-  KeyValues(const KeyValues&) = delete;  // its scanners see its keys
-  KeyValues(KeyValues&&) = default;
   void Feed(std::string_view piece);
   /// Called after the section's last piece; starts over for the next section.
   std::vector<std::optional<std::string>> Finish();
 
  private:
+  enum class State { kLineStart, kName, kNameEnded, kValue, kSkipLine, kDone };
+  // The line's name is complete: at its '=' (`equals`), else at the line's end.
+  void EndName(bool equals);
+  // The value being read is complete.
+  void EndValue();
+  void EndLine();
+  void AddValueBytes(std::string_view bytes);
+  void Start();
+
   std::vector<std::string> keys_;
   std::size_t keep_;
-  std::vector<Scanner> scanners_;
+  std::size_t longest_ = 0;  // of the keys: a longer name is none of them
+  std::vector<std::optional<std::string>> found_;
+  std::size_t missing_ = 0;  // keys not found yet
+  State state_ = State::kLineStart;
+  bool bracket_line_ = false;  // the line starts with '[': a ']' on it ends the section
+  std::string name_;           // the line's name so far, without the blanks after it
+  std::string blanks_;         // the blanks after it, inside it should another byte follow
+  bool name_too_long_ = false;
+  int reading_ = -1;              // the key whose value the line holds
+  bool value_ended_ = false;      // at a NUL
+  std::string value_;             // its first `keep_` bytes, leading blanks dropped
+  std::size_t value_size_ = 0;    // bytes of the value so far
+  std::size_t trimmed_size_ = 0;  // up to its last byte that is not a blank
+  char last_ = 0;                 // that byte
 };
 
 /// One header of a file and the values of the keys asked for in the text it heads.

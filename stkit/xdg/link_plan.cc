@@ -39,7 +39,7 @@ bool FolderToUtf8(CallText text, std::string* utf8) {
   const char* bytes = text.bytes ? text.bytes : "";
   for (const std::string_view name :
        text.utf8 ? text::SplitUtf8(bytes, "\\/") : text::SplitAnsi(bytes, "\\/")) {
-    const std::string converted = Utf8Of({std::string(name).c_str(), text.utf8});
+    const std::string converted = text.utf8 ? std::string(name) : text::AnsiToUtf8(name);
     if (!text::IsValidUtf8(converted) || converted.find_first_of("\\/") != std::string::npos) {
       Report(InvalidTextRefusal("folder", UserFolder(bytes)));
       return false;

@@ -14,8 +14,8 @@ namespace pindrel {
 namespace {
 
 std::optional<std::string> Scan(std::string_view file, std::string_view section,
-                                std::string_view key) {
-  ini::Scanner scanner(section, key, 1 << 20);
+                                std::string_view key, std::size_t keep = 1 << 20) {
+  ini::Scanner scanner(section, key, keep);
   scanner.Feed(file);
   std::string_view value;
   if (!scanner.Finish(&value)) return std::nullopt;
@@ -50,6 +50,19 @@ void ExpectAgreement(const std::string& file, const std::string& key, const std:
   for (const auto& [name, value] : whole.values) {
     EXPECT_EQ(value, Scan(file, name, key)) << what << ": [" << name << "] " << key;
   }
+  // Several keys read in one pass, names with blanks inside among them, each cut short: each as
+  // a lookup of its own finds it.
+  const std::vector<std::string> keys = {"k", "a", "ak", "a k", "a\tk", "bA"};
+  ini::Outline outline(ini::SectionsWith(keys, 2, [&](const ini::Section& s) {
+    if (!s.found) return;
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+      EXPECT_EQ(s.values[i], Scan(file, s.name, keys[i], 2))
+          << what << ": [" << s.name << "] " << keys[i] << " in " << testing::PrintToString(file);
+    }
+  }));
+  for (std::size_t at = 0; at < file.size(); at += 3)
+    outline.Feed(std::string_view(file).substr(at, 3));
+  outline.Finish();
   // No header that a lookup finds is missing: each header-like line's name is found or follows
   // an earlier header of the name.
   for (std::size_t at = 0; at < file.size();) {
@@ -89,7 +102,7 @@ TEST(IniOutline, AgreesWithTheScannerOnEachFixture) {
 TEST(IniOutline, AgreesWithTheScannerOnRandomFiles) {
   // Lines made of the bytes that matter to the rules: brackets, '=', blanks, line ends, NUL,
   // quotes and letters of both cases.
-  static constexpr char kBytes[] = "[]=  \t\r\n\0\"'aAbk";
+  static constexpr char kBytes[] = "[]=  \t\r\n\0\"'aAbkK";
   std::mt19937 random(7);
   for (int round = 0; round < 3000; ++round) {
     std::string file;
