@@ -74,10 +74,11 @@ void LookupInLastSection(benchmark::State& state, const std::string& path, int m
 
 void FollowingLookupInTheSameSection(benchmark::State& state, const std::string& path) {
   char buffer[255];
-  pindrel::GetPrivateProfileStringA(kLast, "titel", "", buffer, sizeof buffer, path.c_str());
+  pindrel::ProfileService run;  // as a run looks up one key after another
+  run.GetPrivateProfileStringA(kLast, "titel", "", buffer, sizeof buffer, path.c_str());
   for (auto _ : state) {
-    benchmark::DoNotOptimize(pindrel::GetPrivateProfileStringA(kLast, "folder", "", buffer,
-                                                               sizeof buffer, path.c_str()));
+    benchmark::DoNotOptimize(
+        run.GetPrivateProfileStringA(kLast, "folder", "", buffer, sizeof buffer, path.c_str()));
   }
 }
 

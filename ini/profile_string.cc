@@ -18,36 +18,6 @@ namespace {
 // declared with KeepFirstVersion, so that memory stays bounded whatever the file holds.
 constexpr std::size_t kKeptSectionBytes = 64 * 1024;
 
-struct KeptValue {
-  std::string key;
-  std::size_t keep;                  // how many of its bytes were kept
-  std::optional<std::string> value;  // none: the section has no such key
-};
-
-// The section sought last in the file read last, so that the run's lookups in one section read the
-// file once and all see the same version of it, even when the file is rewritten in place between
-// them. Used while the file keeps its identity, size and time; a file that has visibly changed is
-// read anew.
-struct SectionCache {
-  std::string path, section;
-  FileIdentity identity;
-  bool found = false;      // the file has such a section
-  std::string written;     // its name as its header writes it
-  bool has_bytes = false;  // its whole text is kept
-  std::string bytes;       // what follows its header, from the header's line end to the next header
-  std::vector<KeptValue> values;
-  bool valid = false;
-
-  bool Holds(const std::string& file, std::string_view name, const FileIdentity& id) const {
-    return valid && path == file && section == name && identity == id;
-  }
-};
-
-SectionCache cache;
-bool keep_first = false;
-std::vector<std::string> declared_keys;
-std::size_t declared_keep = 0;
-
 bool TakeValue(Scanner& scanner, std::string* value) {
   std::string_view found;
   if (!scanner.Finish(&found)) return false;
@@ -55,42 +25,42 @@ bool TakeValue(Scanner& scanner, std::string* value) {
   return true;
 }
 
-// The answer kept for `key`, needing `keep` bytes of it; none when it was not kept.
-std::optional<bool> FromCache(std::string_view section, std::string_view key, std::size_t keep,
-                              std::string* value) {
-  if (!cache.found) return false;
-  for (const KeptValue& kept : cache.values) {
+}  // namespace
+
+std::optional<bool> ProfileReader::FromCache(std::string_view section, std::string_view key,
+                                             std::size_t keep, std::string* value) const {
+  if (!cache_.found) return false;
+  for (const KeptValue& kept : cache_.values) {
     if (kept.key != key || kept.keep < keep) continue;
     if (kept.value) value->assign(kept.value->substr(0, keep));
     return kept.value.has_value();
   }
-  if (!cache.has_bytes) return std::nullopt;
+  if (!cache_.has_bytes) return std::nullopt;
   Scanner scanner(section, key, keep, /*resume=*/true);
-  scanner.Feed(cache.bytes);
+  scanner.Feed(cache_.bytes);
   return TakeValue(scanner, value);
 }
 
-// Scans `file` for the value; `keep` as for Scanner. False when there is none.
-bool ReadValue(const char* section, const char* key, std::size_t keep, const char* file,
-               std::string* value) {
-  if (keep_first && cache.valid && cache.path == file && cache.section == section) {
+bool ProfileReader::ReadValue(const char* section, const char* key, std::size_t keep,
+                              const char* file, std::string* value) {
+  if (keep_first_ && cache_.valid && cache_.path == file && cache_.section == section) {
     if (const auto answer = FromCache(section, key, keep, value)) return *answer;
   }
   SettingsFile in(file);
   if (in.access() != Access::kOk) {
-    if (keep_first) cache = {file, section, {}, false, {}, false, {}, {}, true};
+    if (keep_first_) cache_ = {file, section, {}, false, {}, false, {}, {}, true};
     return false;
   }
-  if (cache.Holds(file, section, in.identity())) {
+  if (cache_.Holds(file, section, in.identity())) {
     if (const auto answer = FromCache(section, key, keep, value)) return *answer;
   }
   // The section is scanned to its end, to keep it, or the values of the declared keys, for the
   // lookups that follow.
   Scanner scanner(section, key, keep, /*resume=*/false, /*whole_section=*/true);
   std::vector<Scanner> others;
-  others.reserve(declared_keys.size());
-  for (const std::string& other : declared_keys) {
-    if (other != key) others.emplace_back(section, other, declared_keep, /*resume=*/true);
+  others.reserve(declared_keys_.size());
+  for (const std::string& other : declared_keys_) {
+    if (other != key) others.emplace_back(section, other, declared_keep_, /*resume=*/true);
   }
   std::string section_bytes;
   bool capturing = false;
@@ -111,39 +81,39 @@ bool ReadValue(const char* section, const char* key, std::size_t keep, const cha
   });
   const bool has_value = TakeValue(scanner, value);
   if (read) {
-    cache = {file, section, in.identity(), scanner.header_end() >= 0, scanner.written_name(), false,
-             {},   {},      true};
-    if (cache.found) {
+    cache_ = {
+        file, section, in.identity(), scanner.header_end() >= 0, scanner.written_name(), false,
+        {},   {},      true};
+    if (cache_.found) {
       const auto size = static_cast<std::size_t>(scanner.section_end() - scanner.header_end());
-      cache.has_bytes = size <= kKeptSectionBytes && size <= section_bytes.size();
-      if (cache.has_bytes) {
+      cache_.has_bytes = size <= kKeptSectionBytes && size <= section_bytes.size();
+      if (cache_.has_bytes) {
         section_bytes.resize(size);
-        cache.bytes = std::move(section_bytes);
+        cache_.bytes = std::move(section_bytes);
       }
-      cache.values.push_back({key, keep, has_value ? std::optional(*value) : std::nullopt});
+      cache_.values.push_back({key, keep, has_value ? std::optional(*value) : std::nullopt});
       std::size_t i = 0;
-      for (const std::string& other : declared_keys) {
+      for (const std::string& other : declared_keys_) {
         if (other == key) continue;
         std::string found;
         const bool has = TakeValue(others[i++], &found);
-        cache.values.push_back({other, declared_keep, has ? std::optional(found) : std::nullopt});
+        cache_.values.push_back({other, declared_keep_, has ? std::optional(found) : std::nullopt});
       }
     }
   }
   return has_value;
 }
 
-}  // namespace
-
-void KeepFirstVersion(const std::vector<std::string>& keys, unsigned size) {
-  keep_first = true;
-  declared_keys = keys;
-  declared_keep = size + std::size_t{8};
+void ProfileReader::KeepFirstVersion(const std::vector<std::string>& keys, unsigned size) {
+  keep_first_ = true;
+  declared_keys_ = keys;
+  declared_keep_ = size + std::size_t{8};
 }
 
-std::optional<std::string> SectionAsWritten(const std::string& section, const std::string& file) {
-  if (keep_first && cache.valid && cache.path == file && cache.section == section) {
-    return cache.found ? std::optional(cache.written) : std::nullopt;
+std::optional<std::string> ProfileReader::SectionAsWritten(const std::string& section,
+                                                           const std::string& file) {
+  if (keep_first_ && cache_.valid && cache_.path == file && cache_.section == section) {
+    return cache_.found ? std::optional(cache_.written) : std::nullopt;
   }
   SettingsFile in(file);
   if (in.access() != Access::kOk || section.empty()) return std::nullopt;
@@ -155,11 +125,12 @@ std::optional<std::string> SectionAsWritten(const std::string& section, const st
 }
 
 bool HasSection(const std::string& section, const std::string& file) {
-  return SectionAsWritten(section, file).has_value();
+  return ProfileReader().SectionAsWritten(section, file).has_value();
 }
 
-unsigned GetProfileString(const char* section, const char* key, const char* default_value,
-                          char* buffer, unsigned size, const char* file) {
+unsigned ProfileReader::GetProfileString(const char* section, const char* key,
+                                         const char* default_value, char* buffer, unsigned size,
+                                         const char* file) {
   if (size == 0) return 0;
   if (section == nullptr || key == nullptr) {
     buffer[0] = '\0';
@@ -174,6 +145,11 @@ unsigned GetProfileString(const char* section, const char* key, const char* defa
   std::memcpy(buffer, text.data(), count);
   buffer[count] = '\0';
   return static_cast<unsigned>(count);
+}
+
+unsigned GetProfileString(const char* section, const char* key, const char* default_value,
+                          char* buffer, unsigned size, const char* file) {
+  return ProfileReader().GetProfileString(section, key, default_value, buffer, size, file);
 }
 
 }  // namespace ini

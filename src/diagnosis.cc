@@ -3,7 +3,6 @@
 #include "diagnosis.h"
 
 #include <algorithm>
-#include <map>
 #include <utility>
 
 #include "ini/header_search.h"
@@ -176,12 +175,8 @@ LookupFailure DiagnoseLookup(std::string_view section, std::string_view key,
   return failure;
 }
 
-const SettingsOutline& ReadSettingsOutline(const std::string& file) {
-  // One snapshot a run: options, listing and removal all judge the same version of the file.
-  static std::map<std::string, SettingsOutline> read;
-  const auto known = read.find(file);
-  if (known != read.end()) return known->second;
-  SettingsOutline& outline = read[file];
+SettingsOutline ReadSettingsOutline(const std::string& file) {
+  SettingsOutline outline;
   std::string why;
   // The bytes that a run's lookups read, which SettingsValue cuts as a run's lookup does.
   std::vector<std::string> keys;

@@ -42,13 +42,12 @@ struct SectionValues {
 };
 
 /// Every section of a settings file that a lookup finds, in file order, read in one pass; or why
-/// the file cannot be read. Read once a run: what the file holds when first asked about is the
-/// answer for the rest of the run.
+/// the file cannot be read.
 struct SettingsOutline {
   std::vector<SectionValues> sections;
   std::optional<LookupFailure> failure;  // kNoFile, kUnreadable or kNotPlainFile
 };
-const SettingsOutline& ReadSettingsOutline(const std::string& file);
+SettingsOutline ReadSettingsOutline(const std::string& file);
 
 /// The section of `outline` named `section` (ignoring ASCII case), or null.
 const SectionValues* FindSection(const SettingsOutline& outline, std::string_view section);

@@ -81,7 +81,7 @@ int main(int argc, char** argv) {
   // The run's lookups all see the settings as they were first read.
   std::vector<std::string> keys;
   for (const wchar_t* key : kSectionKeys) keys.push_back(text::ToAnsi(key));
-  KeepOneVersion(keys, ValueBytesFor(kValueBufferSize));
+  run.profile().KeepOneVersion(keys, ValueBytesFor(kValueBufferSize));
   switch (run.invocation().action) {
     // Ended as the load handler ends a run: with the toolkit still loaded.
     case Action::kList:

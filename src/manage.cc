@@ -71,7 +71,7 @@ std::string Utf8(const std::wstring& text) { return text::EncodeUtf8(text); }
 
 int ListEntries(Run& platform) {
   const std::wstring file = platform.SettingsFile();
-  const SettingsOutline& outline = ReadSettingsOutline(ini::SettingsPath(file));
+  const SettingsOutline outline = ReadSettingsOutline(ini::SettingsPath(file));
   if (outline.failure) {  // a file that cannot be read is the settings' fault, as in a run
     Report(L"cannot list the sections of " + text::Escaped(file) + L": " +
            Reason(*outline.failure, "", file));
@@ -178,7 +178,7 @@ int ListEntries(Run& platform) {
 
 int NameSections(Run& platform) {
   const std::wstring file = platform.SettingsFile();
-  const SettingsOutline& outline = ReadSettingsOutline(ini::SettingsPath(file));
+  const SettingsOutline outline = ReadSettingsOutline(ini::SettingsPath(file));
   if (outline.failure) {
     Report(L"cannot read the sections of " + text::Escaped(file) + L": " +
            Reason(*outline.failure, "", file));
@@ -203,7 +203,7 @@ int RemoveEntry(Run& platform, const std::wstring& section) {
     std::wstring title, group;
     for (const auto& [key, value] : {std::pair(kTitleKey, &title), std::pair(kGroupKey, &group)}) {
       std::wstring buffer(kValueBufferSize, L'\0');
-      ReadProfileString(section, key, L"", buffer, kValueBufferSize, file);
+      ReadProfileString(platform.profile(), section, key, L"", buffer, kValueBufferSize, file);
       *value = buffer.substr(0, buffer.find(L'\0'));
     }
     const std::wstring folder = kLinkFolderPrefix + group;

@@ -84,7 +84,8 @@ unsigned Run::GetPrivateProfileStringA(const std::wstring& section, const std::w
                                        const std::wstring& default_value, std::wstring& buffer,
                                        unsigned size, const std::wstring& file) {
   const std::wstring& settings = invocation_.settings ? *invocation_.settings : file;
-  const unsigned count = ReadProfileString(section, key, default_value, buffer, size, settings);
+  const unsigned count =
+      ReadProfileString(profile_, section, key, default_value, buffer, size, settings);
   if (count == 0) {
     value_missing_ = true;
     not_found_detail_ = not_found_.Tell(section, key, settings);
@@ -118,8 +119,8 @@ std::wstring Run::RecordedSection() {
   // As its header writes it: a run of "EDITOR" for [Editor] records Editor, which listing,
   // checking and removing then find as they find every other.
   if (!recorded_section_) {
-    const auto written = ini::SectionAsWritten(SettingsBytes(ArgumentText(), SettingsFile()),
-                                               ini::SettingsPath(SettingsFile()));
+    const auto written = profile_.reader().SectionAsWritten(
+        SettingsBytes(ArgumentText(), SettingsFile()), ini::SettingsPath(SettingsFile()));
     recorded_section_ = written ? SettingsText(*written, SettingsFile()) : ArgumentText();
   }
   return *recorded_section_;
@@ -152,7 +153,8 @@ std::optional<Toolkit::LinkValues> Run::LinkValues(const std::wstring& section) 
         std::pair(kWorkingFolderKey, &values.working_folder),
         std::pair(kTerminalKey, &values.terminal)}) {
     std::wstring buffer(kValueBufferSize, L'\0');
-    if (ReadProfileString(section, key, L"", buffer, kValueBufferSize, SettingsFile()) == 0) {
+    if (ReadProfileString(profile_, section, key, L"", buffer, kValueBufferSize, SettingsFile()) ==
+        0) {
       if (key == kIconKey) TellValue(key, std::nullopt);
       if (invocation_.action == Invocation::Action::kCheck) HintAtKey(section, key);
       continue;

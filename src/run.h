@@ -9,6 +9,7 @@
 #include "invocation.h"
 #include "not_found.h"
 #include "platform/platform.h"
+#include "platform/profile_service.h"
 #include "platform/toolkit.h"
 #include "result.h"
 #include "text/ansi.h"
@@ -78,6 +79,8 @@ class Run : public Platform {
   /// The toolkit, set up for `section` and the run's options (with --json, its journal kept for
   /// the result).
   Toolkit& ToolkitFor(const std::wstring& section);
+  /// The run's profile-string service: what it keeps of the settings dies with the run.
+  ProfileService& profile() { return profile_; }
 
  private:
   /// What `section` says of its link with its optional keys ("icoon", ...), each empty when it
@@ -96,6 +99,7 @@ class Run : public Platform {
   Invocation invocation_;
   std::wstring directory_;
   Toolkit toolkit_;
+  ProfileService profile_;
   std::optional<std::wstring> recorded_section_;
   Result result_;
   NotFoundTeller not_found_;

@@ -5,8 +5,9 @@
 
 namespace pindrel {
 
-unsigned GetPrivateProfileStringA(const char* section, const char* key, const char* default_value,
-                                  char* buffer, unsigned size, const char* file) {
+unsigned ProfileService::GetPrivateProfileStringA(const char* section, const char* key,
+                                                  const char* default_value, char* buffer,
+                                                  unsigned size, const char* file) {
   // kernel32 takes a relative name from the Windows folder; the program's other readers, and its
   // users, from the current folder.
   char full[MAX_PATH];
@@ -15,6 +16,11 @@ unsigned GetPrivateProfileStringA(const char* section, const char* key, const ch
   return ::GetPrivateProfileStringA(section, key, default_value, buffer, size, file);
 }
 
-void KeepOneVersion(const std::vector<std::string>&, unsigned) {}
+void ProfileService::KeepOneVersion(const std::vector<std::string>&, unsigned) {}
+
+unsigned GetPrivateProfileStringA(const char* section, const char* key, const char* default_value,
+                                  char* buffer, unsigned size, const char* file) {
+  return ProfileService().GetPrivateProfileStringA(section, key, default_value, buffer, size, file);
+}
 
 }  // namespace pindrel

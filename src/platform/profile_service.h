@@ -7,20 +7,37 @@
 #include <string>
 #include <vector>
 
+#include "ini/profile_string.h"
+
 namespace pindrel {
 
-/// Places the value of `key` in the first section named `section` of `file` into `buffer`, or
-/// `default_value` when there is none, cut to at most `size` - 1 bytes on a character boundary and
-/// ended by a NUL. Returns the count of bytes placed, without the NUL. An empty value, a missing
-/// key, section or file, and a file that cannot be read all place the default. Null names are not
-/// supported (Windows lists names for them): nothing is placed and the result is 0.
-/// What ours reads and keeps is said where it is written (ini::GetProfileString).
+/// The service for one run: what it keeps of the settings it read dies with it.
+class ProfileService {
+ public:
+  /// Places the value of `key` in the first section named `section` of `file` into `buffer`, or
+  /// `default_value` when there is none, cut to at most `size` - 1 bytes on a character boundary
+  /// and ended by a NUL. Returns the count of bytes placed, without the NUL. An empty value, a
+  /// missing key, section or file, and a file that cannot be read all place the default. Null
+  /// names are not supported (Windows lists names for them): nothing is placed and the result
+  /// is 0. What ours reads and keeps is said where it is written (ini::ProfileReader).
+  unsigned GetPrivateProfileStringA(const char* section, const char* key, const char* default_value,
+                                    char* buffer, unsigned size, const char* file);
+
+  /// From now on, the lookups of `keys` (ANSI texts) with buffers of at most `size` bytes in the
+  /// section read last answer from one version of the settings file, whatever happens to it
+  /// meanwhile. Windows' own service reads the file at every lookup.
+  void KeepOneVersion(const std::vector<std::string>& keys, unsigned size);
+
+  /// Our own reader, for what the system's service cannot read as it is meant (settings in UTF-8
+  /// or UTF-16, a path outside the ANSI code page); it keeps one version where this service does.
+  ini::ProfileReader& reader() { return reader_; }
+
+ private:
+  ini::ProfileReader reader_;
+};
+
+/// One lookup with a service of its own, which keeps nothing.
 unsigned GetPrivateProfileStringA(const char* section, const char* key, const char* default_value,
                                   char* buffer, unsigned size, const char* file);
-
-/// From now on, the lookups of `keys` (ANSI texts) with buffers of at most `size` bytes in the
-/// section read last answer from one version of the settings file, whatever happens to it
-/// meanwhile. Windows' own service reads the file at every lookup.
-void KeepOneVersion(const std::vector<std::string>& keys, unsigned size);
 
 }  // namespace pindrel

@@ -62,16 +62,16 @@ std::string SettingsBytes(std::wstring_view text, const std::wstring& file) {
   return InUtf8(file) ? text::EncodeUtf8(text) : text::ToAnsi(text);
 }
 
-unsigned ReadProfileString(const std::wstring& section, const std::wstring& key,
-                           const std::wstring& default_value, std::wstring& buffer, unsigned size,
-                           const std::wstring& file) {
+unsigned ReadProfileString(ProfileService& service, const std::wstring& section,
+                           const std::wstring& key, const std::wstring& default_value,
+                           std::wstring& buffer, unsigned size, const std::wstring& file) {
   if (InUtf8(file)) {
     const unsigned asked = ValueBytesFor(size);
     const auto read = std::make_unique<char[]>(asked + 1);
-    const unsigned count =
-        ini::GetProfileString(text::EncodeUtf8(section).c_str(), text::EncodeUtf8(key).c_str(),
-                              text::EncodeUtf8(default_value).c_str(), read.get(), asked,
-                              ini::SettingsPath(file).c_str());
+    const unsigned count = service.reader().GetProfileString(
+        text::EncodeUtf8(section).c_str(), text::EncodeUtf8(key).c_str(),
+        text::EncodeUtf8(default_value).c_str(), read.get(), asked,
+        ini::SettingsPath(file).c_str());
     buffer = SettingsValue(std::string_view(read.get(), count), file, size);
     const auto given = static_cast<unsigned>(buffer.size());
     buffer.push_back(L'\0');
@@ -81,11 +81,16 @@ unsigned ReadProfileString(const std::wstring& section, const std::wstring& key,
   bytes[0] = '\0';
   // The system's service takes the path in the ANSI code page: a path that it cannot hold (an
   // install folder in another script) is read by our reader, by the same rules.
-  const auto read = text::FirstOutsideAnsi(file) ? ini::GetProfileString : GetPrivateProfileStringA;
-  const std::string path =
-      text::FirstOutsideAnsi(file) ? ini::SettingsPath(file) : text::ToAnsi(file);
-  const unsigned count = read(text::ToAnsi(section).c_str(), text::ToAnsi(key).c_str(),
-                              text::ToAnsi(default_value).c_str(), bytes.get(), size, path.c_str());
+  const bool ours = text::FirstOutsideAnsi(file).has_value();
+  const std::string path = ours ? ini::SettingsPath(file) : text::ToAnsi(file);
+  const std::string ansi_section = text::ToAnsi(section), ansi_key = text::ToAnsi(key),
+                    ansi_default = text::ToAnsi(default_value);
+  const unsigned count =
+      ours
+          ? service.reader().GetProfileString(ansi_section.c_str(), ansi_key.c_str(),
+                                              ansi_default.c_str(), bytes.get(), size, path.c_str())
+          : service.GetPrivateProfileStringA(ansi_section.c_str(), ansi_key.c_str(),
+                                             ansi_default.c_str(), bytes.get(), size, path.c_str());
   buffer = text::FromAnsi(std::string_view(bytes.get(), count));
   buffer.push_back(L'\0');
   return count;

@@ -4,15 +4,17 @@
 #include <string>
 #include <string_view>
 
+#include "platform/profile_service.h"
+
 namespace pindrel {
 
-/// Calls the system's GetPrivateProfileStringA with the texts in ANSI form and returns its count;
-/// `buffer` receives what it placed, as wide text. A settings file in UTF-8 or UTF-16
-/// (ini::EncodingOf) is read by our reader, as UTF-8: what Notepad saves means what it shows,
-/// every character kept.
-unsigned ReadProfileString(const std::wstring& section, const std::wstring& key,
-                           const std::wstring& default_value, std::wstring& buffer, unsigned size,
-                           const std::wstring& file);
+/// Calls the system's GetPrivateProfileStringA (of `service`) with the texts in ANSI form and
+/// returns its count; `buffer` receives what it placed, as wide text. A settings file in UTF-8 or
+/// UTF-16 (ini::EncodingOf) is read by our reader, as UTF-8: what Notepad saves means what it
+/// shows, every character kept.
+unsigned ReadProfileString(ProfileService& service, const std::wstring& section,
+                           const std::wstring& key, const std::wstring& default_value,
+                           std::wstring& buffer, unsigned size, const std::wstring& file);
 
 /// Bytes that the readers of the settings file `file` handed on, as wide text: UTF-8 when the file
 /// is in UTF-8 or UTF-16, else ANSI.

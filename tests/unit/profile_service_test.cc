@@ -45,11 +45,19 @@ struct Reading {
   std::string value;
 };
 
-Reading Read(const std::string& file, const char* section, const char* key, unsigned size = 255) {
+// A lookup by `service`, which keeps what it read for the lookups that follow.
+Reading Read(ProfileService& service, const std::string& file, const char* section, const char* key,
+             unsigned size = 255) {
   std::string buffer(size + 1, '\x7f');
   const unsigned count =
-      GetPrivateProfileStringA(section, key, "", buffer.data(), size, file.c_str());
+      service.GetPrivateProfileStringA(section, key, "", buffer.data(), size, file.c_str());
   return {count, std::string(buffer.c_str())};
+}
+
+// A lookup by a service of its own.
+Reading Read(const std::string& file, const char* section, const char* key, unsigned size = 255) {
+  ProfileService service;
+  return Read(service, file, section, key, size);
 }
 
 class ProfileRules : public testing::TestWithParam<Case> {
@@ -114,9 +122,10 @@ TEST(ProfileLimits, QuotesAroundACutValueAreStillRemoved) {
 
 TEST(ProfileLookups, FollowingLookupsInASectionStartAtItsHeader) {
   TempDir dir;
+  ProfileService service;
   const std::string before = "[a]\nk=old\n";
   const std::string file = dir.Write("p.ini", before + "[s]\nk=1\nj=2\n[t]\nm=3\n");
-  EXPECT_EQ(Read(file, "s", "k").value, "1");
+  EXPECT_EQ(Read(service, file, "s", "k").value, "1");
   // Same size and time, other bytes before the section: a lookup that starts at the header
   // cannot see them.
   struct stat st;
@@ -124,20 +133,34 @@ TEST(ProfileLookups, FollowingLookupsInASectionStartAtItsHeader) {
   std::fstream(file, std::ios::in | std::ios::out | std::ios::binary) << "[s]\nk=new\n";
   const timespec times[2] = {st.st_atim, st.st_mtim};
   ASSERT_EQ(utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
-  EXPECT_EQ(Read(file, "s", "j").value, "2");
-  EXPECT_EQ(Read(file, "s", "m").count, 0u);
-  EXPECT_EQ(Read(file, "S", "k").value, "new");  // another name: read from the start
+  EXPECT_EQ(Read(service, file, "s", "j").value, "2");
+  EXPECT_EQ(Read(service, file, "s", "m").count, 0u);
+  EXPECT_EQ(Read(service, file, "S", "k").value, "new");  // another name: read from the start
 }
 
 TEST(ProfileLookups, AChangedFileIsReadAnew) {
   TempDir dir;
+  ProfileService service;
   const std::string file = dir.Write("p.ini", "[s]\nk=1\n");
-  EXPECT_EQ(Read(file, "s", "k").value, "1");
-  EXPECT_EQ(Read(file, "none", "k").count, 0u);
+  EXPECT_EQ(Read(service, file, "s", "k").value, "1");
+  EXPECT_EQ(Read(service, file, "none", "k").count, 0u);
   dir.Write("p.ini", "[x]\n[none]\nk=22\n");
-  EXPECT_EQ(Read(file, "none", "k").value, "22");
+  EXPECT_EQ(Read(service, file, "none", "k").value, "22");
   dir.Write("p.ini", "[none]\nk=333\n");
-  EXPECT_EQ(Read(file, "none", "k").value, "333");
+  EXPECT_EQ(Read(service, file, "none", "k").value, "333");
+}
+
+TEST(ProfileLookups, ARunKeepsItsFirstVersionAndNoOtherServiceSeesIt) {
+  TempDir dir;
+  const std::string file = dir.Write("p.ini", "[s]\nk=1\nj=2\n");
+  ProfileService run;
+  run.KeepOneVersion({"k", "j"}, 255);
+  EXPECT_EQ(Read(run, file, "s", "k").value, "1");
+  dir.Write("p.ini", "[s]\nk=10\nj=20\n");
+  EXPECT_EQ(Read(run, file, "s", "j").value, "2");  // the version it read first
+  EXPECT_EQ(Read(file, "s", "j").value, "20");      // another service reads the file as it is
+  ProfileService next;
+  EXPECT_EQ(Read(next, file, "s", "k").value, "10");
 }
 
 TEST(ProfileFailures, MissingFileAndDirectoryGiveTheDefault) {
