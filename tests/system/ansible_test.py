@@ -261,6 +261,33 @@ class Plays(unittest.TestCase):
             env=dict(os.environ, HOME=self.s.home), timeout=600)
         self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
 
+    def test_the_collections_own_tests_pass(self):
+        # Its unit tests of the argument handling, and its integration target run by ansible-test
+        # against this pindrel, in the scratch HOME's menu.
+        copy = os.path.join(self.s.root, "ansible_collections")
+        shutil.copytree(os.path.join(COLLECTIONS, "ansible_collections"), copy)
+        collection = os.path.join(copy, "pindrel", "menus")
+        env = dict(os.environ, HOME=self.s.home, PYTHONPATH=self.s.root)
+        units = [os.path.join(top, name)
+                 for top, _, names in os.walk(os.path.join(collection, "tests", "unit"))
+                 for name in names if name.startswith("test_") and name.endswith(".py")]
+        self.assertTrue(units)
+        for unit in sorted(units):
+            result = subprocess.run(["/usr/bin/python3", unit], env=env, capture_output=True,
+                                    text=True, timeout=300)
+            self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        menu = {k: v for k, v in self.s.env().items() if k == "HOME" or k.startswith("XDG_")}
+        with open(os.path.join(collection, "tests", "integration", "integration_config.yml"),
+                  "w") as f:
+            json.dump({"pindrel": self.s.exe, "menu_environment": menu}, f)  # YAML too
+        result = subprocess.run(
+            ["ansible-test", "integration", "--python", "%d.%d" % sys.version_info[:2], "menus"],
+            cwd=collection, env=env, capture_output=True, text=True, timeout=600)
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        self.assertRegex(result.stdout, r"testhost\s*: ok=\d+\s+changed=\d+\s+unreachable=0\s+"
+                         r"failed=0")
+        self.assertEqual(self.made(), [(("Tools",), "Viewer")])
+
     def test_a_failure_fails_the_task_with_pindrels_line(self):
         changed, failed, out = self.play([task("Bad", "T", "/bin/true", "..\\\\..\\\\x")])
         self.assertEqual(failed, 1)
