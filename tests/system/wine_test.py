@@ -466,7 +466,10 @@ class ConsoleTwin(unittest.TestCase):
     def test_an_install_folder_and_a_settings_file_outside_the_code_page(self):
         # Under C:\Users\Ζωή on a code page 1252 machine: the settings are opened by
         # their wide path.
-        app = App(self, SECTIONS, name="Ζωή")
+        app = App(self, SECTIONS)
+        user = os.path.join(PREFIX, "drive_c", "users", "Ζωή")
+        self.addCleanup(shutil.rmtree, user, True)
+        app.dir = shutil.copytree(app.dir, os.path.join(user, "Apps", "pindrel"))
         self.assertEqual(unwarned(app.run("My App")), (0, b""))
         self.assertEqual(app.links(), [os.path.join("Tools", "Text", "My Editor.lnk")])
         folder = os.path.join(app.root, "Ρυθμίσεις")
