@@ -14,12 +14,8 @@ namespace pindrel {
 /// The service for one run: what it keeps of the settings it read dies with it.
 class ProfileService {
  public:
-  /// Places the value of `key` in the first section named `section` of `file` into `buffer`, or
-  /// `default_value` when there is none, cut to at most `size` - 1 bytes on a character boundary
-  /// and ended by a NUL. Returns the count of bytes placed, without the NUL. An empty value, a
-  /// missing key, section or file, and a file that cannot be read all place the default. Null
-  /// names are not supported (Windows lists names for them): nothing is placed and the result
-  /// is 0. What ours reads and keeps is said where it is written (ini::ProfileReader).
+  /// The system's GetPrivateProfileStringA, with the contract that ours states where it is
+  /// written (ini::ProfileReader::GetProfileString), which also says what ours reads and keeps.
   unsigned GetPrivateProfileStringA(const char* section, const char* key, const char* default_value,
                                     char* buffer, unsigned size, const char* file);
 
