@@ -201,6 +201,15 @@ for path in sys.argv[1:]:
         self.assertEqual(read, ["Tells where it starts ['where', 'folder'] False",
                                 "None [] True"])
         validate(self, [entries[t]["path"] for t in ("Finder", "Shell")])
+        # As XFCE's menu library reads them, and its launcher builds the command; KDE's menu
+        # lists the entry.
+        (xfce,) = [e for _, t, e in s.entries("xfce") if t == "Finder"]
+        self.assertEqual((xfce["command"], xfce["folder"], xfce["comment"],
+                          sorted(xfce["keywords"])),
+                         ([program, "--first", "-R", "/etc/my file", 'a "b"'],
+                          os.path.join(s.home, "work"), "Tells where it starts",
+                          ["folder", "where"]))
+        self.assertEqual(sorted(p for p, _, _ in s.entries("kde")), [("Tools",), ("Tools",)])
         self.assertEqual([e["state"] for e in json.loads(s.run("--list", "--json").stdout)[
             "sections"]], ["installed", "installed", "not installed"])
         # A check tells each value that is there, and a key written another way; an argument sh

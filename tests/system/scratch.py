@@ -62,7 +62,9 @@ def dump_xfce_menu():
             elif isinstance(element, Garcon.MenuItem):
                 items.append({"entry": element.get_name(), "id": element.get_desktop_id(),
                               "path": element.get_file().get_path(),
-                              "command": xfce_command(element)})
+                              "command": xfce_command(element),
+                              "folder": element.get_path(), "comment": element.get_comment(),
+                              "keywords": list(element.get_keywords() or [])})
         return items
 
     menu = Garcon.Menu.new_applications()
