@@ -90,60 +90,41 @@ void Outline::Finish() {
   in_section_ = false;
 }
 
-KeyValues::KeyValues(const std::vector<std::string>& keys, std::size_t keep)
-    : keep_(keep), found_(keys.size()) {
-  for (const std::string& key : keys) {
-    keys_.push_back(text::AsciiLowered(key));
-    longest_ = std::max(longest_, key.size());
-  }
-  Start();
-}
+KeyLines::KeyLines(Events events, std::size_t longest, std::size_t keep)
+    : events_(std::move(events)), longest_(longest), keep_(keep) {}
 
-void KeyValues::Start() {
-  found_.assign(keys_.size(), std::nullopt);
-  missing_ = keys_.size();
-  state_ = missing_ == 0 ? State::kDone : State::kLineStart;
-  bracket_line_ = false;
-  reading_ = -1;
-}
-
-void KeyValues::EndName(bool equals) {
-  reading_ = -1;
-  if (!name_too_long_) {
-    for (std::size_t i = 0; i < keys_.size(); ++i) {
-      if (!found_[i] && text::EqualsIgnoringAsciiCase(name_, keys_[i])) {
-        reading_ = static_cast<int>(i);
-        break;
-      }
-    }
-  }
+void KeyLines::EndName(bool equals) {
+  const Want want =
+      events_.key(name_too_long_ ? std::nullopt : std::optional<std::string_view>(name_));
+  reading_ = want == Want::kValue;
   value_.clear();
   value_size_ = trimmed_size_ = 0;
   last_ = 0;
   value_ended_ = false;
-  // A key without a value still wins as the first of its name.
-  state_ = !equals ? State::kLineStart : reading_ >= 0 ? State::kValue : State::kSkipLine;
+  // A key without a value still has one: the empty value.
+  state_ = want == Want::kNothingMore ? State::kDone
+           : !equals                  ? State::kLineStart
+           : reading_                 ? State::kValue
+                                      : State::kSkipLine;
 }
 
-void KeyValues::EndValue() {
-  if (reading_ < 0) return;
+void KeyLines::EndValue() {
+  if (!reading_) return;
+  reading_ = false;
   std::size_t start = 0, size = trimmed_size_;
   const char first = value_.empty() ? 0 : value_[0];
   if (size > 1 && (first == '"' || first == '\'') && last_ == first) start = 1, size -= 2;
-  found_[static_cast<std::size_t>(reading_)] =
-      std::string(std::string_view(value_).substr(start, size));
-  reading_ = -1;
-  if (--missing_ == 0) state_ = State::kDone;
+  events_.value(std::string_view(value_).substr(start, size));
 }
 
-void KeyValues::EndLine() {
+void KeyLines::EndLine() {
   if (state_ == State::kName || state_ == State::kNameEnded) EndName(false);
   EndValue();
   if (state_ != State::kDone) state_ = State::kLineStart;
   bracket_line_ = false;
 }
 
-void KeyValues::AddValueBytes(std::string_view bytes) {
+void KeyLines::AddValueBytes(std::string_view bytes) {
   if (value_ended_) return;
   if (const std::size_t nul = bytes.find('\0'); nul != std::string_view::npos) {
     AddValueBytes(bytes.substr(0, nul));
@@ -164,7 +145,7 @@ void KeyValues::AddValueBytes(std::string_view bytes) {
   value_size_ += bytes.size();
 }
 
-void KeyValues::Feed(std::string_view piece) {
+void KeyLines::Feed(std::string_view piece) {
   const char* p = piece.data();
   const char* const end = p + piece.size();
   while (p < end && state_ != State::kDone) {
@@ -234,21 +215,59 @@ void KeyValues::Feed(std::string_view piece) {
   }
 }
 
-std::vector<std::optional<std::string>> KeyValues::Finish() {
+void KeyLines::Finish() {
   if (state_ != State::kDone) EndLine();  // the last line, without a line end
+  state_ = State::kLineStart;
+  bracket_line_ = reading_ = false;
+}
+
+KeyValues::KeyValues(const std::vector<std::string>& keys, std::size_t keep)
+    : keys_(keys),
+      found_(keys.size()),
+      missing_(keys.size()),
+      lines_(
+          {[this](std::optional<std::string_view> name) {
+             if (missing_ == 0) return KeyLines::Want::kNothingMore;
+             if (name) {
+               for (std::size_t i = 0; i < keys_.size(); ++i) {
+                 if (!found_[i] && text::EqualsIgnoringAsciiCase(*name, keys_[i])) {
+                   reading_ = i;
+                   return KeyLines::Want::kValue;
+                 }
+               }
+             }
+             return KeyLines::Want::kNothing;
+           },
+           [this](std::string_view value) {
+             found_[reading_] = std::string(value);
+             --missing_;
+           }},
+          [&] {
+            std::size_t longest = 0;
+            for (const std::string& key : keys) longest = std::max(longest, key.size());
+            return longest;
+          }(),
+          keep) {}
+
+std::vector<std::optional<std::string>> KeyValues::Finish() {
+  lines_.Finish();
   std::vector<std::optional<std::string>> values = std::move(found_);
-  Start();
+  found_.assign(keys_.size(), std::nullopt);
+  missing_ = keys_.size();
   return values;
 }
 
 Outline::Events SectionsWith(const std::vector<std::string>& keys, std::size_t keep,
                              std::function<void(const Section&)> visit) {
   struct State {
+    State(const std::vector<std::string>& keys, std::size_t keep,
+          std::function<void(const Section&)> visit)
+        : values(keys, keep), visit(std::move(visit)) {}
     KeyValues values;
     Section section;
     std::function<void(const Section&)> visit;
   };
-  const auto state = std::make_shared<State>(State{KeyValues(keys, keep), {}, std::move(visit)});
+  const auto state = std::make_shared<State>(keys, keep, std::move(visit));
   return {[state](std::string_view name, bool found) {
             state->section = {std::string(name), found, {}};
           },

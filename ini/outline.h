@@ -57,16 +57,29 @@ class Outline {
   std::unordered_set<std::string> seen_;  // the names found, ASCII capitals made small
 };
 
-/// The values of some keys in one section's text handed over piece by piece, as a lookup reads
-/// them (Scanner's rules for a section's lines), in one pass for all the keys: each value's first
-/// `keep` bytes, quotes removed; nothing for a key the section lacks (a key without a value has
-/// the empty value).
-class KeyValues {
+/// The key lines of one section's text handed over piece by piece, by the rules a lookup reads
+/// them with (Scanner's for a section's lines), in one pass: each line's key name as a lookup
+/// compares it, and the value of each key asked for.
+class KeyLines {
  public:
-  KeyValues(const std::vector<std::string>& keys, std::size_t keep);
+  /// What is to be done with a line's key.
+  enum class Want { kNothing, kValue, kNothingMore };
+  struct Events {
+    /// A line's key: its name (blanks around it dropped, or ended by a NUL), or none when it is
+    /// longer than the longest name asked about; what is wanted of it.
+    std::function<Want(std::optional<std::string_view> name)> key;
+    /// The value of the key last wanted: its first `keep` bytes, blanks around it and one pair
+    /// of surrounding quotes dropped (a key without '=' has the empty value).
+    std::function<void(std::string_view value)> value;
+  };
+
+  /// `longest`: the longest name that `key` is to be told of.
+  KeyLines(Events events, std::size_t longest, std::size_t keep);
+  KeyLines(const KeyLines&) = delete;  // its events may see it
+  KeyLines(KeyLines&&) = default;
   void Feed(std::string_view piece);
   /// Called after the section's last piece; starts over for the next section.
-  std::vector<std::optional<std::string>> Finish();
+  void Finish();
 
  private:
   enum class State { kLineStart, kName, kNameEnded, kValue, kSkipLine, kDone };
@@ -76,24 +89,39 @@ class KeyValues {
   void EndValue();
   void EndLine();
   void AddValueBytes(std::string_view bytes);
-  void Start();
 
-  std::vector<std::string> keys_;
-  std::size_t keep_;
-  std::size_t longest_ = 0;  // of the keys: a longer name is none of them
-  std::vector<std::optional<std::string>> found_;
-  std::size_t missing_ = 0;  // keys not found yet
+  Events events_;
+  std::size_t longest_, keep_;
   State state_ = State::kLineStart;
   bool bracket_line_ = false;  // the line starts with '[': a ']' on it ends the section
   std::string name_;           // the line's name so far, without the blanks after it
   std::string blanks_;         // the blanks after it, inside it should another byte follow
   bool name_too_long_ = false;
-  int reading_ = -1;              // the key whose value the line holds
+  bool reading_ = false;          // the line's value is wanted
   bool value_ended_ = false;      // at a NUL
   std::string value_;             // its first `keep_` bytes, leading blanks dropped
   std::size_t value_size_ = 0;    // bytes of the value so far
   std::size_t trimmed_size_ = 0;  // up to its last byte that is not a blank
   char last_ = 0;                 // that byte
+};
+
+/// The values of some keys in one section's text handed over piece by piece, as a lookup reads
+/// them: each value's first `keep` bytes, quotes removed; nothing for a key the section lacks (a
+/// key without a value has the empty value).
+class KeyValues {
+ public:
+  KeyValues(const std::vector<std::string>& keys, std::size_t keep);
+  KeyValues(const KeyValues&) = delete;  // its reader's events see it
+  void Feed(std::string_view piece) { lines_.Feed(piece); }
+  /// Called after the section's last piece; starts over for the next section.
+  std::vector<std::optional<std::string>> Finish();
+
+ private:
+  std::vector<std::string> keys_;
+  std::vector<std::optional<std::string>> found_;
+  std::size_t missing_;  // keys not found yet
+  std::size_t reading_ = 0;
+  KeyLines lines_;
 };
 
 /// One header of a file and the values of the keys asked for in the text it heads.

@@ -16,14 +16,6 @@
 namespace pindrel {
 namespace {
 
-std::string_view Trimmed(std::string_view text) {
-  const std::size_t nul = text.find('\0');
-  if (nul != std::string_view::npos) text = text.substr(0, nul);
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-  return text;
-}
-
 // Keys in English, or in other words, that people write for the ones pindrel reads.
 bool MeantFor(std::string_view written, std::string_view key) {
   static const std::pair<std::string_view, std::string_view> kOthers[] = {
@@ -57,43 +49,37 @@ bool MeantFor(std::string_view written, std::string_view key) {
   return written.size() > 2 && NameDistance(written, key) <= 2;
 }
 
-// The first key of a section's text, handed over piece by piece, that looks meant for `key`.
-// Keeps the first bytes of one line: a longer name is meant for no key of ours.
+// The first key of a section's text, handed over piece by piece, that looks meant for `key`, by
+// the names a lookup compares. A name longer than kLongest is meant for no key of ours.
 class KeyMeantFor {
  public:
-  explicit KeyMeantFor(std::string_view key) : key_(key) {}
+  explicit KeyMeantFor(std::string_view key)
+      : key_(key),
+        lines_({[this](std::optional<std::string_view> name) {
+                  if (!name || name->empty() || text::EqualsIgnoringAsciiCase(*name, key_) ||
+                      !MeantFor(*name, key_)) {
+                    return ini::KeyLines::Want::kNothing;
+                  }
+                  found_ = *name;
+                  return ini::KeyLines::Want::kNothingMore;
+                },
+                [](std::string_view) {}},
+               kLongest, 0) {}
+  KeyMeantFor(const KeyMeantFor&) = delete;
 
-  void Feed(std::string_view piece) {
-    while (!piece.empty() && found_.empty()) {
-      const std::size_t end = ini::LineEndIn(piece);
-      const std::string_view part = piece.substr(0, end);
-      line_.append(part.substr(0, kKept - std::min(kKept, line_.size())));
-      if (end == std::string_view::npos) return;
-      EndLine();
-      piece.remove_prefix(end + 1);
-    }
-  }
+  void Feed(std::string_view piece) { lines_.Feed(piece); }
 
   const std::string& Finish() {
-    if (found_.empty()) EndLine();
+    lines_.Finish();
     return found_;
   }
 
  private:
-  static constexpr std::size_t kKept = 256;
-
-  void EndLine() {
-    const std::string_view line = Trimmed(line_);
-    const std::string_view name = Trimmed(line.substr(0, line.find('=')));
-    if (!name.empty() && !text::EqualsIgnoringAsciiCase(name, key_) && MeantFor(name, key_)) {
-      found_ = name;
-    }
-    line_.clear();
-  }
+  static constexpr std::size_t kLongest = 256;
 
   std::string_view key_;
-  std::string line_;
   std::string found_;
+  ini::KeyLines lines_;
 };
 
 // The names of `headers` nearest to `section`, nearest first, three at most: close names only, a
