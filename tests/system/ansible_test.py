@@ -132,15 +132,27 @@ class Plays(unittest.TestCase):
             "        section: Find\n        title: Finder\n        location: /bin/true\n"
             "        group: Tools\n        description: Finds files\n"
             "        keywords: find;search\n        arguments: \"-R '/etc/my file'\"\n"
-            "        working_folder: /tmp\n        terminal: true\n")
-        changed, failed, out = self.play([detailed])
-        self.assertEqual(failed, 0, out)
+            "        working_folder: /tmp\n        terminal: true\n        icon: edit-find\n"
+            "        owner: finders\n        scope: user\n        state: present\n"
+            "      register: result\n    - copy: {content: \"{{ result | to_json }}\", "
+            "dest: \"{{ results }}/Find.json\"}\n      check_mode: false\n"
+            "      changed_when: false\n")
+        # Check mode and its diff predict the run, file for file and text for text.
+        changed, failed, out = self.play([detailed], "--check", "--diff")
+        self.assertEqual((changed, failed), (1, 0), out)
+        self.assertEqual(self.made(), [])
+        predicted = self.result("Find")
+        changed, failed, out = self.play([detailed], "--diff")
+        self.assertEqual((changed, failed), (1, 0), out)
+        self.assertEqual(self.result("Find")["files"], predicted["files"])
+        self.assertEqual(self.result("Find")["diff"], predicted["diff"])
         (entry,) = [os.path.join(self.s.applications, n)
                     for n in menu_names(self.s.applications) if n.endswith(".desktop")]
         with open(entry) as f:
             text = f.read()
         for line in ('Exec="/bin/true" "-R" "/etc/my file"', "Comment=Finds files",
-                     "Keywords=find;search;", "Path=/tmp", "Terminal=true"):
+                     "Keywords=find;search;", "Path=/tmp", "Terminal=true", "Icon=edit-find",
+                     "X-Pindrel-Owner=finders"):
             self.assertIn("\n" + line + "\n", text)
         self.assertEqual(self.play([detailed])[:2], (0, 0))  # idempotent
 
