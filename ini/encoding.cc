@@ -1,7 +1,6 @@
 // Telling UTF-8 settings from those in the ANSI code page.
 #include "ini/encoding.h"
 
-#include <map>
 #include <string_view>
 
 #include "ini/settings_file.h"
@@ -43,10 +42,6 @@ Encoding Judge(const std::string& path) {
 
 }  // namespace
 
-Encoding EncodingOf(const std::string& file) {
-  static std::map<std::string, Encoding> judged;
-  if (const auto known = judged.find(file); known != judged.end()) return known->second;
-  return judged[file] = Judge(file);
-}
+Encoding EncodingOf(const std::string& file) { return Judge(file); }
 
 }  // namespace ini

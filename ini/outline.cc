@@ -261,8 +261,8 @@ Outline::Events SectionsWith(const std::vector<std::string>& keys, std::size_t k
                              std::function<void(const Section&)> visit) {
   struct State {
     State(const std::vector<std::string>& keys, std::size_t keep,
-          std::function<void(const Section&)> visit)
-        : values(keys, keep), visit(std::move(visit)) {}
+          std::function<void(const Section&)> visitor)
+        : values(keys, keep), visit(std::move(visitor)) {}
     KeyValues values;
     Section section;
     std::function<void(const Section&)> visit;

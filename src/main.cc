@@ -56,13 +56,15 @@ int main(int argc, char** argv) {
   if (const std::wstring whole = WholeArgumentText(argc, argv);
       !text.empty() && !whole.empty() && whole != text && whole[0] != L'-') {
     const std::wstring file = directory + kPathSeparator + kSettingsFileName;
-    if (HasSection(SettingsBytes(whole, file), ini::SettingsPath(file))) text = whole;
+    if (HasSection(SettingsBytes(whole, SettingsEncoding(file)), ini::SettingsPath(file))) {
+      text = whole;
+    }
   }
   const auto read = ReadCommandLine(
       text, ArgumentWords(argc, argv),
       [&] { return directory + kPathSeparator + kSettingsFileName; },
       [](const std::wstring& file, const std::wstring& name) {
-        return HasSection(SettingsBytes(name, file), ini::SettingsPath(file));
+        return HasSection(SettingsBytes(name, SettingsEncoding(file)), ini::SettingsPath(file));
       });
   if (const auto* answered = std::get_if<Answered>(&read)) {
     const int written = Write(answered->out, stdout);

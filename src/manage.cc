@@ -33,10 +33,11 @@ struct Values {
   std::wstring section, title, location, group;
 };
 
-Values Widened(const SectionValues& values, const std::wstring& file) {
-  return {SettingsText(values.section, file), SettingsValue(values.title, file, kValueBufferSize),
-          SettingsValue(values.location, file, kValueBufferSize),
-          SettingsValue(values.group, file, kValueBufferSize)};
+Values Widened(const SectionValues& values, ini::Encoding encoding) {
+  return {SettingsText(values.section, encoding),
+          SettingsValue(values.title, encoding, kValueBufferSize),
+          SettingsValue(values.location, encoding, kValueBufferSize),
+          SettingsValue(values.group, encoding, kValueBufferSize)};
 }
 
 const char* StateName(int state) {
@@ -74,7 +75,7 @@ int ListEntries(Run& platform) {
   const SettingsOutline outline = ReadSettingsOutline(ini::SettingsPath(file));
   if (outline.failure) {  // a file that cannot be read is the settings' fault, as in a run
     Report(L"cannot list the sections of " + text::Escaped(file) + L": " +
-           Reason(*outline.failure, "", file));
+           Reason(*outline.failure, "", platform.SettingsEncoding()));
     return 2;
   }
   std::vector<std::pair<Values, int>> sections;
@@ -82,14 +83,14 @@ int ListEntries(Run& platform) {
   // the toolkit's, which then reads the menu once.
   std::vector<Toolkit::Query> queries;
   for (const SectionValues& read : outline.sections) {
-    Values values = Widened(read, file);
+    Values values = Widened(read, platform.SettingsEncoding());
     Toolkit::LinkValues extra;
     for (const auto& [given, field] :
          {std::pair(&read.icon, &extra.icon), std::pair(&read.description, &extra.description),
           std::pair(&read.keywords, &extra.keywords), std::pair(&read.arguments, &extra.arguments),
           std::pair(&read.working_folder, &extra.working_folder),
           std::pair(&read.terminal, &extra.terminal)}) {
-      *field = SettingsValue(*given, file, kValueBufferSize);
+      *field = SettingsValue(*given, platform.SettingsEncoding(), kValueBufferSize);
     }
     queries.push_back({values.section, kLinkFolderPrefix + values.group, values.title,
                        platform.LinkLocation(values.location), platform.ToolkitValues(extra)});
@@ -112,7 +113,8 @@ int ListEntries(Run& platform) {
   for (const Toolkit::Link& link : links) {
     if (link.section.empty()) {
       unrecorded.push_back(link);
-    } else if (!in_file.contains(text::AsciiLowered(SettingsBytes(link.section, file))) &&
+    } else if (!in_file.contains(
+                   text::AsciiLowered(SettingsBytes(link.section, platform.SettingsEncoding()))) &&
                (all_owners || link.owner.empty() || link.owner == owner)) {
       orphans.push_back(link);
     }
@@ -181,11 +183,11 @@ int NameSections(Run& platform) {
   const SettingsOutline outline = ReadSettingsOutline(ini::SettingsPath(file));
   if (outline.failure) {
     Report(L"cannot read the sections of " + text::Escaped(file) + L": " +
-           Reason(*outline.failure, "", file));
+           Reason(*outline.failure, "", platform.SettingsEncoding()));
     return 2;
   }
   for (const SectionValues& values : outline.sections) {
-    const std::wstring name = SettingsText(values.section, file);
+    const std::wstring name = SettingsText(values.section, platform.SettingsEncoding());
     std::wstring tabs_kept = name;
     std::replace(tabs_kept.begin(), tabs_kept.end(), L'\t', L' ');
     if (text::Escaped(tabs_kept, false) == tabs_kept) Print(name);
@@ -199,11 +201,12 @@ int RemoveEntry(Run& platform, const std::wstring& section) {
   int removed = 0;
   // The section's own values, as a run reads them, when the file has the section: read up to it,
   // not the whole file.
-  if (HasSection(SettingsBytes(section, file), ini::SettingsPath(file))) {
+  if (HasSection(SettingsBytes(section, platform.SettingsEncoding()), ini::SettingsPath(file))) {
     std::wstring title, group;
     for (const auto& [key, value] : {std::pair(kTitleKey, &title), std::pair(kGroupKey, &group)}) {
       std::wstring buffer(kValueBufferSize, L'\0');
-      ReadProfileString(platform.profile(), section, key, L"", buffer, kValueBufferSize, file);
+      ReadProfileString(platform.profile(), section, key, L"", buffer, kValueBufferSize, file,
+                        platform.SettingsEncoding());
       *value = buffer.substr(0, buffer.find(L'\0'));
     }
     const std::wstring folder = kLinkFolderPrefix + group;

@@ -28,8 +28,7 @@ bool OtherSettingsHere(const std::wstring& file) {
 
 }  // namespace
 
-std::wstring Reason(const LookupFailure& failure, const std::string& key,
-                    const std::wstring& file) {
+std::wstring Reason(const LookupFailure& failure, const std::string& key, ini::Encoding encoding) {
   using Cause = LookupFailure::Cause;
   switch (failure.cause) {
     case Cause::kNoFile:
@@ -45,13 +44,13 @@ std::wstring Reason(const LookupFailure& failure, const std::string& key,
         reason += (i == 0                            ? L"; did you mean "
                    : i + 1 == failure.nearest.size() ? L" or "
                                                      : L", ") +
-                  Bracketed(SettingsText(failure.nearest[i], file));
+                  Bracketed(SettingsText(failure.nearest[i], encoding));
       }
       return reason + (failure.nearest.empty() ? L")" : L"?)");
     }
     case Cause::kNoKey:
       if (failure.instead.empty()) return L"no such key";
-      return L"no such key; " + Quoted(SettingsText(failure.instead, file)) +
+      return L"no such key; " + Quoted(SettingsText(failure.instead, encoding)) +
              L" is not read, the key is " + Quoted(text::FromAnsi(key));
     case Cause::kEmptyValue:
       return L"its value is empty";
@@ -62,7 +61,7 @@ std::wstring Reason(const LookupFailure& failure, const std::string& key,
 }
 
 std::wstring NotFoundTeller::Tell(const std::wstring& section, const std::wstring& key,
-                                  const std::wstring& file) {
+                                  const std::wstring& file, ini::Encoding encoding) {
   using Cause = LookupFailure::Cause;
   const std::string ansi_key = text::ToAnsi(key);
   // A file or section found missing for one key is missing for the next: not read again.
@@ -71,7 +70,7 @@ std::wstring NotFoundTeller::Tell(const std::wstring& section, const std::wstrin
                      last_.cause != Cause::kUnknown;
   const LookupFailure failure =
       known ? last_
-            : DiagnoseLookup(SettingsBytes(section, file), ansi_key, ini::SettingsPath(file));
+            : DiagnoseLookup(SettingsBytes(section, encoding), ansi_key, ini::SettingsPath(file));
   last_ = failure;
   last_file_ = file;
   last_section_ = section;
@@ -83,7 +82,7 @@ std::wstring NotFoundTeller::Tell(const std::wstring& section, const std::wstrin
     if (!told_.insert(cause).second) return Quoted(key);
   }
   std::wstring line = Quoted(key) + L" in " + Bracketed(section) + L" of " + Escaped(file);
-  const std::wstring reason = Reason(failure, ansi_key, file);
+  const std::wstring reason = Reason(failure, ansi_key, encoding);
   if (!reason.empty()) line += L": " + reason;
   if (failure.cause == Cause::kNoFile && OtherSettingsHere(file)) {
     line += L"; the pindrel.ini in the current directory is not read, only the one beside pindrel";

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "diagnosis.h"
+#include "ini/encoding.h"
 
 namespace pindrel {
 
@@ -15,7 +16,9 @@ class NotFoundTeller {
   /// The detail for the "not found" of `key` in `section` of `file`, e.g.
   /// `"titel" in [XTrem] of /opt/app/pindrel.ini: no such section (the file has 2; did you mean
   /// [Xtreme]?)`.
-  std::wstring Tell(const std::wstring& section, const std::wstring& key, const std::wstring& file);
+  /// `encoding`: how the readers hand on the file's bytes (SettingsEncoding).
+  std::wstring Tell(const std::wstring& section, const std::wstring& key, const std::wstring& file,
+                    ini::Encoding encoding);
 
  private:
   std::set<std::wstring> told_;  // the causes of whole files and sections told already
@@ -23,8 +26,8 @@ class NotFoundTeller {
   LookupFailure last_;  // of the lookup in them
 };
 
-/// The line's words for `failure` after the place it names, for the key `key` (ANSI text) of the
-/// settings file `file`.
-std::wstring Reason(const LookupFailure& failure, const std::string& key, const std::wstring& file);
+/// The line's words for `failure` after the place it names, for the key `key` (ANSI text) of a
+/// settings file whose bytes the readers hand on as `encoding` says.
+std::wstring Reason(const LookupFailure& failure, const std::string& key, ini::Encoding encoding);
 
 }  // namespace pindrel

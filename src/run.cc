@@ -26,6 +26,11 @@ std::wstring Run::SettingsFile() {
                               : ExecutableDirectory() + kPathSeparator + kSettingsFileName;
 }
 
+ini::Encoding Run::SettingsEncoding() {
+  if (!settings_encoding_) settings_encoding_ = pindrel::SettingsEncoding(SettingsFile());
+  return *settings_encoding_;
+}
+
 std::wstring Run::LinkLocation(const std::wstring& location) {
   return LocationFrom(SettingsFolder(), location, PathExists, HomeFolder());
 }
@@ -84,11 +89,11 @@ unsigned Run::GetPrivateProfileStringA(const std::wstring& section, const std::w
                                        const std::wstring& default_value, std::wstring& buffer,
                                        unsigned size, const std::wstring& file) {
   const std::wstring& settings = invocation_.settings ? *invocation_.settings : file;
-  const unsigned count =
-      ReadProfileString(profile_, section, key, default_value, buffer, size, settings);
+  const unsigned count = ReadProfileString(profile_, section, key, default_value, buffer, size,
+                                           settings, SettingsEncoding());
   if (count == 0) {
     value_missing_ = true;
-    not_found_detail_ = not_found_.Tell(section, key, settings);
+    not_found_detail_ = not_found_.Tell(section, key, settings, SettingsEncoding());
   }
   TellValue(key, count == 0 ? std::nullopt : std::optional(buffer.substr(0, buffer.find(L'\0'))));
   return count;
@@ -120,8 +125,8 @@ std::wstring Run::RecordedSection() {
   // checking and removing then find as they find every other.
   if (!recorded_section_) {
     const auto written = profile_.reader().SectionAsWritten(
-        SettingsBytes(ArgumentText(), SettingsFile()), ini::SettingsPath(SettingsFile()));
-    recorded_section_ = written ? SettingsText(*written, SettingsFile()) : ArgumentText();
+        SettingsBytes(ArgumentText(), SettingsEncoding()), ini::SettingsPath(SettingsFile()));
+    recorded_section_ = written ? SettingsText(*written, SettingsEncoding()) : ArgumentText();
   }
   return *recorded_section_;
 }
@@ -153,8 +158,8 @@ std::optional<Toolkit::LinkValues> Run::LinkValues(const std::wstring& section) 
         std::pair(kWorkingFolderKey, &values.working_folder),
         std::pair(kTerminalKey, &values.terminal)}) {
     std::wstring buffer(kValueBufferSize, L'\0');
-    if (ReadProfileString(profile_, section, key, L"", buffer, kValueBufferSize, SettingsFile()) ==
-        0) {
+    if (ReadProfileString(profile_, section, key, L"", buffer, kValueBufferSize, SettingsFile(),
+                          SettingsEncoding()) == 0) {
       if (key == kIconKey) TellValue(key, std::nullopt);
       if (invocation_.action == Invocation::Action::kCheck) HintAtKey(section, key);
       continue;
@@ -174,11 +179,11 @@ std::optional<Toolkit::LinkValues> Run::LinkValues(const std::wstring& section) 
 
 void Run::HintAtKey(const std::wstring& section, const wchar_t* key) {
   const std::wstring& file = SettingsFile();
-  const LookupFailure failure =
-      DiagnoseLookup(SettingsBytes(section, file), text::ToAnsi(key), ini::SettingsPath(file));
+  const LookupFailure failure = DiagnoseLookup(SettingsBytes(section, SettingsEncoding()),
+                                               text::ToAnsi(key), ini::SettingsPath(file));
   if (failure.cause != LookupFailure::Cause::kNoKey || failure.instead.empty()) return;
   Report(L"note: [" + text::Escaped(section) + L"] has \"" +
-         text::Escaped(SettingsText(failure.instead, file)) +
+         text::Escaped(SettingsText(failure.instead, SettingsEncoding())) +
          L"\", which pindrel does not read; "
          L"did you mean \"" +
          key + L"\"?");

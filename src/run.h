@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "ini/encoding.h"
 #include "ini/settings_file.h"
 #include "invocation.h"
 #include "not_found.h"
@@ -52,6 +53,8 @@ class Run : public Platform {
   /// The settings file that the run reads, and whether it is another than the one beside the
   /// program.
   std::wstring SettingsFile();
+  /// How the readers hand on the run's settings (pindrel::SettingsEncoding), judged once a run.
+  ini::Encoding SettingsEncoding();
   bool ReadsOtherSettings() const { return invocation_.settings.has_value(); }
   bool ReadsStandardInput() const {
     return invocation_.settings == text::FromAnsi(ini::kStandardInputName);
@@ -101,6 +104,7 @@ class Run : public Platform {
   Toolkit toolkit_;
   ProfileService profile_;
   std::optional<std::wstring> recorded_section_;
+  std::optional<ini::Encoding> settings_encoding_;
   Result result_;
   NotFoundTeller not_found_;
   std::wstring not_found_detail_;  // for the next message

@@ -16,24 +16,24 @@ namespace pindrel {
 
 namespace {
 
-// Only asked where the ANSI charset is not UTF-8 already (Windows' code pages, a Latin-1 locale):
-// elsewhere every reading is UTF-8 without a look at the file.
-bool InUtf8(const std::wstring& file) {
-  static const bool ansi_is_utf8 = text::FromAnsi("\xC3\xA9") == L"\u00E9";
-  return !ansi_is_utf8 && ini::EncodingOf(ini::SettingsPath(file)) != ini::Encoding::kAnsi;
-}
+bool InUtf8(ini::Encoding encoding) { return encoding != ini::Encoding::kAnsi; }
 
 }  // namespace
 
-std::wstring SettingsText(std::string_view bytes, const std::wstring& file) {
-  return InUtf8(file) ? text::DecodeUtf8(bytes) : text::FromAnsi(bytes);
+ini::Encoding SettingsEncoding(const std::wstring& file) {
+  static const bool ansi_is_utf8 = text::FromAnsi("\xC3\xA9") == L"\u00E9";
+  return ansi_is_utf8 ? ini::Encoding::kAnsi : ini::EncodingOf(ini::SettingsPath(file));
 }
 
-std::wstring SettingsValue(std::string_view bytes, const std::wstring& file, unsigned size) {
+std::wstring SettingsText(std::string_view bytes, ini::Encoding encoding) {
+  return InUtf8(encoding) ? text::DecodeUtf8(bytes) : text::FromAnsi(bytes);
+}
+
+std::wstring SettingsValue(std::string_view bytes, ini::Encoding encoding, unsigned size) {
   const std::size_t longest = size == 0 ? 0 : size - 1;
-  if (!InUtf8(file))
+  if (!InUtf8(encoding))
     return text::FromAnsi(bytes.substr(0, text::WholeCharacterPrefix(bytes, longest)));
-  const bool utf16 = ini::EncodingOf(ini::SettingsPath(file)) == ini::Encoding::kUtf16;
+  const bool utf16 = encoding == ini::Encoding::kUtf16;
   if (!utf16) bytes = bytes.substr(0, std::min(bytes.size(), longest));
   // At a character's end: a sequence cut short at the end goes.
   std::size_t whole = bytes.size();
@@ -58,21 +58,22 @@ std::wstring SettingsValue(std::string_view bytes, const std::wstring& file, uns
   return value;
 }
 
-std::string SettingsBytes(std::wstring_view text, const std::wstring& file) {
-  return InUtf8(file) ? text::EncodeUtf8(text) : text::ToAnsi(text);
+std::string SettingsBytes(std::wstring_view text, ini::Encoding encoding) {
+  return InUtf8(encoding) ? text::EncodeUtf8(text) : text::ToAnsi(text);
 }
 
 unsigned ReadProfileString(ProfileService& service, const std::wstring& section,
                            const std::wstring& key, const std::wstring& default_value,
-                           std::wstring& buffer, unsigned size, const std::wstring& file) {
-  if (InUtf8(file)) {
+                           std::wstring& buffer, unsigned size, const std::wstring& file,
+                           ini::Encoding encoding) {
+  if (InUtf8(encoding)) {
     const unsigned asked = ValueBytesFor(size);
     const auto read = std::make_unique<char[]>(asked + 1);
     const unsigned count = service.reader().GetProfileString(
         text::EncodeUtf8(section).c_str(), text::EncodeUtf8(key).c_str(),
         text::EncodeUtf8(default_value).c_str(), read.get(), asked,
         ini::SettingsPath(file).c_str());
-    buffer = SettingsValue(std::string_view(read.get(), count), file, size);
+    buffer = SettingsValue(std::string_view(read.get(), count), encoding, size);
     const auto given = static_cast<unsigned>(buffer.size());
     buffer.push_back(L'\0');
     return given;

@@ -9,6 +9,8 @@
 #include <fstream>
 #include <string>
 
+#include "platform/settings_values.h"
+
 namespace pindrel {
 namespace {
 
@@ -53,7 +55,7 @@ TEST_F(NotFound, SaysEachCauseOnceInFull) {
       {L"Esc\x1b", L"titel", file, L"\"titel\" in [Esc\\x1b] of " + file + L": no such key"},
   };
   for (const auto& row : rows) {
-    EXPECT_EQ(teller.Tell(row.section, row.key, row.file), row.line);
+    EXPECT_EQ(teller.Tell(row.section, row.key, row.file, SettingsEncoding(row.file)), row.line);
   }
 }
 
