@@ -179,6 +179,8 @@ void KeyLines::Feed(std::string_view piece) {
         name_too_long_ = false;
         if (c == '=') {
           EndName(true);
+        } else if (c == '\0') {
+          state_ = State::kNameEnded;  // the empty name, which a NUL ends
         } else {
           name_.push_back(c);
           name_too_long_ = name_.size() > longest_;

@@ -52,7 +52,7 @@ void ExpectAgreement(const std::string& file, const std::string& key, const std:
   }
   // Several keys read in one pass, names with blanks inside among them, each cut short: each as
   // a lookup of its own finds it.
-  const std::vector<std::string> keys = {"k", "a", "ak", "a k", "a\tk", "bA"};
+  const std::vector<std::string> keys = {"k", "a", "ak", "a k", "a\tk", "bA", ""};
   ini::Outline outline(ini::SectionsWith(keys, 2, [&](const ini::Section& s) {
     if (!s.found) return;
     for (std::size_t i = 0; i < keys.size(); ++i) {
