@@ -6,6 +6,7 @@
 #include <new>
 #include <string>
 
+#include "text/ansi.h"
 #include "text/utf16.h"
 #include "text/utf8.h"
 
@@ -18,11 +19,15 @@ constexpr std::size_t kPieceSize = 128 * 1024;
 constexpr std::size_t kFirstPiece = 16 * 1024;
 constexpr std::size_t kPage = 4096;
 
+bool utf16_as_utf8 = false;
+
 struct PageFree {
   void operator()(char* p) const { ::operator delete[](p, std::align_val_t{kPage}); }
 };
 
 }  // namespace
+
+void HandUtf16AsUtf8() { utf16_as_utf8 = true; }
 
 bool ReadSettingsText(SettingsFile& file, const std::function<bool(std::string_view)>& feed) {
   // Page-aligned: the kernel fills such a buffer several times faster than one at malloc's usual
@@ -46,7 +51,7 @@ bool ReadSettingsText(SettingsFile& file, const std::function<bool(std::string_v
   while (!piece.empty()) {
     if (utf16) {
       const std::wstring text = decoder.Decode(piece);
-      piece = decoded = text::EncodeUtf8(text);
+      piece = decoded = utf16_as_utf8 ? text::EncodeUtf8(text) : text::ToAnsi(text);
     }
     if (!feed(piece)) break;
     piece = file.Read(buffer.get(), piece_size);

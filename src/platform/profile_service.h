@@ -1,6 +1,7 @@
 // The system's profile-string service: Windows' own in kernel32 (profile_service-win32.cc),
 // elsewhere the settings reader's (ini/profile_string.h), which reads the file with the scanner's
-// rules, skips a UTF-8 byte order mark and reads a UTF-16 LE file (with its mark) as UTF-8.
+// rules, skips a UTF-8 byte order mark and reads a UTF-16 LE file (with its mark) in the locale's
+// charset.
 #pragma once
 
 #include <string>
