@@ -14,16 +14,6 @@ namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
-// A header's name from what its brackets hold: leading blanks dropped; ended by a NUL, with the
-// blanks before it, or else trailing blanks dropped.
-std::string_view HeaderName(std::string_view text) {
-  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-  const std::size_t nul = text.find('\0');
-  if (nul != std::string_view::npos) return text.substr(0, nul);
-  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
-  return text;
-}
-
 }  // namespace
 
 void Outline::Body(std::string_view piece) {
@@ -41,10 +31,15 @@ void Outline::Feed(std::string_view piece) {
       Body(part.substr(0, first));
       part.remove_prefix(std::min(first, part.size()));
       if (!part.empty()) line_state_ = part.front() == '[' ? Line::kBracket : Line::kPlain;
+      if (line_state_ == Line::kBracket) {
+        header_ = HeaderLine(kMaxHeaderLine);
+        header_.Feed(part.substr(1));
+      }
+    } else if (line_state_ == Line::kBracket) {
+      header_.Feed(part);
     }
     if (line_state_ == Line::kPlain || line_spilled_) {
       Body(part);
-      if (line_spilled_ && part.find(']') != std::string_view::npos) line_closed_ = true;
     } else if (line_state_ == Line::kBracket) {
       if (line_.size() + part.size() <= kMaxHeaderLine) {
         line_ += part;
@@ -52,8 +47,6 @@ void Outline::Feed(std::string_view piece) {
         // Too long to keep: handed on as text for the section before it, which a header line
         // would have ended, so that only a key of its length and first bytes could be misread.
         line_spilled_ = true;
-        line_closed_ =
-            line_.find(']') != std::string::npos || part.find(']') != std::string_view::npos;
         Body(line_);
         Body(part);
         line_.clear();
@@ -67,21 +60,19 @@ void Outline::Feed(std::string_view piece) {
 }
 
 void Outline::EndLine() {
-  const bool header = line_spilled_ ? line_closed_ : line_.rfind(']') != std::string::npos;
-  if (line_state_ == Line::kBracket && header) {
+  if (line_state_ == Line::kBracket && header_.header()) {
     if (in_section_) events_.end();
-    const std::string_view name =
-        line_spilled_ ? std::string_view()
-                      : HeaderName(std::string_view(line_).substr(1, line_.rfind(']') - 1));
-    const bool found = !name.empty() && seen_.insert(text::AsciiLowered(name)).second;
+    // A name too long to keep heads a section that no name given to the readers finds.
+    const auto name = header_.name();
+    const bool found = name && !name->empty() && seen_.insert(text::AsciiLowered(*name)).second;
     in_section_ = true;
-    events_.header(name, found && !line_spilled_);
+    events_.header(name.value_or(std::string_view()), found);
   } else {
     Body(line_);
   }
   line_.clear();
   line_state_ = Line::kStart;
-  line_spilled_ = line_closed_ = false;
+  line_spilled_ = false;
 }
 
 void Outline::Finish() {

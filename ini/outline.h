@@ -11,6 +11,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "ini/header_rule.h"
 #include "ini/scanner.h"
 #include "ini/settings_file.h"
 
@@ -52,7 +53,7 @@ class Outline {
   Line line_state_ = Line::kStart;
   std::string line_;           // the current line, from its '[', while it may be a header
   bool line_spilled_ = false;  // it grew past kMaxHeaderLine and was handed on as text
-  bool line_closed_ = false;   // a ']' came after what was kept
+  HeaderLine header_{0};       // what the line is, should it start with '['
   bool in_section_ = false;
   std::unordered_set<std::string> seen_;  // the names found, ASCII capitals made small
 };

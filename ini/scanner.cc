@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "ini/header_rule.h"
 #include "ini/header_search.h"
 #include "text/ascii.h"
 
@@ -21,7 +22,6 @@ using text::AsciiLower;
 void Scanner::NameMatcher::Reset(std::string_view target) {
   *this = NameMatcher();
   target_ = target;
-  written_.assign(target);
 }
 
 void Scanner::NameMatcher::Feed(char c) {
@@ -51,7 +51,7 @@ void Scanner::NameMatcher::Feed(char c) {
     failed_ = true;
     return;
   }
-  written_[pos_++] = c;
+  ++pos_;
 }
 
 Scanner::Scanner(std::string_view section, std::string_view key, std::size_t keep, bool resume,
@@ -61,12 +61,8 @@ Scanner::Scanner(std::string_view section, std::string_view key, std::size_t kee
   if (resume) in_section_ = true;
 }
 
-void Scanner::EndBracketLine(long long line_end) {
-  if (saw_close_) {
-    if (close_matched_) in_section_ = true, header_end_ = line_end, written_name_ = header_name_;
-  } else if (in_section_ && (saw_equals_ ? key_matched_ : key_matcher_.Matches())) {
-    EndValue();
-  }
+void Scanner::EndBracketLine() {
+  if (saw_equals_ ? key_matched_ : key_matcher_.Matches()) EndValue();
 }
 
 void Scanner::AddValueByte(char c) {
@@ -111,14 +107,19 @@ const char* Scanner::PassOver(const char* p, const char* end) {
       AddValueBytes(p, stop);
       return stop;
     }
+    case State::kHeader: {
+      const char* stop = FindLineEnd(p, end);
+      header_line_.Feed(std::string_view(p, static_cast<std::size_t>(stop - p)));
+      return stop;
+    }
     case State::kBracket:
-      if (in_section_ && saw_equals_ && key_matched_) {
+      if (saw_equals_ && key_matched_) {
         const char* stop = FindFirstOf(p, end, "]\n\r");
         AddValueBytes(p, stop);
         return stop;
       }
-      if (matcher_.settled() && (!in_section_ || saw_equals_ || key_matcher_.settled())) {
-        return FindFirstOf(p, end, in_section_ && !saw_equals_ ? "]=\n\r" : "]\n\r");
+      if (saw_equals_ || key_matcher_.settled()) {
+        return FindFirstOf(p, end, saw_equals_ ? "]\n\r" : "]=\n\r");
       }
       return p;
     default:
@@ -131,24 +132,16 @@ void Scanner::EndValue() {
   if (!whole_section_) done_ = true;
 }
 
-Scanner::Header Scanner::JudgeHeader(const char* bracket, const char* line_end,
-                                     const char** name) const {
-  const char* close = line_end;
-  while (close > bracket && *--close != ']') {
-  }
-  if (close == bracket) return Header::kOther;  // a key line, of another section
-  const char* first = bracket + 1;
-  const char* last = close;
-  if (std::memchr(first, '\0', static_cast<std::size_t>(last - first))) return Header::kUnsure;
-  while (first < last && IsBlank(*first)) ++first;
-  while (last > first && IsBlank(last[-1])) --last;
-  const auto size = static_cast<std::size_t>(last - first);
-  if (section_.empty() || size != section_.size()) return Header::kOther;
-  for (std::size_t i = 0; i < size; ++i) {
-    if (AsciiLower(first[i]) != AsciiLower(section_[i])) return Header::kOther;
-  }
-  *name = first;
-  return Header::kSought;
+bool Scanner::IsSought(const HeaderLine& line) const {
+  const auto name = line.name();
+  return name && !section_.empty() && text::EqualsIgnoringAsciiCase(*name, section_);
+}
+
+void Scanner::EndHeaderLine(long long line_end) {
+  if (!IsSought(header_line_)) return;
+  in_section_ = true;
+  header_end_ = line_end;
+  written_name_ = *header_line_.name();
 }
 
 bool Scanner::Feed(std::string_view piece) {
@@ -164,22 +157,16 @@ bool Scanner::Feed(std::string_view piece) {
       const char* bracket = ini::FindPossibleHeader(p, {begin, end, line_start_}, folded_);
       if (!bracket) break;
       const char* line_end = FindLineEnd(bracket, end);
-      const char* name = nullptr;
-      const auto verdict =
-          line_end == end ? Header::kUnsure : JudgeHeader(bracket, line_end, &name);
-      if (verdict == Header::kOther) {
+      if (line_end != end) {  // the whole line is in this piece: judged at once
+        header_line_ = HeaderLine(section_.size());
+        header_line_.Feed(
+            std::string_view(bracket + 1, static_cast<std::size_t>(line_end - bracket - 1)));
+        EndHeaderLine(static_cast<long long>(fed_ + (line_end - begin)));
         p = line_end;
+        if (in_section_) state_ = State::kLineStart;
         continue;
       }
-      if (verdict == Header::kSought) {
-        written_name_.assign(name, section_.size());
-        in_section_ = true;
-        header_end_ = static_cast<long long>(fed_ + (line_end - begin));
-        p = line_end;
-        state_ = State::kLineStart;
-        continue;
-      }
-      p = bracket;
+      p = bracket;  // cut by the piece's end: read on as it comes
       state_ = State::kLineStart;
     }
     if (state_ == State::kSkipLine) {
@@ -193,13 +180,14 @@ bool Scanner::Feed(std::string_view piece) {
     switch (state_) {
       case State::kLineStart:
         if (IsBlank(c) || IsLineEnd(c)) break;
-        if (c == '[') {
-          matcher_.Reset(section_);
-          if (in_section_) {
-            key_matcher_.Reset(key_);
-            key_matcher_.Feed(c);
-          }
-          saw_close_ = close_matched_ = saw_equals_ = key_matched_ = false;
+        if (c == '[' && !in_section_) {
+          header_line_ = HeaderLine(section_.size());
+          state_ = State::kHeader;
+        } else if (c == '[') {
+          // In the section: a header ends it, and a line without ']' is a key line.
+          key_matcher_.Reset(key_);
+          key_matcher_.Feed(c);
+          saw_equals_ = key_matched_ = false;
           bracket_at_ = static_cast<long long>(fed_ + (p - 1 - begin));
           state_ = State::kBracket;
         } else if (!in_section_) {
@@ -212,32 +200,25 @@ bool Scanner::Feed(std::string_view piece) {
           state_ = matcher_.failed() ? State::kSkipLine : State::kKey;
         }
         break;
+      case State::kHeader:  // at the line's end
+        EndHeaderLine(static_cast<long long>(fed_ + (p - 1 - begin)));
+        state_ = State::kLineStart;
+        break;
       case State::kBracket:
         if (IsLineEnd(c)) {
-          EndBracketLine(static_cast<long long>(fed_ + (p - 1 - begin)));
+          EndBracketLine();
           state_ = State::kLineStart;
-        } else if (c == ']' && in_section_) {
+        } else if (c == ']') {
           // A header: it ends the first section of the name, the only one searched.
           section_end_ = bracket_at_;
           done_ = true;
-        } else if (c == ']') {
-          saw_close_ = true;
-          close_matched_ = !section_.empty() && matcher_.Matches();
-          if (close_matched_) header_name_ = matcher_.written();
-          matcher_.Feed(c);  // the name goes on, should another ']' follow
-        } else {
-          matcher_.Feed(c);
-          if (!in_section_) {
-            // Another section's header, or no header: the rest of the line cannot matter.
-            if (matcher_.failed() && !close_matched_) state_ = State::kSeekHeader;
-          } else if (!saw_equals_ && c == '=') {
-            saw_equals_ = true;
-            key_matched_ = key_matcher_.Matches();
-          } else if (!saw_equals_) {
-            key_matcher_.Feed(c);
-          } else if (key_matched_) {
-            AddValueByte(c);
-          }
+        } else if (!saw_equals_ && c == '=') {
+          saw_equals_ = true;
+          key_matched_ = key_matcher_.Matches();
+        } else if (!saw_equals_) {
+          key_matcher_.Feed(c);
+        } else if (key_matched_) {
+          AddValueByte(c);
         }
         break;
       case State::kKey:
@@ -277,7 +258,8 @@ bool Scanner::Finish(std::string_view* value) {
   // The last line had no line end.
   if (state_ == State::kValue && !done_) EndValue();
   if (state_ == State::kKey && !done_ && matcher_.Matches()) EndValue();
-  if (state_ == State::kBracket && !done_) EndBracketLine(static_cast<long long>(fed_));
+  if (state_ == State::kBracket && !done_) EndBracketLine();
+  if (state_ == State::kHeader && !done_) EndHeaderLine(static_cast<long long>(fed_));
   if (in_section_ && section_end_ < 0) section_end_ = static_cast<long long>(fed_);
   if (!found_) return false;
   std::size_t start = 0, size = trimmed_size_;

@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "ini/header_rule.h"
+
 namespace ini {
 
 /// Finds one value in a file that is handed over piece by piece, keeping only a bounded part of it.
@@ -59,12 +61,9 @@ class Scanner {
     /// True when no byte fed from now on can change the verdict: it failed, or a NUL ended it.
     bool settled() const { return failed_ || ended_; }
     bool Matches() const { return !failed_ && pos_ == target_.size(); }
-    /// The target as the bytes fed wrote it, so far.
-    const std::string& written() const { return written_; }
 
    private:
     std::string_view target_;
-    std::string written_;
     std::size_t pos_ = 0;      // bytes of the target matched
     std::size_t pending_ = 0;  // blanks seen since the last other byte
     bool pending_differ_ = false;
@@ -73,14 +72,16 @@ class Scanner {
     bool failed_ = false;
   };
 
-  enum class State { kLineStart, kBracket, kKey, kValue, kSkipLine, kSeekHeader };
+  // kHeader: a line that starts with '[' outside the section, which may head it; kBracket: one
+  // inside it, which a ']' makes the next header, else a key line.
+  enum class State { kLineStart, kHeader, kBracket, kKey, kValue, kSkipLine, kSeekHeader };
 
-  enum class Header { kSought, kOther, kUnsure };
-  // What the line [bracket, line_end) is, outside the section: the header sought, another line,
-  // or one for the state machine to judge.
-  // With kSought, `*name` points at the name in the line.
-  Header JudgeHeader(const char* bracket, const char* line_end, const char** name) const;
-  void EndBracketLine(long long line_end);
+  // True when `line` heads the section sought.
+  bool IsSought(const HeaderLine& line) const;
+  // A line that starts with '[' outside the section ends at `line_end`: the section's header, or
+  // another line.
+  void EndHeaderLine(long long line_end);
+  void EndBracketLine();
   void AddValueByte(char c);
   // AddValueByte for each byte of [from, to).
   void AddValueBytes(const char* from, const char* to);
@@ -93,16 +94,12 @@ class Scanner {
   std::string_view section_, key_;
   std::string folded_;  // the section's name, ASCII capitals made small
   std::string written_name_;
-  std::string header_name_;  // the name up to the last ']' that matched, as written
   std::size_t keep_;
   bool whole_section_;
   State state_ = State::kLineStart;
-  NameMatcher matcher_;      // the section's name on a header line, else the key's
-  NameMatcher key_matcher_;  // on a line that starts with '[': the key's, in case it is no header
-  // What a line that starts with '[' has shown so far: it is a header when a ']' follows, the
-  // last one closing the name; else it is a key line like any other.
-  bool saw_close_ = false;
-  bool close_matched_ = false;  // the name up to the last ']' is the section's
+  NameMatcher matcher_;        // the key's, on a key line
+  NameMatcher key_matcher_;    // on a line that starts with '[' in the section, in case it is none
+  HeaderLine header_line_{0};  // a line that starts with '[' outside the section
   bool saw_equals_ = false;
   bool key_matched_ = false;
   bool in_section_ = false;
