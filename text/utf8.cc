@@ -1,6 +1,9 @@
 // Lossless UTF-8 decoding and encoding.
 #include "text/utf8.h"
 
+#include <cstddef>
+#include <type_traits>
+
 namespace text {
 namespace {
 
@@ -33,6 +36,14 @@ std::size_t DecodeOne(std::string_view bytes, char32_t* out) {
   return length;
 }
 
+// The length of the run of ASCII bytes (or characters) that `text` starts with.
+template <typename Char>
+std::size_t AsciiRun(std::basic_string_view<Char> text) {
+  std::size_t n = 0;
+  while (n < text.size() && static_cast<std::make_unsigned_t<Char>>(text[n]) < 0x80) ++n;
+  return n;
+}
+
 }  // namespace
 
 std::size_t Utf8SequenceLength(std::string_view bytes) {
@@ -53,6 +64,11 @@ std::wstring DecodeUtf8(std::string_view bytes) {
   std::wstring text;
   text.reserve(bytes.size());
   while (!bytes.empty()) {
+    // Most text is ASCII: each run of it is widened at once.
+    const std::size_t ascii = AsciiRun(bytes);
+    text.append(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(ascii));
+    bytes.remove_prefix(ascii);
+    if (bytes.empty()) break;
     char32_t cp;
     std::size_t n = DecodeOne(bytes, &cp);
     if (n == 0) {
@@ -80,6 +96,12 @@ std::string EncodeUtf8(std::wstring_view text) {
   std::string bytes;
   bytes.reserve(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
+    if (const std::size_t ascii = AsciiRun(text.substr(i))) {
+      bytes.append(text.begin() + static_cast<std::ptrdiff_t>(i),
+                   text.begin() + static_cast<std::ptrdiff_t>(i + ascii));
+      i += ascii - 1;
+      continue;
+    }
     const wchar_t c = text[i];
     auto cp = static_cast<char32_t>(c);
     // A high surrogate and a low one are one character; an escaped byte is a low surrogate alone.
