@@ -236,7 +236,9 @@ inline auto LinkVisitor(StkitLinkVisitor visit, void* context) {
 
 /// stkitLinkStates: each query's section and values in the options for its turn, as they were
 /// after; then, with `visit`, each link, from the same reading. A store that can read its
-/// whole menu at once for the queries that follow (ReadWhole) does so first.
+/// whole menu at once for the queries that follow (ReadWhole) does so first. One that can look at
+/// several at once (LookAtOnce, each thread with a store of its own over that reading) does: the
+/// queries only read, and each has a link of its own.
 template <LinkStore S>
 int LinkStates(S& store, StkitLinkQuery* queries, int count, StkitLinkVisitor visit,
                void* context) {
@@ -245,14 +247,31 @@ int LinkStates(S& store, StkitLinkQuery* queries, int count, StkitLinkVisitor vi
   }
   Options& options = CurrentOptions();
   const Options before = options;
-  for (int i = 0; i < count; ++i) {
-    StkitLinkQuery& query = queries[i];
-    options.section = FromCaller(query.section);
-    SetCurrentValues(query.values);
-    query.state = LinkState(store, AdditionText(query.folder), AdditionText(query.title),
-                            AdditionText(query.location), {"", true});
+  // Each query's options, the callers' texts converted here, in the calling thread.
+  std::vector<Options> asked(static_cast<std::size_t>(std::max(count, 0)));
+  for (std::size_t i = 0; i < asked.size(); ++i) {
+    options.section = FromCaller(queries[i].section);
+    SetCurrentValues(queries[i].values);
+    asked[i] = options;
   }
   options = before;
+  const auto look = [&](S& at, std::size_t i) {
+    const UsingOptions using_options(asked[i]);
+    StkitLinkQuery& query = queries[i];
+    query.state = LinkState(at, AdditionText(query.folder), AdditionText(query.title),
+                            AdditionText(query.location), {"", true});
+  };
+  bool looked = false;
+  if constexpr (requires { store.LookAtOnce(asked.size(), look); }) {
+    // A check or a journal tells what it finds; those lines stay in the queries' order.
+    if (!before.check_only && !before.journal) {
+      store.LookAtOnce(asked.size(), look);
+      looked = true;
+    }
+  }
+  if (!looked) {
+    for (std::size_t i = 0; i < asked.size(); ++i) look(store, i);
+  }
   return visit && ListLinks(store, LinkVisitor(visit, context)) < 0 ? -1 : 0;
 }
 

@@ -7,10 +7,24 @@
 
 namespace stkit {
 
+namespace {
+
+// The options that a thread follows in place of the calls' while UsingOptions lives: a call's
+// helper threads each look at links with options of their own.
+thread_local Options* thread_options = nullptr;
+
+}  // namespace
+
 Options& CurrentOptions() {
   static Options options;
-  return options;
+  return thread_options ? *thread_options : options;
 }
+
+UsingOptions::UsingOptions(Options& options) : before_(thread_options) {
+  thread_options = &options;
+}
+
+UsingOptions::~UsingOptions() { thread_options = before_; }
 
 bool IsStagedCall() { return CurrentOptions().all_users && CurrentOptions().root.has_value(); }
 

@@ -28,6 +28,18 @@ struct Options {
 /// The options that the toolkit's calls follow.
 Options& CurrentOptions();
 
+/// While one lives, CurrentOptions is `options` for the calling thread alone.
+class UsingOptions {
+ public:
+  explicit UsingOptions(Options& options);
+  ~UsingOptions();
+  UsingOptions(const UsingOptions&) = delete;
+  UsingOptions& operator=(const UsingOptions&) = delete;
+
+ private:
+  Options* before_;
+};
+
 /// True when the calls write every user's menu under a root, for a package build to ship.
 bool IsStagedCall();
 

@@ -48,7 +48,7 @@ void TellStart(const char* action, const std::string& what) {
 }
 
 namespace {
-int muted = 0;
+thread_local int muted = 0;  // each thread mutes its own reports
 }  // namespace
 
 MutedReports::MutedReports() { ++muted; }

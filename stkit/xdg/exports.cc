@@ -15,6 +15,7 @@
 #include "stkit/common/report.h"
 #include "stkit/common/request.h"
 #include "stkit/stkit432.h"
+#include "stkit/xdg/at_once.h"
 #include "stkit/xdg/base_directories.h"
 #include "stkit/xdg/desktop_entry.h"
 #include "stkit/xdg/entry_names.h"
@@ -112,14 +113,29 @@ class MenuLinks {
     return found;
   }
 
-  /// For a listing's queries: the applications directory read whole, once.
+  /// For a listing's queries: the applications directory read whole, once; the listing of the
+  /// links that follows them is this reading.
   bool ReadWhole() {
     bool ok = true;
-    Links(&ok);
+    whole_ = Links(&ok);
     return ok;
   }
 
+  /// `look(store, i)` for each i below `count`, on several cores at once, each thread with a
+  /// store of its own: the same places, and a reading of its own over this store's, which does
+  /// not change meanwhile.
+  template <typename Look>
+  void LookAtOnce(std::size_t count, const Look& look) const {
+    ForEachAtOnce(
+        count, [this] { return MenuLinks(*this, kHelper); }, look);
+  }
+
   std::vector<Found> Links(bool* ok) {
+    if (whole_) {
+      std::vector<Found> links = std::move(*whole_);
+      whole_.reset();
+      return links;
+    }
     if (!Places()) {
       *ok = false;
       return {};
@@ -193,11 +209,19 @@ class MenuLinks {
     lock_.emplace(*places_);
     // What was read before the lock was had is read again under it.
     places_->reads->Forget();
+    whole_.reset();
     if (lock_->held() && !places_->staged) RemoveEarlierIndex(*places_);
     return lock_->held();
   }
 
+  MenuLinks() = default;
+
  private:
+  enum HelperTag { kHelper };
+  MenuLinks(const MenuLinks& over, HelperTag) : places_(over.places_), looked_(over.looked_) {
+    if (places_) places_->reads = std::make_shared<CallReads>(over.places_->reads);
+  }
+
   // Where the menu lies, found once a call; false (reported) when it cannot be told.
   bool Places() {
     if (!places_ && !looked_) {
@@ -208,7 +232,8 @@ class MenuLinks {
   }
   std::optional<MenuPlaces> places_;
   bool looked_ = false;
-  std::optional<MenuLock> lock_;  // let go when the call ends
+  std::optional<MenuLock> lock_;             // let go when the call ends
+  std::optional<std::vector<Found>> whole_;  // ReadWhole's links, until Links hands them on
 };
 
 static_assert(LinkStore<MenuLinks>);

@@ -16,6 +16,7 @@
 
 #include "stkit/common/options.h"
 #include "stkit/common/report.h"
+#include "stkit/xdg/at_once.h"
 #include "stkit/xdg/entry_names.h"
 #include "stkit/xdg/menu_store.h"
 #include "text/ascii.h"
@@ -200,19 +201,29 @@ std::vector<FoundLink> FindLinks(const MenuPlaces& places, bool* ok) {
         bases.push_back(name.substr(0, name.size() - 8));
       }
     }
-    for (const std::string& base : bases) {
-      const std::string path = places.PathOf(kind, base);
-      listed.insert(path);
-      // A link the call has read already is not read again.
-      if (const std::string* read = places.reads->Find(path)) {
-        links.push_back({base, path, ReadEntryKeys(*read), kind});
+    // The entries are read on several cores at once, and kept in the order of their names. A
+    // link the call has read already is not read again.
+    std::vector<std::string> paths;
+    for (const std::string& base : bases) paths.push_back(places.PathOf(kind, base));
+    std::vector<std::optional<std::pair<std::string, EntryKeys>>> read(bases.size());
+    ForEachAtOnce(
+        bases.size(), [] { return 0; },
+        [&](int, std::size_t i) {
+          if (places.reads->Find(paths[i])) return;
+          Fd file;
+          auto text = ReadMenuFile(dir, MenuPlaces::NameOf(kind, bases[i]), kLongestEntry, &file);
+          if (!text || !CarriesMark(*text)) return;
+          EntryKeys keys = ReadEntryKeys(*text);
+          read[i].emplace(std::move(*text), std::move(keys));
+        });
+    for (std::size_t i = 0; i < bases.size(); ++i) {
+      listed.insert(paths[i]);
+      if (read[i]) {
+        places.reads->Keep(paths[i], read[i]->first, std::move(read[i]->second));
+      } else if (!places.reads->Find(paths[i])) {
         continue;
       }
-      Fd file;
-      const auto text = ReadMenuFile(dir, MenuPlaces::NameOf(kind, base), kLongestEntry, &file);
-      if (!text || !CarriesMark(*text)) continue;
-      places.reads->Keep(path, *text);
-      links.push_back({base, path, ReadEntryKeys(*text), kind});
+      links.push_back({bases[i], paths[i], places.reads->KeysOf(paths[i]), kind});
     }
   }
   if (*ok) places.reads->Listed(std::move(listed));
@@ -222,9 +233,7 @@ std::vector<FoundLink> FindLinks(const MenuPlaces& places, bool* ok) {
 std::optional<FoundLink> ReadLink(Kind kind, const std::string& base, const MenuPlaces& places,
                                   bool* foreign) {
   const std::string path = places.PathOf(kind, base);
-  if (const std::string* read = places.reads->Find(path)) {
-    return FoundLink{base, path, ReadEntryKeys(*read), kind};
-  }
+  if (places.reads->Find(path)) return FoundLink{base, path, places.reads->KeysOf(path), kind};
   if (places.reads->KnownMissing(path)) return std::nullopt;
   int dir = -1;
   if (foreign) {
@@ -247,7 +256,7 @@ std::optional<FoundLink> ReadLink(Kind kind, const std::string& base, const Menu
     return std::nullopt;
   }
   places.reads->Keep(path, *text);
-  return FoundLink{base, path, ReadEntryKeys(*text), kind};
+  return FoundLink{base, path, places.reads->KeysOf(path), kind};
 }
 
 std::optional<FoundLink> ReadLinkOfId(const std::string& base, const MenuPlaces& places) {

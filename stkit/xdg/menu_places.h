@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "stkit/xdg/desktop_entry.h"
 #include "stkit/xdg/fd.h"
 #include "stkit/xdg/menu_store.h"
 
@@ -17,28 +18,59 @@ namespace stkit {
 /// What one call has read of the toolkit's own files in the menu, by path: a call reads each file
 /// once, and what it knows dies with it. Only texts that carry the mark are kept; what the call
 /// writes replaces them, and a removal, or taking the menu's lock, forgets them all.
+/// A helper of the call's, on another thread, reads over the call's reading (`base`), which stays
+/// as it is while the helper lives, and keeps what it reads itself.
 class CallReads {
  public:
+  CallReads() = default;
+  explicit CallReads(std::shared_ptr<const CallReads> base) : base_(std::move(base)) {}
+
   const std::string* Find(const std::string& path) const {
     const auto found = texts_.find(path);
-    return found == texts_.end() ? nullptr : &found->second;
+    if (found != texts_.end()) return &found->second;
+    return base_ ? base_->Find(path) : nullptr;
   }
-  void Keep(const std::string& path, const std::string& text) { texts_[path] = text; }
+  void Keep(const std::string& path, const std::string& text) {
+    texts_[path] = text;
+    keys_.erase(path);
+  }
+  /// Keeps `text` with the desktop entry's keys read from it.
+  void Keep(const std::string& path, const std::string& text, EntryKeys keys) {
+    texts_[path] = text;
+    keys_[path] = std::move(keys);
+  }
+  /// The desktop entry's keys in the text kept for `path` (Find), read from it once.
+  const EntryKeys& KeysOf(const std::string& path) {
+    if (const auto known = keys_.find(path); known != keys_.end()) return known->second;
+    if (base_ && !texts_.contains(path)) {
+      if (const auto known = base_->keys_.find(path); known != base_->keys_.end()) {
+        return known->second;
+      }
+    }
+    return keys_[path] = ReadEntryKeys(*Find(path));
+  }
   void Forget() {
     texts_.clear();
+    keys_.clear();
     listed_.reset();
+    base_.reset();
   }
   /// After the call has read its applications directory whole: the paths of the toolkit's names
   /// there, so that a name it does not hold needs no look. Nothing: not read whole.
   void Listed(std::set<std::string> paths) { listed_ = std::move(paths); }
-  bool KnownMissing(const std::string& path) const { return listed_ && !listed_->contains(path); }
+  bool KnownMissing(const std::string& path) const {
+    if (listed_) return !listed_->contains(path);
+    return base_ && base_->KnownMissing(path);
+  }
   /// The menu directories the call opened, by path: each is opened once a call.
   std::map<std::string, Fd>& directories() { return directories_; }
 
  private:
   std::map<std::string, std::string> texts_;
+  std::map<std::string, EntryKeys> keys_;
   std::optional<std::set<std::string>> listed_;
   std::map<std::string, Fd> directories_;
+  std::shared_ptr<const CallReads> base_;
 };
 
 struct MenuPlaces {

@@ -275,6 +275,28 @@ class RemoveAndList(unittest.TestCase):
         self.assertEqual(result.returncode, 0, result.stderr)
         self.assertEqual(menu_names(s.applications), [])
 
+    def test_a_long_listing_gives_each_section_its_own_state_in_order(self):
+        # Enough sections that they are looked at on several cores at once, in every state, with
+        # orphans among them: each line must still be its own section's.
+        count = 300
+        sections = {"S%03d" % i: {"titel": "T%d" % i, "locatie": "/bin/true",
+                                  "folder": "G%d" % (i % 7)} for i in range(count)}
+        s = Scratch(self, sections)
+        for i in range(count):
+            if i % 5:
+                self.assertEqual(s.run("S%03d" % i).returncode, 0)
+        kept = {name: dict(values, titel=values["titel"] + (" new" if i % 3 == 0 else ""))
+                for i, (name, values) in enumerate(sections.items()) if i % 11}
+        write_ini(s, kept)
+        expected = [(name, "not installed" if i % 5 == 0 else
+                     "changed" if i % 3 == 0 else "installed")
+                    for i, name in enumerate(sections) if i % 11]
+        document = listed(s)
+        self.assertEqual([(e["section"], e["state"], e["title"]) for e in document["sections"]],
+                         [(name, state, kept[name]["titel"]) for name, state in expected])
+        self.assertEqual(sorted(e["section"] for e in document["orphans"]),
+                         ["S%03d" % i for i in range(count) if i % 11 == 0 and i % 5])
+
     def test_sections_named_like_options_still_run_and_remove(self):
         s = Scratch(self, {"--list": {"titel": "L", "locatie": "/bin/true"},
                            "-x": {"titel": "X", "locatie": "/bin/true"}})
