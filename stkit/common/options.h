@@ -40,7 +40,8 @@ class UsingOptions {
   Options* before_;
 };
 
-/// True when the calls write every user's menu under a root, for a package build to ship.
+/// True when the calls write every user's menu under a root, for a package build to ship: no
+/// lock, no merge links, and files marked as a package's.
 bool IsStagedCall();
 
 /// Sets them all from stkitSetCallOptions's argument (texts in the ANSI charset), each path made

@@ -210,7 +210,7 @@ class MenuLinks {
     // What was read before the lock was had is read again under it.
     places_->reads->Forget();
     whole_.reset();
-    if (lock_->held() && !places_->staged) RemoveEarlierIndex(*places_);
+    if (lock_->held() && !IsStagedCall()) RemoveEarlierIndex(*places_);
     return lock_->held();
   }
 

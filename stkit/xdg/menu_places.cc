@@ -93,7 +93,6 @@ std::optional<MenuPlaces> ReadMenuPlaces() {
     if (IsStagedCall()) {
       places.data = *options.root + places.data;
       places.config = *options.root + places.config;
-      places.staged = true;
     }
     return places;
   }
@@ -213,7 +212,7 @@ std::string LockHolder(int fd) {
 
 MenuLock::MenuLock(const MenuPlaces& places) {
   // A package build's tree gets nothing of ours but its entries; one build writes it.
-  if (places.staged) {
+  if (IsStagedCall()) {
     held_ = true;
     return;
   }

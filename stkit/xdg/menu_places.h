@@ -76,7 +76,6 @@ class CallReads {
 struct MenuPlaces {
   std::string data, config;  // the base directories
   bool all_users = false;
-  bool staged = false;  // written under a root, for a package to ship: no lock, no merge links
   /// What the call these places were found for has read; FindMenuPlaces gives each its own.
   std::shared_ptr<CallReads> reads = std::make_shared<CallReads>();
 

@@ -204,11 +204,11 @@ bool WriteEntryFiles(const std::vector<EntryFile>& given, const MenuPlaces& menu
   const bool check_only = CurrentOptions().check_only;
   // A package build's files say that they are a package's.
   std::vector<EntryFile> staged;
-  if (places->staged) {
+  if (IsStagedCall()) {
     staged = given;
     for (EntryFile& file : staged) file.text = AsPackageFile(file.text);
   }
-  const std::vector<EntryFile>& files = places->staged ? staged : given;
+  const std::vector<EntryFile>& files = IsStagedCall() ? staged : given;
   // Every name is looked at before anything is written, so that a refusal writes nothing.
 
   std::vector<Target> targets;
@@ -246,7 +246,7 @@ bool WriteEntryFiles(const std::vector<EntryFile>& given, const MenuPlaces& menu
       tell();
       continue;
     }
-    if (target.file->kind == Kind::kMenu && !places->staged) {
+    if (target.file->kind == Kind::kMenu && !IsStagedCall()) {
       LinkMergeDirectories(target.directory);
     }
     if (target.existing != Existing::kSame) {
@@ -277,9 +277,9 @@ FileState LookAtEntryFile(const EntryFile& file, const MenuPlaces& places) {
   // What a staged call writes says it is a package's; a package's file that says what this call
   // would write is as good as its own.
   const auto same = [&](const std::string& there) {
-    return places.staged ? there == AsPackageFile(file.text)
-                         : there == file.text ||
-                               (IsPackageFile(there) && WithoutPackageMark(there) == file.text);
+    return IsStagedCall() ? there == AsPackageFile(file.text)
+                          : there == file.text ||
+                                (IsPackageFile(there) && WithoutPackageMark(there) == file.text);
   };
   if (const std::string* read = places.reads->Find(path)) {
     return same(*read) ? FileState::kSame : FileState::kDiffers;
