@@ -3,6 +3,7 @@
 #include "diagnosis.h"
 
 #include <algorithm>
+#include <memory>
 #include <utility>
 
 #include "ini/header_search.h"
@@ -119,46 +120,54 @@ LookupFailure Failure(ini::Access access, std::string why) {
 
 }  // namespace
 
-LookupFailure DiagnoseLookup(std::string_view section, std::string_view key,
-                             const std::string& file) {
+std::vector<LookupFailure> DiagnoseLookups(std::string_view section,
+                                           const std::vector<std::string>& keys,
+                                           const std::string& file) {
   std::vector<std::string> headers;
   bool has_section = false;
-  std::optional<std::string> value;
-  std::string instead;
+  std::vector<std::optional<std::string>> values(keys.size());
+  std::vector<std::string> instead(keys.size());
   std::string why;
-  KeyMeantFor meant(key);
+  std::vector<std::unique_ptr<KeyMeantFor>> meant;
+  for (const std::string& key : keys) meant.push_back(std::make_unique<KeyMeantFor>(key));
   bool in_section = false;
-  ini::Outline::Events events =
-      ini::SectionsWith({std::string(key)}, 1, [&](const ini::Section& s) {
-        headers.push_back(s.name);
-        if (!s.found || !text::EqualsIgnoringAsciiCase(s.name, section)) return;
-        has_section = true;
-        value = s.values.front();
-        if (!value) instead = meant.Finish();
-      });
-  // The text of the section sought is also searched for a key meant for the one sought.
+  ini::Outline::Events events = ini::SectionsWith(keys, 1, [&](const ini::Section& s) {
+    headers.push_back(s.name);
+    if (!s.found || !text::EqualsIgnoringAsciiCase(s.name, section)) return;
+    has_section = true;
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+      values[i] = s.values[i];
+      if (!values[i]) instead[i] = meant[i]->Finish();
+    }
+  });
+  // The text of the section sought is also searched for keys meant for the ones sought.
   events.header = [&, header = std::move(events.header)](std::string_view name, bool found) {
     in_section = found && text::EqualsIgnoringAsciiCase(name, section);
     header(name, found);
   };
   events.body = [&, body = std::move(events.body)](std::string_view piece) {
-    if (in_section) meant.Feed(piece);
+    if (in_section) {
+      for (const auto& key : meant) key->Feed(piece);
+    }
     body(piece);
   };
   const ini::Access access = ini::ReadOutline(file, std::move(events), &why);
-  if (access != ini::Access::kOk) return Failure(access, why);
-  LookupFailure failure;
-  if (!has_section) {
-    failure.cause = LookupFailure::Cause::kNoSection;
-    failure.sections = headers.size();
-    failure.nearest = Nearest(headers, section);
-  } else if (!value) {
-    failure.cause = LookupFailure::Cause::kNoKey;
-    failure.instead = instead;
-  } else if (value->empty()) {
-    failure.cause = LookupFailure::Cause::kEmptyValue;
+  if (access != ini::Access::kOk) return {keys.size(), Failure(access, why)};
+  std::vector<LookupFailure> failures(keys.size());
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    LookupFailure& failure = failures[i];
+    if (!has_section) {
+      failure.cause = LookupFailure::Cause::kNoSection;
+      failure.sections = headers.size();
+      failure.nearest = Nearest(headers, section);
+    } else if (!values[i]) {
+      failure.cause = LookupFailure::Cause::kNoKey;
+      failure.instead = instead[i];
+    } else if (values[i]->empty()) {
+      failure.cause = LookupFailure::Cause::kEmptyValue;
+    }
   }
-  return failure;
+  return failures;
 }
 
 SettingsOutline ReadSettingsOutline(const std::string& file) {

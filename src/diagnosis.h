@@ -28,10 +28,11 @@ struct LookupFailure {
   std::string instead;  // kNoKey: a key of the section that looks meant for the one sought
 };
 
-/// Why looking up `key` in `section` of `file` (texts in the ANSI charset) places no value, by the
-/// rules of the settings reader.
-LookupFailure DiagnoseLookup(std::string_view section, std::string_view key,
-                             const std::string& file);
+/// Why looking up each of `keys` in `section` of `file` (texts in the ANSI charset) places no
+/// value, by the rules of the settings reader, from one reading of the file.
+std::vector<LookupFailure> DiagnoseLookups(std::string_view section,
+                                           const std::vector<std::string>& keys,
+                                           const std::string& file);
 
 /// A section's values as a run reads them (ANSI texts): a key that cannot be read leaves its value
 /// empty.

@@ -60,20 +60,27 @@ std::wstring Reason(const LookupFailure& failure, const std::string& key, ini::E
   return L"";
 }
 
+const LookupFailure& NotFoundTeller::Diagnose(const std::wstring& section, const std::wstring& key,
+                                              const std::wstring& file, ini::Encoding encoding) {
+  if (last_.empty() || last_file_ != file || last_section_ != section) {
+    std::vector<std::string> keys;
+    for (const wchar_t* known : kSectionKeys) keys.push_back(text::ToAnsi(known));
+    last_ = DiagnoseLookups(SettingsBytes(section, encoding), keys, ini::SettingsPath(file));
+    last_file_ = file;
+    last_section_ = section;
+  }
+  for (std::size_t i = 0; i < std::size(kSectionKeys); ++i) {
+    if (key == kSectionKeys[i]) return last_[i];
+  }
+  static const LookupFailure unknown;  // no key of a section's
+  return unknown;
+}
+
 std::wstring NotFoundTeller::Tell(const std::wstring& section, const std::wstring& key,
                                   const std::wstring& file, ini::Encoding encoding) {
   using Cause = LookupFailure::Cause;
   const std::string ansi_key = text::ToAnsi(key);
-  // A file or section found missing for one key is missing for the next: not read again.
-  const bool known = last_file_ == file && last_section_ == section &&
-                     last_.cause != Cause::kNoKey && last_.cause != Cause::kEmptyValue &&
-                     last_.cause != Cause::kUnknown;
-  const LookupFailure failure =
-      known ? last_
-            : DiagnoseLookup(SettingsBytes(section, encoding), ansi_key, ini::SettingsPath(file));
-  last_ = failure;
-  last_file_ = file;
-  last_section_ = section;
+  const LookupFailure& failure = Diagnose(section, key, file, encoding);
   const bool whole_file = failure.cause == Cause::kNoFile || failure.cause == Cause::kUnreadable ||
                           failure.cause == Cause::kNotPlainFile;
   if (whole_file || failure.cause == Cause::kNoSection) {

@@ -3,6 +3,7 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 #include "diagnosis.h"
 #include "ini/encoding.h"
@@ -20,10 +21,16 @@ class NotFoundTeller {
   std::wstring Tell(const std::wstring& section, const std::wstring& key, const std::wstring& file,
                     ini::Encoding encoding);
 
+  /// Why the lookup of `key` (one of kSectionKeys) in `section` of `file` places no value. The
+  /// section's keys are diagnosed together, from one reading of the file, kept for the next key
+  /// of the same section until another is asked about.
+  const LookupFailure& Diagnose(const std::wstring& section, const std::wstring& key,
+                                const std::wstring& file, ini::Encoding encoding);
+
  private:
   std::set<std::wstring> told_;  // the causes of whole files and sections told already
   std::wstring last_file_, last_section_;
-  LookupFailure last_;  // of the lookup in them
+  std::vector<LookupFailure> last_;  // of each of kSectionKeys in them
 };
 
 /// The line's words for `failure` after the place it names, for the key `key` (ANSI text) of a

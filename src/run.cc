@@ -179,8 +179,7 @@ std::optional<Toolkit::LinkValues> Run::LinkValues(const std::wstring& section) 
 
 void Run::HintAtKey(const std::wstring& section, const wchar_t* key) {
   const std::wstring& file = SettingsFile();
-  const LookupFailure failure = DiagnoseLookup(SettingsBytes(section, SettingsEncoding()),
-                                               text::ToAnsi(key), ini::SettingsPath(file));
+  const LookupFailure& failure = not_found_.Diagnose(section, key, file, SettingsEncoding());
   if (failure.cause != LookupFailure::Cause::kNoKey || failure.instead.empty()) return;
   Report(L"note: [" + text::Escaped(section) + L"] has \"" +
          text::Escaped(SettingsText(failure.instead, SettingsEncoding())) +

@@ -384,6 +384,28 @@ class OneReader(unittest.TestCase):
 
 
 class Check(unittest.TestCase):
+    def test_a_check_reads_the_settings_as_often_however_many_keys_are_missing(self):
+        # Each missing key gets its hint ("locatei" is not read...), all from one reading.
+        whole = {"titel": "T", "locatie": "/bin/true", "folder": "G", "icoon": "x",
+                 "omschrijving": "D", "trefwoorden": "K", "argumenten": "-a", "werkmap": "/"}
+        s = Scratch(self, {"One": whole,  # only "terminal" missing
+                           "Many": {"titel": "T", "locatei": "/bin/true", "icon": "x"}})
+        settings = os.path.join(s.app, "pindrel.ini")
+
+        def reads(section):
+            trace = os.path.join(s.root, "trace")
+            result = subprocess.run(["strace", "-f", "-y", "-o", trace, "-e",
+                                     "trace=read,pread64,readv,preadv", s.exe, "--check",
+                                     section], cwd=s.elsewhere, capture_output=True,
+                                    env=s.env(ASAN_OPTIONS="detect_leaks=0"), timeout=60)
+            with open(trace) as f:
+                return result, sum("<%s>" % settings in line for line in f)
+        many, many_reads = reads("Many")
+        self.assertIn(b'"locatei" is not read, the key is "locatie"', many.stderr)
+        self.assertIn(b'"icon", which pindrel does not read; did you mean "icoon"?',
+                      many.stderr)
+        self.assertEqual(many_reads, reads("One")[1])
+
     def test_check_tells_what_a_run_would_do_and_writes_nothing(self):
         s = Scratch(self, {"S": {"titel": "T", "locatie": "/bin/true", "folder": "G"},
                            "Half": {"titel": "T"}})
