@@ -160,7 +160,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
           return stat(path.c_str(), &st) == 0;
         },
         [](const std::string& path) { return stkit::IsProgramFile(path); });
-    if (argv != stkit::LaunchCommand(target.location, target.arguments)) {
+    stkit::Status warnings;  // the link's call said them
+    if (argv != stkit::LaunchCommand(target.location, target.arguments, {}, &warnings)) {
       Fail("Exec differs:\n" + text);
     }
     const std::string& started = target.location;

@@ -14,6 +14,7 @@
 #include "stkit/common/options.h"
 #include "stkit/common/report.h"
 #include "stkit/common/request.h"
+#include "stkit/common/status.h"
 #include "stkit/stkit432.h"
 #include "text/ansi.h"
 #include "text/ascii.h"
@@ -27,17 +28,19 @@ struct ListedLink {
 };
 
 /// What a system keeps links in. `Plan` is a link as a call would make it now, `Found` one that
-/// is there. Each member reports what fails.
+/// is there. Each member that can fail says why, and what it warns of, in the call's `status`.
 template <typename S>
 concept LinkStore = requires(S store, CallText text, const typename S::Plan& plan,
-                             const typename S::Found& found, bool* ok) {
+                             const typename S::Found& found, Status* status) {
   /// The link that fCreateShellLink(folder, title, location, arguments) makes; nothing when it
   /// is refused.
-  { store.PlanLink(text, text, text, text) } -> std::same_as<std::optional<typename S::Plan>>;
+  {
+    store.PlanLink(text, text, text, text, status)
+    } -> std::same_as<std::optional<typename S::Plan>>;
   /// Writes the planned link (with check_only, tells what it would write).
-  { store.Write(plan) } -> std::same_as<bool>;
-  /// Every link of the toolkit's in the options' menu; *ok false when it cannot be read.
-  { store.Links(ok) } -> std::same_as<std::vector<typename S::Found>>;
+  { store.Write(plan, status) } -> std::same_as<bool>;
+  /// Every link of the toolkit's in the options' menu; nothing when it cannot be read.
+  { store.Links(status) } -> std::same_as<std::optional<std::vector<typename S::Found>>>;
   /// The section a link records, or none.
   { store.RecordedSection(found) } -> std::same_as<std::optional<std::string>>;
   /// True when the link is the planned one's file; AtPlace: at its place, whatever it opens.
@@ -45,7 +48,7 @@ concept LinkStore = requires(S store, CallText text, const typename S::Plan& pla
   { store.AtPlace(found, plan) } -> std::same_as<bool>;
   /// True when the link holds what writing the plan would write.
   { store.Unchanged(found, plan) } -> std::same_as<bool>;
-  { store.Remove(found) } -> std::same_as<bool>;
+  { store.Remove(found, status) } -> std::same_as<bool>;
   { store.PathOf(found) } -> std::same_as<std::string>;
   { store.Describe(found) } -> std::same_as<ListedLink>;
   /// Where the links are, for a message.
@@ -61,16 +64,20 @@ inline bool SameSection(const std::string& recorded, const std::string& section)
 }
 
 /// The links of `section` in `store`: those recorded for it, and when one records no section, the
-/// link at `place`'s place; in the order the menu lists them. A store that finds them by the names
-/// it gives them (NamedLinks) is asked; any other store's links are read whole.
+/// link at `place`'s place; in the order the menu lists them; nothing when they cannot be read. A
+/// store that finds them by the names it gives them (NamedLinks) is asked; any other store's links
+/// are read whole.
 template <LinkStore S>
-std::vector<typename S::Found> SectionLinks(S& store, const std::optional<std::string>& section,
-                                            const typename S::Plan* place, bool* ok) {
-  if constexpr (requires { store.NamedLinks(section, place, ok); }) {
-    return store.NamedLinks(section, place, ok);
+std::optional<std::vector<typename S::Found>> SectionLinks(
+    S& store, const std::optional<std::string>& section, const typename S::Plan* place,
+    Status* status) {
+  if constexpr (requires { store.NamedLinks(section, place, status); }) {
+    return store.NamedLinks(section, place, status);
   } else {
+    auto links = store.Links(status);
+    if (!links) return std::nullopt;
     std::vector<typename S::Found> found;
-    for (auto& link : store.Links(ok)) {
+    for (auto& link : *links) {
       const auto recorded = store.RecordedSection(link);
       if (recorded ? section && SameSection(*recorded, *section)
                    : place && store.AtPlace(link, *place)) {
@@ -111,12 +118,12 @@ std::optional<std::string> OwnerRefusal(S& store, const typename S::Found& link)
 }
 
 /// For a call that writes, once what it was asked is known to be sound and before it looks at
-/// the menu: the store's lock, when it has one and the call writes (Lock); false (reported) when
-/// it cannot be had.
+/// the menu: the store's lock, when it has one and the call writes (Lock); false (in `status`)
+/// when it cannot be had.
 template <LinkStore S>
-bool Locked(S& store) {
-  if constexpr (requires { store.Lock(); }) {
-    if (!CurrentOptions().check_only) return store.Lock();
+bool Locked(S& store, Status* status) {
+  if constexpr (requires { store.Lock(status); }) {
+    if (!CurrentOptions().check_only) return store.Lock(status);
   }
   return true;
 }
@@ -126,60 +133,56 @@ bool Locked(S& store) {
 /// is written, and the section's earlier links go (the store's own file, rewritten, leaves its
 /// earlier place: Leave).
 template <LinkStore S>
-int CreateLink(S& store, CallText folder, CallText title, CallText location, CallText arguments) {
-  const auto plan = store.PlanLink(folder, title, location, arguments);
+int CreateLink(S& store, CallText folder, CallText title, CallText location, CallText arguments,
+               Status* status) {
+  const auto plan = store.PlanLink(folder, title, location, arguments, status);
   if (!plan) return 0;
   const Options& options = CurrentOptions();
-  if (!Locked(store)) return 0;
-  bool ok = true;
+  if (!Locked(store, status)) return 0;
   std::vector<typename S::Found> earlier;
   if (options.section) {
-    earlier = SectionLinks(store, options.section, &*plan, &ok);
-    if (!ok) return 0;
+    auto found = SectionLinks(store, options.section, &*plan, status);
+    if (!found) return 0;
+    earlier = std::move(*found);
     for (const auto& old : earlier) {
-      if (const auto refusal = OwnerRefusal(store, old)) {
-        Report(*refusal);
-        return 0;
-      }
+      if (const auto refusal = OwnerRefusal(store, old)) return status->Fail(*refusal);
     }
   }
   if constexpr (requires { store.Collision(*plan, earlier); }) {
-    if (const auto refusal = store.Collision(*plan, earlier)) {
-      Report(*refusal);
-      return 0;
-    }
+    if (const auto refusal = store.Collision(*plan, earlier)) return status->Fail(*refusal);
   }
-  if (!store.Write(*plan)) return 0;
+  if (!store.Write(*plan, status)) return 0;
   for (const auto& old : earlier) {
     if (store.SameFile(old, *plan)) {
-      if constexpr (requires { store.Leave(old, *plan); }) {
-        if (!store.Leave(old, *plan)) return 0;
+      if constexpr (requires { store.Leave(old, *plan, status); }) {
+        if (!store.Leave(old, *plan, status)) return 0;
       }
       continue;
     }
     // A store that knows what the plan takes over of an earlier link removes the rest (Replace);
     // any other removes it whole, or with the option to check only tells that it would.
-    if constexpr (requires { store.Replace(old, *plan); }) {
-      if (!store.Replace(old, *plan)) return 0;
+    if constexpr (requires { store.Replace(old, *plan, status); }) {
+      if (!store.Replace(old, *plan, status)) return 0;
     } else if (options.check_only) {
       TellFile(FileAction::kRemove, store.PathOf(old));
-    } else if (!store.Remove(old)) {
+    } else if (!store.Remove(old, status)) {
       return 0;
     }
   }
   return 1;
 }
 
-/// Where the options' section's link stands, for stkitLinkStates: see StkitLinkQuery.
+/// Where the options' section's link stands, for stkitLinkStates: see StkitLinkQuery. What it
+/// finds wrong is the state's, not said.
 template <LinkStore S>
 int LinkState(S& store, CallText folder, CallText title, CallText location, CallText arguments) {
-  const MutedReports muted;
-  const auto plan = store.PlanLink(folder, title, location, arguments);
-  bool ok = true;
-  const auto found = SectionLinks(store, CurrentOptions().section, plan ? &*plan : nullptr, &ok);
-  if (!ok || found.empty()) return 0;
-  if (!plan || found.size() > 1 || !store.SameFile(found[0], *plan) ||
-      !store.Unchanged(found[0], *plan) || OwnerRefusal(store, found[0])) {
+  Status unsaid;
+  const auto plan = store.PlanLink(folder, title, location, arguments, &unsaid);
+  const auto found =
+      SectionLinks(store, CurrentOptions().section, plan ? &*plan : nullptr, &unsaid);
+  if (!found || found->empty()) return 0;
+  if (!plan || found->size() > 1 || !store.SameFile(found->front(), *plan) ||
+      !store.Unchanged(found->front(), *plan) || OwnerRefusal(store, found->front())) {
     return 2;
   }
   return 1;
@@ -187,30 +190,29 @@ int LinkState(S& store, CallText folder, CallText title, CallText location, Call
 
 /// stkitRemoveLink. Nothing is removed when one of the links is another owner's.
 template <LinkStore S>
-int RemoveLink(S& store, CallText folder, CallText title) {
+int RemoveLink(S& store, CallText folder, CallText title, Status* status) {
   std::optional<typename S::Plan> place;
   if (folder.bytes && title.bytes) {
-    const MutedReports muted;  // any location makes the same place
-    place = store.PlanLink(folder, title, {S::kAnyLocation, true}, {"", true});
+    Status unsaid;  // any location makes the same place
+    place = store.PlanLink(folder, title, {S::kAnyLocation, true}, {"", true}, &unsaid);
   }
-  if (!Locked(store)) return -1;
-  bool ok = true;
+  if (!Locked(store, status)) return -1;
   const auto& section = CurrentOptions().section;
-  const auto found = SectionLinks(store, section, place ? &*place : nullptr, &ok);
-  if (!ok) return -1;
-  if (found.empty()) {
+  const auto found = SectionLinks(store, section, place ? &*place : nullptr, status);
+  if (!found) return -1;
+  if (found->empty()) {
     if (!Journaling()) Tell(NothingToRemove(section.value_or(""), store.Where()));
     return 0;
   }
-  for (const auto& link : found) {
+  for (const auto& link : *found) {
     if (const auto refusal = OwnerRefusal(store, link)) {
-      Report(*refusal);
+      status->Fail(*refusal);
       return -1;
     }
   }
   int removed = 0;
-  for (const auto& link : found) {
-    if (!store.Remove(link)) return -1;
+  for (const auto& link : *found) {
+    if (!store.Remove(link, status)) return -1;
     ++removed;
   }
   return removed;
@@ -218,12 +220,11 @@ int RemoveLink(S& store, CallText folder, CallText title) {
 
 /// `visit` called with each link's ListedLink, for stkitLinkStates.
 template <LinkStore S, typename Visit>
-int ListLinks(S& store, const Visit& visit) {
-  bool ok = true;
-  const auto links = store.Links(&ok);
-  if (!ok) return -1;
-  for (const auto& link : links) visit(store.Describe(link));
-  return static_cast<int>(links.size());
+int ListLinks(S& store, const Visit& visit, Status* status) {
+  const auto links = store.Links(status);
+  if (!links) return -1;
+  for (const auto& link : *links) visit(store.Describe(link));
+  return static_cast<int>(links->size());
 }
 
 /// The visitor of stkitLinkStates, over ListedLink.
@@ -240,10 +241,10 @@ inline auto LinkVisitor(StkitLinkVisitor visit, void* context) {
 /// several at once (LookAtOnce, each thread with a store of its own over that reading) does: the
 /// queries only read, and each has a link of its own.
 template <LinkStore S>
-int LinkStates(S& store, StkitLinkQuery* queries, int count, StkitLinkVisitor visit,
-               void* context) {
-  if constexpr (requires { store.ReadWhole(); }) {
-    if (!store.ReadWhole()) return -1;
+int LinkStates(S& store, StkitLinkQuery* queries, int count, StkitLinkVisitor visit, void* context,
+               Status* status) {
+  if constexpr (requires { store.ReadWhole(status); }) {
+    if (!store.ReadWhole(status)) return -1;
   }
   Options& options = CurrentOptions();
   const Options before = options;
@@ -272,7 +273,7 @@ int LinkStates(S& store, StkitLinkQuery* queries, int count, StkitLinkVisitor vi
   if (!looked) {
     for (std::size_t i = 0; i < asked.size(); ++i) look(store, i);
   }
-  return visit && ListLinks(store, LinkVisitor(visit, context)) < 0 ? -1 : 0;
+  return visit && ListLinks(store, LinkVisitor(visit, context), status) < 0 ? -1 : 0;
 }
 
 }  // namespace stkit

@@ -47,15 +47,7 @@ void TellStart(const char* action, const std::string& what) {
   }
 }
 
-namespace {
-thread_local int muted = 0;  // each thread mutes its own reports
-}  // namespace
-
-MutedReports::MutedReports() { ++muted; }
-MutedReports::~MutedReports() { --muted; }
-
 bool FirstTimeSaid(const std::string& line) {
-  if (muted > 0) return false;
   static std::set<std::string> said;
   return said.insert(line).second;
 }

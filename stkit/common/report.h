@@ -37,17 +37,7 @@ bool Journaling();
 /// The system's text for the error in errno, for the end of a report's line.
 std::string Why();
 
-/// While one lives, Report says nothing: for looking at a link without making it.
-class MutedReports {
- public:
-  MutedReports();
-  ~MutedReports();
-  MutedReports(const MutedReports&) = delete;
-  MutedReports& operator=(const MutedReports&) = delete;
-};
-
-/// True the first time `line` is asked about in this process, and reports are not muted; for
-/// the systems' Report.
+/// True the first time `line` is asked about in this process; for the systems' Report.
 bool FirstTimeSaid(const std::string& line);
 
 /// `text` in double quotes, with '"', '\' and control characters (C0, DEL and C1) escaped, and

@@ -69,17 +69,13 @@ bool IsShellFolder(const std::wstring& folder) {
 }
 
 // Removes the toolkit's link `link` and then each of its folders that it leaves empty, up to the
-// Programs folder; false (reported) when it could not.
-bool RemoveLinkFile(const ShellLinkFile& link, const std::wstring& programs) {
-  if (!ReadLinkFile(link.path, link.folder)) {
-    Report(NotOursLine(Utf8(link.path)));
-    return false;
-  }
+// Programs folder; false (in `status`) when it could not.
+bool RemoveLinkFile(const ShellLinkFile& link, const std::wstring& programs, Status* status) {
+  if (!ReadLinkFile(link.path, link.folder)) return status->Fail(NotOursLine(Utf8(link.path)));
   if (!DeleteFileW(link.path.c_str())) {
     const DWORD error = GetLastError();
-    Report("cannot remove the link " + Quoted(Utf8(link.path)) + ": " + SystemMessage(error) +
-           Hint(error));
-    return false;
+    return status->Fail("cannot remove the link " + Quoted(Utf8(link.path)) + ": " +
+                        SystemMessage(error) + Hint(error));
   }
   SHChangeNotify(SHCNE_DELETE, SHCNF_PATHW, link.path.c_str(), nullptr);
   TellFile(FileAction::kRemove, Utf8(link.path));
@@ -100,13 +96,13 @@ class StartMenuLinks {
   static constexpr const char* kAnyLocation = "C:\\";
 
   std::optional<Plan> PlanLink(CallText folder, CallText title, CallText location,
-                               CallText arguments) {
-    return stkit::PlanLink(folder, title, location, arguments);
+                               CallText arguments, Status* status) {
+    return stkit::PlanLink(folder, title, location, arguments, status);
   }
 
-  bool Write(const Plan& planned) {
+  bool Write(const Plan& planned, Status* status) {
     const ShellLinkFile& link = planned.file;
-    if (!MakeFolders(planned.submenus) || !MayReplace(link.path)) return false;
+    if (!MakeFolders(planned.submenus, status) || !MayReplace(link.path, status)) return false;
     const bool check_only = CurrentOptions().check_only;
     const auto found =
         check_only || Journaling() ? ReadLinkFile(link.path, link.folder) : std::nullopt;
@@ -123,7 +119,8 @@ class StartMenuLinks {
       }
     };
     if (!check_only) {
-      if (!(link.internet ? SaveInternetShortcut(link.path, link.target, *text) : SaveLink(link))) {
+      if (!(link.internet ? SaveInternetShortcut(link.path, link.target, *text, status)
+                          : SaveLink(link, status))) {
         return false;
       }
       tell();
@@ -145,18 +142,14 @@ class StartMenuLinks {
 
   /// For a listing's queries, which write nothing: the Start menu read whole once, for the rest
   /// of the call.
-  bool ReadWhole() {
-    bool ok = true;
-    whole_ = Links(&ok);
-    return ok;
+  bool ReadWhole(Status* status) {
+    whole_ = Links(status);
+    return whole_.has_value();
   }
 
-  std::vector<Found> Links(bool* ok) {
-    if (whole_) return *whole_;
-    if (!Programs()) {
-      *ok = false;
-      return {};
-    }
+  std::optional<std::vector<Found>> Links(Status* status) {
+    if (whole_) return whole_;
+    if (!Programs(status)) return std::nullopt;
     return FindLinkFiles(*programs_);
   }
 
@@ -175,7 +168,9 @@ class StartMenuLinks {
     return SamePath(stem(link.path), stem(plan.file.path));
   }
   bool Unchanged(const Found& link, const Plan& plan) const { return SameLink(link, plan.file); }
-  bool Remove(const Found& link) { return Programs() && RemoveLinkFile(link, *programs_); }
+  bool Remove(const Found& link, Status* status) {
+    return Programs(status) && RemoveLinkFile(link, *programs_, status);
+  }
   std::string PathOf(const Found& link) const { return Utf8(link.path); }
   ListedLink Describe(const Found& link) const {
     return {CallerText(Utf8(link.section.value_or(L""))),
@@ -193,12 +188,15 @@ class StartMenuLinks {
              (GetLastError() == ERROR_FILE_NOT_FOUND || GetLastError() == ERROR_PATH_NOT_FOUND);
     });
   }
-  std::string Where() { return Programs() ? Utf8(*programs_) : ""; }
+  std::string Where() {
+    Status unsaid;
+    return Programs(&unsaid) ? Utf8(*programs_) : "";
+  }
 
  private:
-  // The Programs folder, found once; false (reported) when it cannot be.
-  bool Programs() {
-    if (!programs_) programs_ = ProgramsFolder();
+  // The Programs folder, found once; false (in `status`) when it cannot be.
+  bool Programs(Status* status) {
+    if (!programs_) programs_ = ProgramsFolder(status);
     return programs_.has_value();
   }
   const ComScope com_;

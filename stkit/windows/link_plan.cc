@@ -18,8 +18,8 @@ namespace {
 constexpr std::size_t kMaxPath = MAX_PATH - 1;
 
 // The folder of `names` below the Programs folder.
-std::optional<std::wstring> FolderPath(const std::vector<std::string>& names) {
-  auto folder = ProgramsFolder();
+std::optional<std::wstring> FolderPath(const std::vector<std::string>& names, Status* status) {
+  auto folder = ProgramsFolder(status);
   if (!folder) return std::nullopt;
   for (const std::string& name : names) *folder += L"\\" + Decode(CP_UTF8, name);
   return folder;
@@ -39,14 +39,14 @@ std::wstring Expanded(const std::wstring& path) {
 
 }  // namespace
 
-std::optional<std::wstring> ProgramsFolder() {
+std::optional<std::wstring> ProgramsFolder(Status* status) {
   wchar_t* path = nullptr;
   const bool common = CurrentOptions().all_users;
   const HRESULT hr = SHGetKnownFolderPath(common ? FOLDERID_CommonPrograms : FOLDERID_Programs,
                                           KF_FLAG_CREATE, nullptr, &path);
   if (FAILED(hr)) {
-    Report(std::string("cannot find the ") + (common ? "common " : "") +
-           "Start menu's Programs folder: " + SystemMessage(static_cast<DWORD>(hr)));
+    status->Fail(std::string("cannot find the ") + (common ? "common " : "") +
+                 "Start menu's Programs folder: " + SystemMessage(static_cast<DWORD>(hr)));
     CoTaskMemFree(path);
     return std::nullopt;
   }
@@ -55,8 +55,8 @@ std::optional<std::wstring> ProgramsFolder() {
   return folder;
 }
 
-bool MakeFolders(const std::vector<std::string>& names) {
-  auto folder = ProgramsFolder();
+bool MakeFolders(const std::vector<std::string>& names, Status* status) {
+  auto folder = ProgramsFolder(status);
   if (!folder) return false;
   for (const std::string& name : names) {
     *folder += L"\\" + Decode(CP_UTF8, name);
@@ -69,34 +69,30 @@ bool MakeFolders(const std::vector<std::string>& names) {
       TellFile(FileAction::kMakeFolder, Utf8(*folder));
     } else if (GetLastError() != ERROR_ALREADY_EXISTS) {
       const DWORD error = GetLastError();
-      Report("cannot make the folder " + Quoted(Utf8(*folder)) + ": " + SystemMessage(error) +
-             Hint(error));
-      return false;
+      return status->Fail("cannot make the folder " + Quoted(Utf8(*folder)) + ": " +
+                          SystemMessage(error) + Hint(error));
     }
   }
   return true;
 }
 
-int CreateShellFolder(CallText group) {
+int CreateShellFolder(CallText group, Status* status) {
   std::string refusal;
   const auto names = ResolveGroup(Utf8Of(group), System::kWindows, &refusal);
-  if (!names) {
-    Report(refusal);
-    return 0;
-  }
-  const auto folder = FolderPath(*names);
+  if (!names) return status->Fail(refusal);
+  const auto folder = FolderPath(*names, status);
   if (!folder) return 0;
   if (folder->size() > kMaxPath) {
-    Report("refused: the folder " + Quoted(Utf8(*folder)) + " would have a path of " +
-           std::to_string(folder->size()) + " characters, more than Windows' " +
-           std::to_string(kMaxPath));
-    return 0;
+    return status->Fail("refused: the folder " + Quoted(Utf8(*folder)) + " would have a path of " +
+                        std::to_string(folder->size()) + " characters, more than Windows' " +
+                        std::to_string(kMaxPath));
   }
-  return MakeFolders(*names) ? 1 : 0;
+  return MakeFolders(*names, status) ? 1 : 0;
 }
 
 std::optional<PlannedLink> PlanLink(CallText folder_text, CallText title_text,
-                                    CallText location_text, CallText arguments_text) {
+                                    CallText location_text, CallText arguments_text,
+                                    Status* status) {
   std::string refusal;
   // "C:/Windows/notepad.exe" is read as Windows reads it; "C:\Windows\notepad.exe C:\x.txt"
   // starts notepad with C:\x.txt, as the Target field of a shortcut's properties does.
@@ -122,11 +118,11 @@ std::optional<PlannedLink> PlanLink(CallText folder_text, CallText title_text,
   const auto link = ResolveLink(Utf8Of(folder_text), Utf8Of(title_text), target.location,
                                 target.arguments, System::kWindows, &refusal);
   if (!link) {
-    Report(refusal);
+    status->Fail(refusal);
     return std::nullopt;
   }
   if (const auto icon_refusal = IconLocationRefusal()) {
-    Report(*icon_refusal);
+    status->Fail(*icon_refusal);
     return std::nullopt;
   }
   // An address is an Internet shortcut, which the shell opens with the user's browser; anything
@@ -135,7 +131,7 @@ std::optional<PlannedLink> PlanLink(CallText folder_text, CallText title_text,
   planned.submenus = link->submenus;
   ShellLinkFile& file = planned.file;
   file.internet = IsAddress(link->location);
-  const auto folder = FolderPath(link->submenus);
+  const auto folder = FolderPath(link->submenus, status);
   if (!folder) return std::nullopt;
   for (const std::string& name : link->submenus) {
     file.folder += (file.folder.empty() ? L"" : L"\\") + Decode(CP_UTF8, name);
@@ -162,13 +158,13 @@ std::optional<PlannedLink> PlanLink(CallText folder_text, CallText title_text,
       file.target.size() > 2 && (file.target[1] == L':' || file.target[0] == L'\\');
   if (!file.internet && is_path &&
       GetFileAttributesW(file.target.c_str()) == INVALID_FILE_ATTRIBUTES) {
-    Report("warning: the target " + Quoted(Utf8(file.target)) +
-           " does not exist yet; the shortcut starts it once it does");
+    status->Warn("warning: the target " + Quoted(Utf8(file.target)) +
+                 " does not exist yet; the shortcut starts it once it does");
   }
   if (file.path.size() > kMaxPath) {
-    Report("refused: the link " + Quoted(Utf8(file.path)) + " would have a path of " +
-           std::to_string(file.path.size()) + " characters, more than Windows' " +
-           std::to_string(kMaxPath) + "; no link made");
+    status->Fail("refused: the link " + Quoted(Utf8(file.path)) + " would have a path of " +
+                 std::to_string(file.path.size()) + " characters, more than Windows' " +
+                 std::to_string(kMaxPath) + "; no link made");
     return std::nullopt;
   }
   return planned;

@@ -124,12 +124,12 @@ std::string Hint(DWORD error) {
              : "";
 }
 
-// What lies at `path`; something that is not a plain file is refused (reported).
-AtName LookAt(const std::wstring& path) {
+// What lies at `path`; something that is not a plain file is refused (in `status`).
+AtName LookAt(const std::wstring& path, Status* status) {
   const DWORD attributes = GetFileAttributesW(path.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return AtName::kNothing;
   if (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) {
-    Report(LeftAloneLine(Utf8(path), " is not a plain file"));
+    status->Fail(LeftAloneLine(Utf8(path), " is not a plain file"));
     return AtName::kRefused;
   }
   return AtName::kPlainFile;
@@ -141,13 +141,12 @@ std::wstring TemporaryBeside(const std::wstring& path) {
          std::to_wstring(GetCurrentProcessId()) + L".tmp";
 }
 
-// False (reported) when the file at `path` is no link that the toolkit wrote.
-bool MayReplace(const std::wstring& path) {
-  const AtName at = LookAt(path);
+// False (in `status`) when the file at `path` is no link that the toolkit wrote.
+bool MayReplace(const std::wstring& path, Status* status) {
+  const AtName at = LookAt(path, status);
   if (at != AtName::kPlainFile) return at == AtName::kNothing;
   if (ReadLinkFile(path, L"")) return true;
-  Report(NotOursLine(Utf8(path)));
-  return false;
+  return status->Fail(NotOursLine(Utf8(path)));
 }
 
 // The icon `text` as a file and an index ("file,index"; the index 0 without one). An index that
@@ -198,7 +197,7 @@ std::wstring WorkingDirectory(const std::wstring& target) {
 }
 
 // Writes `text` as the file `path` through a temporary file beside it.
-bool SaveFile(const std::wstring& path, const std::string& text) {
+bool SaveFile(const std::wstring& path, const std::string& text, Status* status) {
   const std::wstring temporary = TemporaryBeside(path);
   const HANDLE file = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                   FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -215,12 +214,12 @@ bool SaveFile(const std::wstring& path, const std::string& text) {
   }
   if (ok) return true;
   DeleteFileW(temporary.c_str());
-  Report("cannot write the link " + Quoted(Utf8(path)) + ": " + SystemMessage(error) + Hint(error));
-  return false;
+  return status->Fail("cannot write the link " + Quoted(Utf8(path)) + ": " + SystemMessage(error) +
+                      Hint(error));
 }
 
 // Writes the link so that it appears whole or not at all.
-bool SaveLink(const ShellLinkFile& planned) {
+bool SaveLink(const ShellLinkFile& planned, Status* status) {
   const std::wstring& path = planned.path;
   ComPtr<IShellLinkW> link;
   ComPtr<IPersistFile> file;
@@ -247,9 +246,8 @@ bool SaveLink(const ShellLinkFile& planned) {
   if (SUCCEEDED(hr)) hr = file->Save(temporary.c_str(), TRUE);
   if (FAILED(hr)) {
     DeleteFileW(temporary.c_str());
-    Report("cannot write the link " + Quoted(Utf8(path)) + ": " +
-           SystemMessage(static_cast<DWORD>(hr)));
-    return false;
+    return status->Fail("cannot write the link " + Quoted(Utf8(path)) + ": " +
+                        SystemMessage(static_cast<DWORD>(hr)));
   }
   // The shell's file, with the toolkit's record added, goes whole into place.
   const auto saved = ReadSmallFile(temporary, kLongestLinkFile);
@@ -257,11 +255,10 @@ bool SaveLink(const ShellLinkFile& planned) {
   if (replacing) DeleteFileW(temporary.c_str());
   if (!recorded) {
     if (!replacing) DeleteFileW(path.c_str());
-    Report("cannot write the link " + Quoted(Utf8(path)) +
-           ": the shell wrote a file that is no shell link");
-    return false;
+    return status->Fail("cannot write the link " + Quoted(Utf8(path)) +
+                        ": the shell wrote a file that is no shell link");
   }
-  if (!SaveFile(path, *recorded)) {
+  if (!SaveFile(path, *recorded, status)) {
     if (!replacing) DeleteFileW(path.c_str());
     return false;
   }
@@ -270,7 +267,7 @@ bool SaveLink(const ShellLinkFile& planned) {
 }
 
 bool SaveInternetShortcut(const std::wstring& path, const std::wstring& url,
-                          const std::string& text) {
+                          const std::string& text, Status* status) {
   const bool replacing = GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
   if (!replacing) {
     // Without the object (a system that lacks it) the text alone makes the shortcut.
@@ -282,7 +279,7 @@ bool SaveInternetShortcut(const std::wstring& path, const std::wstring& url,
     if (SUCCEEDED(hr)) hr = shortcut->QueryInterface(IID_IPersistFile, file.void_out());
     if (SUCCEEDED(hr)) file->Save(path.c_str(), TRUE);
   }
-  if (!SaveFile(path, text)) {
+  if (!SaveFile(path, text, status)) {
     if (!replacing) DeleteFileW(path.c_str());
     return false;
   }

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "stkit/common/status.h"
+
 namespace stkit {
 
 // Holds COM for the length of one call.
@@ -58,14 +60,14 @@ std::string Hint(DWORD error);
 
 enum class AtName { kNothing, kPlainFile, kRefused };
 
-/// What lies at `path`; something that is not a plain file is refused (reported).
-AtName LookAt(const std::wstring& path);
+/// What lies at `path`; something that is not a plain file is refused (in `status`).
+AtName LookAt(const std::wstring& path, Status* status);
 
 /// The temporary file beside `path` that this process writes a new version of it to.
 std::wstring TemporaryBeside(const std::wstring& path);
 
-/// False (reported) when something lies at `path` that is no link the toolkit wrote.
-bool MayReplace(const std::wstring& path);
+/// False (in `status`) when something lies at `path` that is no link the toolkit wrote.
+bool MayReplace(const std::wstring& path, Status* status);
 
 /// Why the icon that the options name cannot be a link's ("file,index" with an index that no int
 /// holds, or a text no link can carry); nothing when it can.
@@ -75,22 +77,23 @@ std::optional<std::string> IconLocationRefusal();
 /// or for a bare name the folder where the search path finds it.
 std::wstring WorkingDirectory(const std::wstring& target);
 
-/// Writes `text` as the file `path` through a temporary file beside it; false (reported) when it
-/// could not.
-bool SaveFile(const std::wstring& path, const std::string& text);
+/// Writes `text` as the file `path` through a temporary file beside it; false (in `status`) when
+/// it could not.
+bool SaveFile(const std::wstring& path, const std::string& text, Status* status);
 
 struct ShellLinkFile;
 /// Writes the shell link `planned.path` to its target with its arguments, working directory and
 /// description, carrying the toolkit's record for the options' section, whole or not at all, and
-/// tells the shell; false (reported) when it could not. COM must be initialised.
-bool SaveLink(const ShellLinkFile& planned);
+/// tells the shell; false (in `status`) when it could not. COM must be initialised.
+bool SaveLink(const ShellLinkFile& planned, Status* status);
 
 /// Writes the Internet shortcut `path` to `url` with the toolkit's text `text` (its address, icon
 /// and record). A new one is saved first through the shell's Internet-shortcut object, as SaveLink
 /// saves a link, so that those who watch the Start menu (Wine's menu builder among them, which
-/// sees no shortcut written as text) are told of it. False (reported) when it cannot be written.
+/// sees no shortcut written as text) are told of it. False (in `status`) when it cannot be
+/// written.
 bool SaveInternetShortcut(const std::wstring& path, const std::wstring& url,
-                          const std::string& text);
+                          const std::string& text, Status* status);
 
 /// What a link of the toolkit's holds. A shell link carries the toolkit's mark and the section it
 /// was made for in an extra data block of the toolkit's (shell_link_record.h), an Internet

@@ -60,17 +60,18 @@ class MenuLinks {
   static constexpr const char* kAnyLocation = "/";
 
   std::optional<Plan> PlanLink(CallText folder, CallText title, CallText location,
-                               CallText arguments) {
-    return BuildLink(folder, title, location, arguments, Places() ? &*places_ : nullptr);
+                               CallText arguments, Status* status) {
+    const MenuPlaces* places = Places(status) ? &*places_ : nullptr;
+    return BuildLink(folder, title, location, arguments, places, status);
   }
 
-  bool Write(const Plan& link) {
+  bool Write(const Plan& link, Status* status) {
     const Options& options = CurrentOptions();
     if (options.check_only) TellStart("run", ShellLine(link.command));
-    if (!Places() || !WriteEntryFiles(link.files, *places_)) return false;
+    if (!Places(status) || !WriteEntryFiles(link.files, *places_, status)) return false;
     // A link without a group has no menu file; an earlier toolkit's, which put it at the menu's
     // top, goes now that the entry lists it where the programs of no category are.
-    if (Places() && link.depth == 0) {
+    if (link.depth == 0) {
       RemoveTopLevelMenu(link.place, {link.base, link.place}, *places_, options.check_only);
     }
     return true;
@@ -79,14 +80,11 @@ class MenuLinks {
   /// The section's link at the name its section gives, and an entry of an earlier version at the
   /// name the plan's place gives, when it records this section or none: the names tell, and no
   /// other entry is read.
-  std::vector<Found> NamedLinks(const std::optional<std::string>& section, const Plan* place,
-                                bool* ok) {
+  std::optional<std::vector<Found>> NamedLinks(const std::optional<std::string>& section,
+                                               const Plan* place, Status* status) {
+    if (!Places(status)) return std::nullopt;
     std::vector<Found> found;
-    if (!Places()) {
-      *ok = false;
-      return found;
-    }
-    bool foreign = false;
+    Status foreign;
     // A link for no section is named by its place, as earlier versions named every link.
     const std::optional<std::string> own = section ? std::optional(SectionBaseName(*section))
                                            : place ? std::optional(place->base)
@@ -94,6 +92,10 @@ class MenuLinks {
     if (own) {
       const Kind kind = EntryKindOf(*own);
       if (auto link = ReadLink(kind, *own, *places_, &foreign)) found.push_back(std::move(*link));
+      if (foreign.failed()) {
+        status->Add(foreign);
+        return std::nullopt;
+      }
       // The last version's entry of the same id, directly in the applications folder.
       if (kind != Kind::kApplication) {
         if (auto link = ReadLink(Kind::kApplication, *own, *places_)) {
@@ -109,16 +111,14 @@ class MenuLinks {
         }
       }
     }
-    *ok = !foreign;
     return found;
   }
 
   /// For a listing's queries: the applications directory read whole, once; the listing of the
   /// links that follows them is this reading.
-  bool ReadWhole() {
-    bool ok = true;
-    whole_ = Links(&ok);
-    return ok;
+  bool ReadWhole(Status* status) {
+    whole_ = Links(status);
+    return whole_.has_value();
   }
 
   /// `look(store, i)` for each i below `count`, on several cores at once, each thread with a
@@ -130,17 +130,14 @@ class MenuLinks {
         count, [this] { return MenuLinks(*this, kHelper); }, look);
   }
 
-  std::vector<Found> Links(bool* ok) {
+  std::optional<std::vector<Found>> Links(Status* status) {
     if (whole_) {
-      std::vector<Found> links = std::move(*whole_);
+      std::optional<std::vector<Found>> links = std::move(whole_);
       whole_.reset();
       return links;
     }
-    if (!Places()) {
-      *ok = false;
-      return {};
-    }
-    return FindLinks(*places_, ok);
+    if (!Places(status)) return std::nullopt;
+    return FindLinks(*places_, status);
   }
 
   /// The owner of `link` when it is another's than the calls' (OwnerOtherThanCallers): an
@@ -155,7 +152,7 @@ class MenuLinks {
 
   /// The line that refuses `plan` when its place holds another section's link.
   std::optional<std::string> Collision(const Plan& plan, const std::vector<Found>& earlier) {
-    if (!Places() || plan.depth == 0) return std::nullopt;
+    if (!places_ || plan.depth == 0) return std::nullopt;
     const auto menu = ReadOwnFile(Kind::kMenu, plan.place, *places_);
     if (!menu) return std::nullopt;
     for (const std::string& id : MenuEntries(*menu)) {
@@ -178,18 +175,20 @@ class MenuLinks {
   bool AtPlace(const Found& link, const Plan& plan) const { return link.base == plan.place; }
   bool Unchanged(const Found&, const Plan& plan) {
     for (const EntryFile& file : plan.files) {
-      if (!Places() || LookAtEntryFile(file, *places_) != FileState::kSame) return false;
+      if (!places_ || LookAtEntryFile(file, *places_) != FileState::kSame) return false;
     }
     return true;
   }
-  bool Leave(const Found& link, const Plan& plan) {
-    return Places() && LeaveEarlierPlace(link, plan.place, plan.depth, *places_);
+  bool Leave(const Found& link, const Plan& plan, Status* status) {
+    return Places(status) && LeaveEarlierPlace(link, plan.place, plan.depth, *places_, status);
   }
-  bool Remove(const Found& link) { return Places() && RemoveLinkFiles(link, *places_); }
+  bool Remove(const Found& link, Status* status) {
+    return Places(status) && RemoveLinkFiles(link, *places_, status);
+  }
   /// An earlier link that `plan` takes the place of, with the option to check only: what its
   /// removal would take, but the menu file the plan writes anew.
-  bool Replace(const Found& link, const Plan& plan) {
-    return Places() && RemoveLinkFiles(link, *places_, plan.place);
+  bool Replace(const Found& link, const Plan& plan, Status* status) {
+    return Places(status) && RemoveLinkFiles(link, *places_, status, plan.place);
   }
   std::string PathOf(const Found& link) const { return link.path; }
   ListedLink Describe(const Found& link) const {
@@ -201,12 +200,12 @@ class MenuLinks {
             CallerText(link.path),
             CallerText(record.owner.value_or(""))};
   }
-  std::string Where() { return Places() ? places_->DirectoryOf(Kind::kApplication) : ""; }
+  std::string Where() { return places_ ? places_->DirectoryOf(Kind::kApplication) : ""; }
 
-  /// Takes the menu's lock for the rest of the call; false (reported) when it cannot be had.
-  bool Lock() {
-    if (!Places()) return false;
-    lock_.emplace(*places_);
+  /// Takes the menu's lock for the rest of the call; false (in `status`) when it cannot be had.
+  bool Lock(Status* status) {
+    if (!Places(status)) return false;
+    lock_.emplace(*places_, status);
     // What was read before the lock was had is read again under it.
     places_->reads->Forget();
     whole_.reset();
@@ -218,20 +217,23 @@ class MenuLinks {
 
  private:
   enum HelperTag { kHelper };
-  MenuLinks(const MenuLinks& over, HelperTag) : places_(over.places_), looked_(over.looked_) {
+  MenuLinks(const MenuLinks& over, HelperTag)
+      : places_(over.places_), looked_(over.looked_), not_found_(over.not_found_) {
     if (places_) places_->reads = std::make_shared<CallReads>(over.places_->reads);
   }
 
-  // Where the menu lies, found once a call; false (reported) when it cannot be told.
-  bool Places() {
-    if (!places_ && !looked_) {
-      places_ = FindMenuPlaces();
+  // Where the menu lies, found once a call; false, with why in `status`, when it cannot be told.
+  bool Places(Status* status) {
+    if (!looked_) {
+      places_ = FindMenuPlaces(&not_found_);
       looked_ = true;
     }
+    if (!places_) status->Add(not_found_);
     return places_.has_value();
   }
   std::optional<MenuPlaces> places_;
   bool looked_ = false;
+  Status not_found_;                         // why the places could not be told
   std::optional<MenuLock> lock_;             // let go when the call ends
   std::optional<std::vector<Found>> whole_;  // ReadWhole's links, until Links hands them on
 };

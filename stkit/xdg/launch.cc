@@ -28,34 +28,37 @@ std::optional<std::string> There(const std::string& location, struct stat* st) {
   return std::nullopt;
 }
 
-void WarnMissing(const std::string& program) {
-  Report("warning: the program " + Quoted(program) +
-         " does not exist yet; desktops hide the link until it does");
+void WarnMissing(const std::string& program, Status* status) {
+  status->Warn("warning: the program " + Quoted(program) +
+               " does not exist yet; desktops hide the link until it does");
 }
 
 std::vector<std::string> Opener(const std::string& location, const std::string& arguments,
-                                const std::vector<std::string>& more) {
+                                const std::vector<std::string>& more, Status* status) {
   if (!arguments.empty() || !more.empty()) {
-    Report("warning: " + Quoted(location) + " is opened, not run: its arguments are left out");
+    status->Warn("warning: " + Quoted(location) +
+                 " is opened, not run: its arguments are left out");
   }
   // xdg-open takes a leading '-' for an option.
   return {"xdg-open", location[0] == '-' ? "./" + location : location};
 }
 
-std::vector<std::string> Command(const std::string& location, const std::string& arguments,
-                                 const std::vector<std::string>& more) {
-  if (IsAddress(location)) return Opener(location, arguments, more);
+}  // namespace
+
+std::vector<std::string> LaunchCommand(const std::string& location, const std::string& arguments,
+                                       const std::vector<std::string>& more, Status* status) {
+  if (IsAddress(location)) return Opener(location, arguments, more, status);
   if (location.find('/') == std::string::npos) {
     // A bare name is the program of that name on PATH, as desktops look it up.
-    if (FindProgram(location).empty()) WarnMissing(location);
+    if (FindProgram(location).empty()) WarnMissing(location, status);
   } else if (struct stat st; const auto found = There(location, &st)) {
-    if (!IsProgramFile(*found, st)) return Opener(location, arguments, more);
+    if (!IsProgramFile(*found, st)) return Opener(location, arguments, more, status);
   } else if (IsDocumentToCome(location)) {
-    Report("warning: the file " + Quoted(location) +
-           " does not exist yet; the link opens it once it does");
-    return Opener(location, arguments, more);
+    status->Warn("warning: the file " + Quoted(location) +
+                 " does not exist yet; the link opens it once it does");
+    return Opener(location, arguments, more, status);
   } else {
-    WarnMissing(location);
+    WarnMissing(location, status);
   }
   std::vector<std::string> command = {location};
   for (std::string& argument : SplitWindowsArguments(arguments)) {
@@ -67,13 +70,6 @@ std::vector<std::string> Command(const std::string& location, const std::string&
     command.insert(command.begin(), {"/bin/sh", "-c", "exec \"$0\" \"$@\""});
   }
   return command;
-}
-
-}  // namespace
-
-std::vector<std::string> LaunchCommand(const std::string& location, const std::string& arguments,
-                                       const std::vector<std::string>& more) {
-  return Command(location, arguments, more);
 }
 
 std::optional<std::vector<std::string>> ShellWords(std::string_view text) {

@@ -21,19 +21,18 @@
 namespace stkit {
 namespace {
 
-// `text` as UTF-8; false (reported, naming `role`) when it is not valid in its charset.
-bool ToUtf8(CallText text, const char* role, std::string* utf8) {
+// `text` as UTF-8; false (in `status`, naming `role`) when it is not valid in its charset.
+bool ToUtf8(CallText text, const char* role, std::string* utf8, Status* status) {
   *utf8 = Utf8Of(text);
   if (text::IsValidUtf8(*utf8)) return true;
-  Report(InvalidTextRefusal(role, text.bytes));
-  return false;
+  return status->Fail(InvalidTextRefusal(role, text.bytes));
 }
 
 // A folder path as UTF-8, its names joined by '\'. The separators of a text in the locale's
 // charset are found on the bytes before the names are converted: in some charsets (Shift_JIS) the
-// byte of '\' converts to another character. False (reported) when a name is not valid text in its
-// charset.
-bool FolderToUtf8(CallText text, std::string* utf8) {
+// byte of '\' converts to another character. False (in `status`) when a name is not valid text in
+// its charset.
+bool FolderToUtf8(CallText text, std::string* utf8, Status* status) {
   utf8->clear();
   bool first = true;
   const char* bytes = text.bytes ? text.bytes : "";
@@ -41,8 +40,7 @@ bool FolderToUtf8(CallText text, std::string* utf8) {
        text.utf8 ? text::SplitUtf8(bytes, "\\/") : text::SplitAnsi(bytes, "\\/")) {
     const std::string converted = text.utf8 ? std::string(name) : text::AnsiToUtf8(name);
     if (!text::IsValidUtf8(converted) || converted.find_first_of("\\/") != std::string::npos) {
-      Report(InvalidTextRefusal("folder", UserFolder(bytes)));
-      return false;
+      return status->Fail(InvalidTextRefusal("folder", UserFolder(bytes)));
     }
     if (!first) utf8->push_back('\\');
     utf8->append(converted);
@@ -71,7 +69,6 @@ void Submenus(const std::vector<std::string>& path, const std::string& base,
 // Nothing when there is none to keep.
 std::optional<LinkTraits> KeptTraits(Kind kind, const std::string& base,
                                      const std::string& location, const MenuPlaces& places) {
-  const MutedReports muted;
   const auto text = ReadOwnFile(kind, base, places);
   if (!text) return std::nullopt;
   const EntryKeys keys = ReadEntryKeys(*text);
@@ -95,30 +92,28 @@ SplitLocation Split(const std::string& location, const std::string& arguments) {
 
 }  // namespace
 
-int CreateShellFolder(CallText group_text) {
+int CreateShellFolder(CallText group_text, Status* status) {
   std::string group, refusal;
-  if (!FolderToUtf8(group_text, &group)) return 0;
-  if (!ResolveGroup(group, System::kFreedesktop, &refusal)) {
-    Report(refusal);
-    return 0;
-  }
+  if (!FolderToUtf8(group_text, &group, status)) return 0;
+  if (!ResolveGroup(group, System::kFreedesktop, &refusal)) return status->Fail(refusal);
   return 1;
 }
 
 std::optional<LinkFiles> BuildLink(CallText folder_text, CallText title_text,
                                    CallText location_text, CallText arguments_text,
-                                   const MenuPlaces* places) {
+                                   const MenuPlaces* places, Status* status) {
   std::string folder, title, location, arguments, refusal;
-  if (!FolderToUtf8(folder_text, &folder) || !ToUtf8(title_text, "link title", &title) ||
-      !ToUtf8(location_text, "link location", &location) ||
-      !ToUtf8(arguments_text, "link arguments", &arguments)) {
+  if (!FolderToUtf8(folder_text, &folder, status) ||
+      !ToUtf8(title_text, "link title", &title, status) ||
+      !ToUtf8(location_text, "link location", &location, status) ||
+      !ToUtf8(arguments_text, "link arguments", &arguments, status)) {
     return std::nullopt;
   }
   const SplitLocation target = Split(location, arguments);
   const auto link =
       ResolveLink(folder, title, target.location, target.arguments, System::kFreedesktop, &refusal);
   if (!link) {
-    Report(refusal);
+    status->Fail(refusal);
     return std::nullopt;
   }
   const auto& section = CurrentOptions().section;
@@ -127,7 +122,7 @@ std::optional<LinkFiles> BuildLink(CallText folder_text, CallText title_text,
   for (const auto& [role, text] : {std::pair{"section", &section}, std::pair{"owner", &owner}}) {
     if (!*text) continue;
     if (!text::IsValidUtf8(**text)) {
-      Report(InvalidTextRefusal(role, **text));
+      status->Fail(InvalidTextRefusal(role, **text));
       return std::nullopt;
     }
   }
@@ -140,14 +135,14 @@ std::optional<LinkFiles> BuildLink(CallText folder_text, CallText title_text,
         std::tuple("link working folder", &options.working_folder, &details.path)}) {
     if (!*given) continue;
     if (!text::IsValidUtf8(**given)) {
-      Report(InvalidTextRefusal(role, **given));
+      status->Fail(InvalidTextRefusal(role, **given));
       return std::nullopt;
     }
     *field = **given;
   }
   if (!details.path.empty() && !details.path.starts_with('/')) {
-    Report("refused: the link working folder " + Quoted(details.path) +
-           " is no absolute path; no link made");
+    status->Fail("refused: the link working folder " + Quoted(details.path) +
+                 " is no absolute path; no link made");
     return std::nullopt;
   }
   std::vector<std::string> more;
@@ -155,15 +150,15 @@ std::optional<LinkFiles> BuildLink(CallText folder_text, CallText title_text,
     const auto words =
         text::IsValidUtf8(*options.arguments) ? ShellWords(*options.arguments) : std::nullopt;
     if (!words) {
-      Report("refused: the link arguments " + Quoted(*options.arguments) +
-             " are no words sh could read (a quote that does not end, or text that is not valid); "
-             "no link made");
+      status->Fail("refused: the link arguments " + Quoted(*options.arguments) +
+                   " are no words sh could read (a quote that does not end, or text that is not "
+                   "valid); no link made");
       return std::nullopt;
     }
     more = *words;
   }
   LinkFiles made;
-  made.command = LaunchCommand(link->location, link->arguments, more);
+  made.command = LaunchCommand(link->location, link->arguments, more, status);
   std::vector<std::string> path = link->submenus;
   path.push_back(link->title);
   made.place = EntryBaseName(path);
@@ -188,11 +183,11 @@ std::optional<LinkFiles> BuildLink(CallText folder_text, CallText title_text,
   // no entry could carry is passed over.
   const auto& chosen = CurrentOptions().icon;
   if (chosen && !text::IsValidUtf8(*chosen)) {
-    Report(InvalidTextRefusal("link icon", *chosen));
+    status->Fail(InvalidTextRefusal("link icon", *chosen));
     return std::nullopt;
   }
   if (const auto icon_refusal = chosen ? IconRefusal(*chosen) : std::nullopt) {
-    Report(*icon_refusal);
+    status->Fail(*icon_refusal);
     return std::nullopt;
   }
   // A terminal program's own entry says so, as it says its icon: the link runs it in one too.

@@ -26,13 +26,14 @@ struct LinkFiles {
 /// fCreateShellFolder: on freedesktop systems a group is a submenu, which shows once a link is in
 /// it, with the name that each of its links' files gives it. The group's call checks the group,
 /// and writes nothing (nor looks for the menu: the link's call does, and says what it finds
-/// wrong). Nonzero when the group can be made.
-int CreateShellFolder(CallText group);
+/// wrong). Nonzero when the group can be made; else why is in `status`.
+int CreateShellFolder(CallText group, Status* status);
 
 /// The files of the link `title` in `folder`, from the call's texts (in the locale's charset, or
-/// UTF-8) and the options of the call; nothing (reported) when the link cannot be made. `places`,
-/// when the menu can be found, is where an icon chosen earlier is kept.
+/// UTF-8) and the options of the call; nothing (why in `status`, with the warnings met) when the
+/// link cannot be made. `places`, when the menu can be found, is where an icon chosen earlier is
+/// kept.
 std::optional<LinkFiles> BuildLink(CallText folder, CallText title, CallText location,
-                                   CallText arguments, const MenuPlaces* places);
+                                   CallText arguments, const MenuPlaces* places, Status* status);
 
 }  // namespace stkit

@@ -46,29 +46,22 @@ struct ForgetReads {
 
 // Removes `name` from `dir` when it is a plain file that carries the mark and is still the one
 // looked at; with the option to check only, tells that it would. `*text` receives what it held.
-// True when it is gone, was never there, or is a package's, which stays.
+// True when it is gone, was never there, or is a package's, which stays; false (in `status`) when
+// it is left alone or cannot be removed.
 bool RemoveOwnFile(int dir, const std::string& directory, const std::string& name,
-                   std::string* text, bool* ok) {
+                   std::string* text, Status* status) {
   // A name, never a path: what is removed lies in the folder that was opened.
   if (name.empty() || name.find('/') != std::string::npos || name == "." || name == "..") {
-    Report(LeftAloneLine(directory + "/" + name, " is no name of the toolkit's"));
-    *ok = false;
-    return false;
+    return status->Fail(LeftAloneLine(directory + "/" + name, " is no name of the toolkit's"));
   }
   Fd file;
   const auto held = ReadMenuFile(dir, name, kLongestEntry, &file);
   const std::string path = directory + "/" + name;
   if (!held) {
     if (errno == ENOENT) return true;
-    Report(LeftAlone(path));
-    *ok = false;
-    return false;
+    return status->Fail(LeftAlone(path));
   }
-  if (!CarriesMark(*held)) {
-    Report(NotOursLine(path));
-    *ok = false;
-    return false;
-  }
+  if (!CarriesMark(*held)) return status->Fail(NotOursLine(path));
   // What a package installed stays: its link's own files are the package's to remove.
   if (IsPackageFile(*held) && !IsStagedCall()) return true;
   if (text) *text = *held;
@@ -88,15 +81,12 @@ bool RemoveOwnFile(int dir, const std::string& directory, const std::string& nam
       }
       if (errno == ENOENT) return true;
     }
-    Report("cannot remove " + Quoted(path) + ": " + Why());
-    *ok = false;
-    return false;
+    return status->Fail("cannot remove " + Quoted(path) + ": " + Why());
   }
   if (!IsFile(dir, aside.c_str(), file)) {
     renameat2(dir, aside.c_str(), dir, name.c_str(), RENAME_NOREPLACE);
-    Report(LeftAloneLine(path, " was put there by another program while it was removed"));
-    *ok = false;
-    return false;
+    return status->Fail(
+        LeftAloneLine(path, " was put there by another program while it was removed"));
   }
   unlinkat(dir, aside.c_str(), 0);
   TellFile(FileAction::kRemove, path, &*held);
@@ -117,21 +107,19 @@ std::vector<std::string> FolderNames(const std::string& folder) {
 // Removes the menu file `name` in `dir` when it still puts the entry `base` in the menu; `*named`
 // receives the group files it named. True when it is gone, was never there, or is another's.
 bool RemoveMenuOf(int dir, const std::string& directory, const std::string& name,
-                  const std::string& base, std::vector<std::string>* named, bool* ok) {
+                  const std::string& base, std::vector<std::string>* named, Status* status) {
   Fd held;
   const auto text = ReadMenuFile(dir, name, kLongestEntry, &held);
   if (!text) {
     if (errno == ENOENT) return true;
-    Report(LeftAlone(directory + "/" + name));
-    *ok = false;
-    return false;
+    return status->Fail(LeftAlone(directory + "/" + name));
   }
   const auto entries = MenuEntries(*text);
   if (!CarriesMark(*text) || std::find(entries.begin(), entries.end(), base) == entries.end()) {
     return true;  // it puts another link there now
   }
   std::string removed;
-  if (!RemoveOwnFile(dir, directory, name, &removed, ok)) return false;
+  if (!RemoveOwnFile(dir, directory, name, &removed, status)) return false;
   const auto directories = MenuDirectories(removed);
   named->insert(named->end(), directories.begin(), directories.end());
   return true;
@@ -142,13 +130,18 @@ std::size_t RecordedDepth(const FoundLink& link) {
   return link.keys.record ? FolderBases(link.keys.record->folder).size() : std::size_t{0};
 }
 
-// Removes the link `base`'s own group files deeper than `depth`, up to `deepest`.
-void RemoveGroupLabels(int dir, const std::string& directory, const std::string& base,
-                       std::size_t depth, std::size_t deepest, bool* ok) {
-  if (base.size() > kLongestLinkBase) return;  // an earlier version's, which had none
+// Removes the link `base`'s own group files deeper than `depth`, up to `deepest`, each that it
+// can; false when one was left.
+bool RemoveGroupLabels(int dir, const std::string& directory, const std::string& base,
+                       std::size_t depth, std::size_t deepest, Status* status) {
+  if (base.size() > kLongestLinkBase) return true;  // an earlier version's, which had none
+  bool ok = true;
   for (std::size_t level = depth + 1; level <= deepest; ++level) {
-    RemoveOwnFile(dir, directory, GroupLabelName(base, level) + ".directory", nullptr, ok);
+    ok = RemoveOwnFile(dir, directory, GroupLabelName(base, level) + ".directory", nullptr,
+                       status) &&
+         ok;
   }
+  return ok;
 }
 
 }  // namespace
@@ -175,15 +168,15 @@ std::string PlaceOf(const FoundLink& link) {
   return EntryBaseName(path);
 }
 
-std::vector<FoundLink> FindLinks(const MenuPlaces& places, bool* ok) {
+std::optional<std::vector<FoundLink>> FindLinks(const MenuPlaces& places, Status* status) {
   std::vector<FoundLink> links;
   std::set<std::string> listed;
-  *ok = true;
+  bool ok = true;
   for (const Kind kind : {Kind::kLink, Kind::kApplication}) {
     const std::string directory = places.DirectoryOf(kind);
-    const int dir = CallDirectory(kind, places);
+    const int dir = CallDirectory(kind, places, status);
     if (dir < 0) {
-      if (errno != ENOENT) *ok = false;
+      if (errno != ENOENT) ok = false;
       continue;
     }
     std::vector<std::string> bases;
@@ -226,33 +219,25 @@ std::vector<FoundLink> FindLinks(const MenuPlaces& places, bool* ok) {
       links.push_back({bases[i], paths[i], places.reads->KeysOf(paths[i]), kind});
     }
   }
-  if (*ok) places.reads->Listed(std::move(listed));
+  if (!ok) return std::nullopt;
+  places.reads->Listed(std::move(listed));
   return links;
 }
 
 std::optional<FoundLink> ReadLink(Kind kind, const std::string& base, const MenuPlaces& places,
-                                  bool* foreign) {
+                                  Status* status) {
   const std::string path = places.PathOf(kind, base);
   if (places.reads->Find(path)) return FoundLink{base, path, places.reads->KeysOf(path), kind};
   if (places.reads->KnownMissing(path)) return std::nullopt;
-  int dir = -1;
-  if (foreign) {
-    dir = CallDirectory(kind, places);  // says why a folder that is there cannot be opened
-  } else {
-    const MutedReports muted;
-    dir = CallDirectory(kind, places);
-  }
-  if (dir < 0) {
-    if (foreign && errno != ENOENT) *foreign = true;
-    return std::nullopt;
-  }
+  // Says why a folder that is there cannot be opened, when asked.
+  Status unsaid;
+  const int dir = CallDirectory(kind, places, status ? status : &unsaid);
+  if (dir < 0) return std::nullopt;
   Fd file;
   const auto text = ReadMenuFile(dir, MenuPlaces::NameOf(kind, base), kLongestEntry, &file);
   if (!text || !CarriesMark(*text)) {
-    if (foreign && (text || errno != ENOENT)) {
-      Report(text ? NotOursLine(path) : LeftAlone(path));
-      *foreign = true;
-    }
+    if (status && (text || errno != ENOENT))
+      status->Fail(text ? NotOursLine(path) : LeftAlone(path));
     return std::nullopt;
   }
   places.reads->Keep(path, *text);
@@ -266,7 +251,7 @@ std::optional<FoundLink> ReadLinkOfId(const std::string& base, const MenuPlaces&
   return link;
 }
 
-bool RemoveLinkFiles(const FoundLink& link, const MenuPlaces& places,
+bool RemoveLinkFiles(const FoundLink& link, const MenuPlaces& places, Status* status,
                      const std::string& rewritten) {
   const ForgetReads forget(places);
   bool ok = true, made = false;
@@ -274,33 +259,36 @@ bool RemoveLinkFiles(const FoundLink& link, const MenuPlaces& places,
   const std::string applications = places.DirectoryOf(link.kind);
   const std::string merged = places.DirectoryOf(Kind::kMenu);
   const std::string directories = places.DirectoryOf(Kind::kDirectoryEntry);
-  const Fd applications_dir = OpenMenuDirectory(link.kind, places, false, &made);
+  const Fd applications_dir = OpenMenuDirectory(link.kind, places, false, &made, status);
   if (applications_dir.get() < 0) return false;
   // Hidden first: without its menu it would otherwise show among the programs of no category.
   Fd file;
   const std::string entry_name = MenuPlaces::NameOf(link.kind, link.base);
   const auto entry = ReadMenuFile(applications_dir.get(), entry_name, kLongestEntry, &file);
   if (!check_only && entry && CarriesMark(*entry) && !ReadEntryKeys(*entry).hidden &&
-      !WriteEntryFiles({{link.kind, link.base, HiddenEntry(*entry)}}, places)) {
+      !WriteEntryFiles({{link.kind, link.base, HiddenEntry(*entry)}}, places, status)) {
     return false;
   }
   std::vector<std::string> named;
-  const Fd merged_dir = OpenMenuDirectory(Kind::kMenu, places, false, &made);
+  const Fd merged_dir = OpenMenuDirectory(Kind::kMenu, places, false, &made, status);
   const std::string place = PlaceOf(link);
   if (merged_dir.get() >= 0) {
     if (!place.empty() && place != rewritten &&
-        !RemoveMenuOf(merged_dir.get(), merged, place + ".menu", link.base, &named, &ok)) {
+        !RemoveMenuOf(merged_dir.get(), merged, place + ".menu", link.base, &named, status)) {
       return false;
     }
   } else if (errno != ENOENT) {
     return false;
   }
-  if (!RemoveOwnFile(applications_dir.get(), applications, entry_name, nullptr, &ok)) return false;
-  const Fd directories_dir = OpenMenuDirectory(Kind::kDirectoryEntry, places, false, &made);
-  if (directories_dir.get() < 0) return ok && errno == ENOENT;
+  if (!RemoveOwnFile(applications_dir.get(), applications, entry_name, nullptr, status)) {
+    return false;
+  }
+  const Fd directories_dir = OpenMenuDirectory(Kind::kDirectoryEntry, places, false, &made, status);
+  if (directories_dir.get() < 0) return errno == ENOENT;
   // The link's own group files: those its menu named, and those of each depth it records, which
   // a removal that was stopped after its menu went still leaves.
-  RemoveGroupLabels(directories_dir.get(), directories, link.base, 0, RecordedDepth(link), &ok);
+  ok = RemoveGroupLabels(directories_dir.get(), directories, link.base, 0, RecordedDepth(link),
+                         status);
   // Earlier versions shared a group's files among its links: one goes when no other menu file
   // names it, as every menu file tells.
   std::set<std::string> shared;
@@ -317,7 +305,9 @@ bool RemoveLinkFiles(const FoundLink& link, const MenuPlaces& places,
   }
   for (const std::string& base : named) {
     if (base.starts_with(link.base + "--")) {
-      RemoveOwnFile(directories_dir.get(), directories, base + ".directory", nullptr, &ok);
+      ok =
+          RemoveOwnFile(directories_dir.get(), directories, base + ".directory", nullptr, status) &&
+          ok;
     } else {
       shared.insert(base);
     }
@@ -332,53 +322,53 @@ bool RemoveLinkFiles(const FoundLink& link, const MenuPlaces& places,
     }
   }
   for (const std::string& base : shared) {
-    RemoveOwnFile(directories_dir.get(), directories, base + ".directory", nullptr, &ok);
+    ok = RemoveOwnFile(directories_dir.get(), directories, base + ".directory", nullptr, status) &&
+         ok;
   }
   return ok;
 }
 
 bool LeaveEarlierPlace(const FoundLink& link, const std::string& place, std::size_t depth,
-                       const MenuPlaces& places) {
+                       const MenuPlaces& places, Status* status) {
   const ForgetReads forget(places);
-  bool ok = true, made = false;
+  bool made = false;
   const std::string earlier = PlaceOf(link);
   const std::string merged = places.DirectoryOf(Kind::kMenu);
   std::vector<std::string> named;
   if (!earlier.empty() && earlier != place) {
-    const Fd merged_dir = OpenMenuDirectory(Kind::kMenu, places, false, &made);
+    const Fd merged_dir = OpenMenuDirectory(Kind::kMenu, places, false, &made, status);
     if (merged_dir.get() >= 0 &&
-        !RemoveMenuOf(merged_dir.get(), merged, earlier + ".menu", link.base, &named, &ok)) {
+        !RemoveMenuOf(merged_dir.get(), merged, earlier + ".menu", link.base, &named, status)) {
       return false;
     }
   }
   // The same entry, of the same desktop-file id, where the last version put it.
   if (link.kind != EntryKindOf(link.base)) {
     const std::string applications = places.DirectoryOf(link.kind);
-    const Fd applications_dir = OpenMenuDirectory(link.kind, places, false, &made);
+    const Fd applications_dir = OpenMenuDirectory(link.kind, places, false, &made, status);
     if (applications_dir.get() < 0 && errno != ENOENT) return false;
     if (applications_dir.get() >= 0 &&
         !RemoveOwnFile(applications_dir.get(), applications,
-                       MenuPlaces::NameOf(link.kind, link.base), nullptr, &ok)) {
+                       MenuPlaces::NameOf(link.kind, link.base), nullptr, status)) {
       return false;
     }
   }
   const std::size_t deepest = RecordedDepth(link);
   if (deepest > depth) {
     const std::string directories = places.DirectoryOf(Kind::kDirectoryEntry);
-    const Fd directories_dir = OpenMenuDirectory(Kind::kDirectoryEntry, places, false, &made);
+    const Fd directories_dir =
+        OpenMenuDirectory(Kind::kDirectoryEntry, places, false, &made, status);
     if (directories_dir.get() >= 0) {
-      RemoveGroupLabels(directories_dir.get(), directories, link.base, depth, deepest, &ok);
+      return RemoveGroupLabels(directories_dir.get(), directories, link.base, depth, deepest,
+                               status);
     }
   }
-  return ok;
+  return true;
 }
 
 void RemoveEarlierIndex(const MenuPlaces& places) {
-  int applications = -1;
-  {
-    const MutedReports muted;
-    applications = CallDirectory(Kind::kApplication, places);
-  }
+  Status unsaid;
+  const int applications = CallDirectory(Kind::kApplication, places, &unsaid);
   if (applications < 0) return;
   const Fd index(openat(applications, ".pindrel", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   if (index.get() < 0) return;  // none, or something else that is not ours to judge
@@ -401,10 +391,10 @@ void RemoveEarlierIndex(const MenuPlaces& places) {
 void RemoveTopLevelMenu(const std::string& base, const std::vector<std::string>& entries,
                         const MenuPlaces& places, bool check_only) {
   const ForgetReads forget(places);
-  const MutedReports muted;
-  bool made = false, ok = true;
+  Status unsaid;
+  bool made = false;
   const std::string merged = places.DirectoryOf(Kind::kMenu);
-  const Fd merged_dir = OpenMenuDirectory(Kind::kMenu, places, false, &made);
+  const Fd merged_dir = OpenMenuDirectory(Kind::kMenu, places, false, &made, &unsaid);
   if (merged_dir.get() < 0) return;
   const std::string name = base + ".menu";
   Fd file;
@@ -420,7 +410,7 @@ void RemoveTopLevelMenu(const std::string& base, const std::vector<std::string>&
     TellFile(FileAction::kRemove, merged + "/" + name, &*text);
     return;
   }
-  RemoveOwnFile(merged_dir.get(), merged, name, nullptr, &ok);
+  RemoveOwnFile(merged_dir.get(), merged, name, nullptr, &unsaid);
 }
 
 }  // namespace stkit

@@ -29,16 +29,16 @@ std::vector<std::string> FolderBases(const std::string& folder);
 std::string PlaceOf(const FoundLink& link);
 
 /// Every desktop entry that carries the toolkit's mark, the links' folder's and then the
-/// applications folder's, each in name order; false (reported) in `*ok` when a folder cannot be
+/// applications folder's, each in name order; nothing (why in `status`) when a folder cannot be
 /// read. What it read is the call's (CallReads).
-std::vector<FoundLink> FindLinks(const MenuPlaces& places, bool* ok);
+std::optional<std::vector<FoundLink>> FindLinks(const MenuPlaces& places, Status* status);
 
 /// The link of the toolkit's whose entry is the file `base` of `kind`; nothing when there is none.
 /// Something else at the name (a symbolic link, a folder, a file the toolkit did not write), or a
-/// folder that is there and cannot be opened, is reported, with `*foreign` set, when `foreign` is
-/// given; else passed over quietly.
+/// folder that is there and cannot be opened, fails `status` when it is given; else it is passed
+/// over quietly.
 std::optional<FoundLink> ReadLink(Kind kind, const std::string& base, const MenuPlaces& places,
-                                  bool* foreign = nullptr);
+                                  Status* status = nullptr);
 
 /// The link of the toolkit's whose desktop-file id is `base` and ".desktop", where this version
 /// puts it or the last one did; nothing when there is none.
@@ -47,19 +47,19 @@ std::optional<FoundLink> ReadLinkOfId(const std::string& base, const MenuPlaces&
 /// Removes `link`'s files, each only when it carries the toolkit's mark: first the desktop entry
 /// is hidden, so that no menu shows it while its menu goes; then its menu file (when it still puts
 /// this very entry there), so that no menu names a removed entry; then the desktop entry; last the
-/// group files that its menu named and no other link's names. Reports and returns false when a
+/// group files that its menu named and no other link's names. False, with why in `status`, when a
 /// file was left alone or failed. With the option to check only, tells what it would remove. The
 /// menu file `rewritten` (a base name), which the call writes anew for another link, is neither
 /// removed nor asked which group files it names.
-bool RemoveLinkFiles(const FoundLink& link, const MenuPlaces& places,
+bool RemoveLinkFiles(const FoundLink& link, const MenuPlaces& places, Status* status,
                      const std::string& rewritten = "");
 
 /// After `link` (as it was before the call) has been written anew as the entry `base` at the
 /// place `place` with `depth` groups: its menu file at an earlier place, its group files deeper
-/// than `depth`, and its entry where the last version put it, go. False (reported) when one
+/// than `depth`, and its entry where the last version put it, go. False (in `status`) when one
 /// fails.
 bool LeaveEarlierPlace(const FoundLink& link, const std::string& place, std::size_t depth,
-                       const MenuPlaces& places);
+                       const MenuPlaces& places, Status* status);
 
 /// Removes, quietly, the folder ".pindrel" in the applications directory where earlier versions
 /// kept an index of their links and a memory of icons: its plain files of those names and the

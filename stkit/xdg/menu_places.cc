@@ -27,19 +27,19 @@ namespace stkit {
 namespace {
 
 // Makes the directory `path` and its missing parents with `mode`, from the deepest one that
-// exists down. False (reported) on failure.
-bool MakeDirectories(const std::string& path, mode_t mode, bool all_users) {
+// exists down. False (in `status`) on failure.
+bool MakeDirectories(const std::string& path, mode_t mode, bool all_users, Status* status) {
   if (mkdir(path.c_str(), mode) == 0 || errno == EEXIST) return true;
   const std::size_t slash = path.rfind('/');
   if (errno == ENOENT && slash != std::string::npos && slash > 0 &&
-      MakeDirectories(path.substr(0, slash), mode, all_users) &&
+      MakeDirectories(path.substr(0, slash), mode, all_users, status) &&
       (mkdir(path.c_str(), mode) == 0 || errno == EEXIST)) {
     return true;
   }
   const bool denied = errno == EACCES || errno == EPERM || errno == EROFS;
-  Report("cannot make the menu directory " + Quoted(path) + ": " + Why() +
-         (denied && all_users ? "; every user's menu needs write access there (run as root)" : ""));
-  return false;
+  return status->Fail(
+      "cannot make the menu directory " + Quoted(path) + ": " + Why() +
+      (denied && all_users ? "; every user's menu needs write access there (run as root)" : ""));
 }
 
 }  // namespace
@@ -80,7 +80,7 @@ Kind EntryKindOf(const std::string& base) {
 
 namespace {
 
-std::optional<MenuPlaces> ReadMenuPlaces() {
+std::optional<MenuPlaces> ReadMenuPlaces(Status* status) {
   MenuPlaces places;
   const Options& options = CurrentOptions();
   places.all_users = options.all_users;
@@ -99,7 +99,7 @@ std::optional<MenuPlaces> ReadMenuPlaces() {
   places.data = UserDirectory(Base::kData);
   places.config = UserDirectory(Base::kConfig);
   if (places.data.empty() || places.config.empty()) {
-    Report(
+    status->Fail(
         "cannot tell where the menus go: HOME is not set and the user has no home directory; "
         "set HOME to it");
     return std::nullopt;
@@ -119,8 +119,8 @@ std::string NearestThere(const std::string& path, struct stat* st) {
 
 }  // namespace
 
-std::optional<MenuPlaces> FindMenuPlaces() {
-  auto places = ReadMenuPlaces();
+std::optional<MenuPlaces> FindMenuPlaces(Status* status) {
+  auto places = ReadMenuPlaces(status);
   if (!places) return places;
   const bool root_for_a_user = !places->all_users && geteuid() == 0;
   for (const std::string* base : {&places->data, &places->config}) {
@@ -128,31 +128,33 @@ std::optional<MenuPlaces> FindMenuPlaces() {
     const std::string existing = NearestThere(*base, &st);
     // A base that is no folder is refused before anything is made below it or beside it.
     if (!S_ISDIR(st.st_mode)) {
-      Report("refused: " + Quoted(existing) + " is not a folder, so the menu cannot go below it; " +
-             "name a folder");
+      status->Fail("refused: " + Quoted(existing) +
+                   " is not a folder, so the menu cannot go below it; name a folder");
       return std::nullopt;
     }
     // Run as root for another user's home, it would leave folders there that the user cannot
     // write: the user's own menu is the user's to make.
     if (root_for_a_user && st.st_uid != 0) {
-      Report("refused: " + Quoted(existing) + " belongs to another user (uid " +
-             std::to_string(st.st_uid) +
-             "), whose menu is not root's to make; run pindrel as that user, or give --system "
-             "for every user's menu");
+      status->Fail("refused: " + Quoted(existing) + " belongs to another user (uid " +
+                   std::to_string(st.st_uid) +
+                   "), whose menu is not root's to make; run pindrel as that user, or give "
+                   "--system for every user's menu");
       return std::nullopt;
     }
   }
   return places;
 }
 
-Fd OpenMenuDirectory(Kind kind, const MenuPlaces& places, bool make, bool* made) {
+Fd OpenMenuDirectory(Kind kind, const MenuPlaces& places, bool make, bool* made, Status* status) {
   const std::string path = places.DirectoryOf(kind);
   const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (kind == Kind::kLink ? O_NOFOLLOW : 0);
   int fd = open(path.c_str(), flags);
   *made = false;
   if (fd < 0 && errno == ENOENT) {
     if (!make) return Fd();
-    if (!MakeDirectories(path, places.all_users ? 0755 : 0700, places.all_users)) return Fd();
+    if (!MakeDirectories(path, places.all_users ? 0755 : 0700, places.all_users, status)) {
+      return Fd();
+    }
     *made = true;
     fd = open(path.c_str(), flags);
   }
@@ -161,10 +163,10 @@ Fd OpenMenuDirectory(Kind kind, const MenuPlaces& places, bool make, bool* made)
     struct stat st;
     const bool symlink =
         kind == Kind::kLink && lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
-    Report("cannot open the menu directory " + Quoted(path) + ": " +
-           (symlink ? std::string("it is a symbolic link, which pindrel does not follow there; "
-                                  "remove it")
-                    : Why()));
+    status->Fail("cannot open the menu directory " + Quoted(path) + ": " +
+                 (symlink ? std::string("it is a symbolic link, which pindrel does not follow "
+                                        "there; remove it")
+                          : Why()));
     errno = error;
   }
   return Fd(fd);
@@ -210,7 +212,7 @@ std::string LockHolder(int fd) {
 
 }  // namespace
 
-MenuLock::MenuLock(const MenuPlaces& places) {
+MenuLock::MenuLock(const MenuPlaces& places, Status* status) {
   // A package build's tree gets nothing of ours but its entries; one build writes it.
   if (IsStagedCall()) {
     held_ = true;
@@ -218,13 +220,14 @@ MenuLock::MenuLock(const MenuPlaces& places) {
   }
   const std::string directory = places.DirectoryOf(Kind::kApplication);
   const std::string path = directory + "/" + kLockName;
-  const int dir = CallDirectory(Kind::kApplication, places, true);
+  const int dir = CallDirectory(Kind::kApplication, places, status, true);
   if (dir < 0) return;
   fd_ = Fd(openat(dir, kLockName, O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600));
   struct stat st;
   if (fd_.get() < 0 || fstat(fd_.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
-    Report("cannot lock the menu with " + Quoted(path) + ": " +
-           (fd_.get() >= 0 || errno == ELOOP ? std::string("it is not a plain file") : Why()));
+    status->Fail(
+        "cannot lock the menu with " + Quoted(path) + ": " +
+        (fd_.get() >= 0 || errno == ELOOP ? std::string("it is not a plain file") : Why()));
     fd_ = Fd();
     return;
   }
@@ -232,16 +235,18 @@ MenuLock::MenuLock(const MenuPlaces& places) {
   bool said = false;
   while (flock(fd_.get(), LOCK_EX | LOCK_NB) != 0) {
     if (errno != EWOULDBLOCK && errno != EINTR) {
-      Report("cannot lock the menu with " + Quoted(path) + ": " + Why());
+      status->Fail("cannot lock the menu with " + Quoted(path) + ": " + Why());
       return;
     }
     const auto waited = std::chrono::steady_clock::now() - start;
     if (waited >= kLockGivenUp) {
-      Report("gave up waiting for " + LockHolder(fd_.get()) + ", which has held the menu's lock " +
-             Quoted(path) + " for 10 seconds; run again once it has ended, or end it");
+      status->Fail("gave up waiting for " + LockHolder(fd_.get()) +
+                   ", which has held the menu's lock " + Quoted(path) +
+                   " for 10 seconds; run again once it has ended, or end it");
       return;
     }
     if (!said && waited >= kLockSaid) {
+      // Said as the wait goes on, not when the call ends.
       Report("waiting for " + LockHolder(fd_.get()) + ", which holds the menu's lock " +
              Quoted(path));
       said = true;
@@ -272,11 +277,11 @@ std::vector<std::string> NamesIn(int dir) {
   return names;
 }
 
-int CallDirectory(Kind kind, const MenuPlaces& places, bool make) {
+int CallDirectory(Kind kind, const MenuPlaces& places, Status* status, bool make) {
   Fd& dir = places.reads->directories()[places.DirectoryOf(kind)];
   if (dir.get() < 0) {
     bool made = false;
-    dir = OpenMenuDirectory(kind, places, make, &made);
+    dir = OpenMenuDirectory(kind, places, make, &made, status);
   }
   return dir.get();
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "stkit/common/status.h"
 #include "stkit/xdg/desktop_entry.h"
 #include "stkit/xdg/fd.h"
 #include "stkit/xdg/menu_store.h"
@@ -93,19 +94,19 @@ struct MenuPlaces {
 /// any other in the applications folder.
 Kind EntryKindOf(const std::string& base);
 
-/// The menu's places as the options ask; nothing (reported once) when there is no absolute base.
-std::optional<MenuPlaces> FindMenuPlaces();
+/// The menu's places as the options ask; nothing (in `status`) when there is no absolute base.
+std::optional<MenuPlaces> FindMenuPlaces(Status* status);
 
 /// Opens the directory of files of `kind`; with `make`, makes it and its missing parents first
 /// (mode 0700 for a user's, 0755 for all users'), and `*made` tells whether it did. An invalid Fd,
-/// reported, when it cannot; not reported when it does not exist and `make` is false. The links'
+/// in `status`, when it cannot; not there when it does not exist and `make` is false. The links'
 /// own folder is the toolkit's, and is not reached through a symbolic link.
-Fd OpenMenuDirectory(Kind kind, const MenuPlaces& places, bool make, bool* made);
+Fd OpenMenuDirectory(Kind kind, const MenuPlaces& places, bool make, bool* made, Status* status);
 
 /// The menu directory of `kind` as the call of `places` has it open, opening it the first time
-/// (with `make`, making it and its parents); -1 (reported, unless it is only not there) when it
+/// (with `make`, making it and its parents); -1 (in `status`, unless it is only not there) when it
 /// cannot be opened. The call keeps it open until it ends.
-int CallDirectory(Kind kind, const MenuPlaces& places, bool make = false);
+int CallDirectory(Kind kind, const MenuPlaces& places, Status* status, bool make = false);
 
 /// True when `name` in `dir` is the very file open as `file`.
 bool IsFile(int dir, const char* name, const Fd& file);
@@ -113,11 +114,11 @@ bool IsFile(int dir, const char* name, const Fd& file);
 /// While one lives, the calls that write the menu of `places` wait for each other: what one looks
 /// at, it writes or removes before another looks. Held on ".pindrel.lock" in the applications
 /// directory, made with it. A wait of more than a second says once for whom it waits, and one of
-/// ten seconds gives up; held() is false then (reported), and when the lock cannot be had at all.
-/// A staged tree is written by one build alone, and gets no lock file.
+/// ten seconds gives up; held() is false then (in `status`), and when the lock cannot be had at
+/// all. A staged tree is written by one build alone, and gets no lock file.
 class MenuLock {
  public:
-  explicit MenuLock(const MenuPlaces& places);
+  MenuLock(const MenuPlaces& places, Status* status);
   MenuLock(const MenuLock&) = delete;
   MenuLock& operator=(const MenuLock&) = delete;
   bool held() const { return held_; }

@@ -31,14 +31,14 @@ namespace {
 // library (gnome-applications.menu, on Debian) and Cinnamon's, whose session sets no menu prefix
 // (cinnamon-applications.menu). MATE's makes its own link; the other desktops merge
 // applications-merged itself.
-void LinkMergeDirectories(const std::string& merged) {
+void LinkMergeDirectories(const std::string& merged, Status* status) {
   const std::string menus = merged.substr(0, merged.rfind('/'));
   for (const char* name : {"gnome-applications-merged", "cinnamon-applications-merged"}) {
     const std::string link = menus + "/" + name;
     struct stat st;
     if (lstat(link.c_str(), &st) != 0 && errno == ENOENT) {
       if (symlink("applications-merged", link.c_str()) != 0 && errno != EEXIST) {
-        Report("warning: cannot link " + Quoted(link) + ": " + Why());
+        status->Warn("warning: cannot link " + Quoted(link) + ": " + Why());
       }
     }
   }
@@ -48,9 +48,9 @@ enum class Existing { kNone, kOurs, kSame, kRefused };
 
 // What lies at `name` already, refusing what the toolkit must not replace. A file of ours stays
 // open in `*ours`, so that only that very file is replaced later; when a journal takes what is
-// done, `*before` gets its text.
+// done, `*before` gets its text. A refusal says why in `status`.
 Existing Inspect(int dir, const std::string& path, const std::string& name, const std::string& text,
-                 Fd* ours, std::optional<std::string>* before = nullptr) {
+                 Fd* ours, std::optional<std::string>* before, Status* status) {
   Fd fd;
   // Enough to compare with `text` (and a package's mark), and to see the mark on the first line;
   // all of it for the journal.
@@ -59,11 +59,11 @@ Existing Inspect(int dir, const std::string& path, const std::string& name, cons
   const auto old = dir < 0 ? std::nullopt : ReadMenuFile(dir, name, limit, &fd);
   if (!old) {
     if (dir < 0 || errno == ENOENT) return Existing::kNone;
-    Report(LeftAlone(path));
+    status->Fail(LeftAlone(path));
     return Existing::kRefused;
   }
   if (!CarriesMark(*old)) {
-    Report(NotOursLine(path));
+    status->Fail(NotOursLine(path));
     return Existing::kRefused;
   }
   if (*old == text) return Existing::kSame;
@@ -71,7 +71,7 @@ Existing Inspect(int dir, const std::string& path, const std::string& name, cons
   // left as it is, any other refused.
   if (IsPackageFile(*old) && !IsStagedCall()) {
     if (WithoutPackageMark(*old) == text) return Existing::kSame;
-    Report(PackageFileLine(path));
+    status->Fail(PackageFileLine(path));
     return Existing::kRefused;
   }
   if (before) *before = *old;
@@ -134,15 +134,14 @@ struct Target {
   std::optional<std::string> before;  // its text, for the journal
 };
 
-// Writes `target`'s text to a temporary file beside it and puts that in place. False (reported)
+// Writes `target`'s text to a temporary file beside it and puts that in place. False (in `status`)
 // on failure.
-bool Write(Target& target) {
+bool Write(Target& target, Status* status) {
   const int dir = target.dir;
   const std::string temporary = TemporaryName(target.name);
   Fd out = MakeTemporary(dir, temporary);
   if (out.get() < 0) {
-    Report("cannot write " + Quoted(target.path) + ": " + Why());
-    return false;
+    return status->Fail("cannot write " + Quoted(target.path) + ": " + Why());
   }
   // A file that replaces an older one reaches the disk first, so that a crash keeps one of them.
   const std::string& text = target.file->text;
@@ -160,7 +159,7 @@ bool Write(Target& target) {
       break;
     }
     target.ours = Fd();
-    target.existing = Inspect(dir, target.path, target.name, text, &target.ours);
+    target.existing = Inspect(dir, target.path, target.name, text, &target.ours, nullptr, status);
     if (target.existing == Existing::kRefused || target.existing == Existing::kSame) {
       unlinkat(dir, temporary.c_str(), 0);
       return target.existing == Existing::kSame;
@@ -168,8 +167,7 @@ bool Write(Target& target) {
   }
   if (failure.empty()) return true;
   unlinkat(dir, temporary.c_str(), 0);
-  Report("cannot write " + Quoted(target.path) + ": " + failure);
-  return false;
+  return status->Fail("cannot write " + Quoted(target.path) + ": " + failure);
 }
 
 }  // namespace
@@ -199,7 +197,7 @@ Fd MakeTemporary(int dir, const std::string& temporary) {
   return out;
 }
 
-bool WriteEntryFiles(const std::vector<EntryFile>& given, const MenuPlaces& menu) {
+bool WriteEntryFiles(const std::vector<EntryFile>& given, const MenuPlaces& menu, Status* status) {
   const MenuPlaces* places = &menu;
   const bool check_only = CurrentOptions().check_only;
   // A package build's files say that they are a package's.
@@ -224,11 +222,11 @@ bool WriteEntryFiles(const std::vector<EntryFile>& given, const MenuPlaces& menu
       target.existing = Existing::kSame;
       continue;
     }
-    const int dir = CallDirectory(file.kind, *places, !check_only);
+    const int dir = CallDirectory(file.kind, *places, status, !check_only);
     if (dir < 0 && !(check_only && errno == ENOENT)) return false;
     target.dir = dir;
     target.existing =
-        Inspect(dir, target.path, target.name, file.text, &target.ours, &target.before);
+        Inspect(dir, target.path, target.name, file.text, &target.ours, &target.before, status);
     if (target.existing == Existing::kRefused) return false;
     if (target.existing == Existing::kSame) places->reads->Keep(target.path, file.text);
   }
@@ -247,10 +245,10 @@ bool WriteEntryFiles(const std::vector<EntryFile>& given, const MenuPlaces& menu
       continue;
     }
     if (target.file->kind == Kind::kMenu && !IsStagedCall()) {
-      LinkMergeDirectories(target.directory);
+      LinkMergeDirectories(target.directory, status);
     }
     if (target.existing != Existing::kSame) {
-      if (!Write(target)) return false;
+      if (!Write(target, status)) return false;
       places->reads->Keep(target.path, target.file->text);
     }
     tell();
@@ -263,7 +261,8 @@ std::optional<std::string> ReadOwnFile(Kind kind, const std::string& base,
   const std::string path = places.PathOf(kind, base);
   if (const std::string* read = places.reads->Find(path)) return *read;
   if (places.reads->KnownMissing(path)) return std::nullopt;
-  const int dir = CallDirectory(kind, places);
+  Status unsaid;
+  const int dir = CallDirectory(kind, places, &unsaid);
   if (dir < 0) return std::nullopt;
   Fd held;
   auto text = ReadMenuFile(dir, MenuPlaces::NameOf(kind, base), kLongestEntry, &held);
@@ -284,7 +283,8 @@ FileState LookAtEntryFile(const EntryFile& file, const MenuPlaces& places) {
   if (const std::string* read = places.reads->Find(path)) {
     return same(*read) ? FileState::kSame : FileState::kDiffers;
   }
-  const int dir = CallDirectory(file.kind, places);
+  Status unsaid;
+  const int dir = CallDirectory(file.kind, places, &unsaid);
   if (dir < 0) return FileState::kMissing;
   Fd held;
   // Room for the package's mark.

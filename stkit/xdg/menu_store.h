@@ -34,11 +34,12 @@ struct EntryFile {
 /// looked at before any file is written: when one of them holds a file that the toolkit did not
 /// write, or something that is not a plain file, nothing is written. Each file appears whole or not
 /// at all, and is put in place only where nothing is or where the file of the toolkit's that was
-/// looked at still is. Reports and returns false when a file cannot be written; the files before
-/// it stay. With the option to check only, writes nothing and tells, for each file, whether it
-/// would be written, replaced or left as it is.
+/// looked at still is. False, with why in `status`, when a file cannot be written; the files
+/// before it stay. With the option to check only, writes nothing and tells, for each file, whether
+/// it would be written, replaced or left as it is.
 struct MenuPlaces;
-bool WriteEntryFiles(const std::vector<EntryFile>& files, const MenuPlaces& places);
+class Status;
+bool WriteEntryFiles(const std::vector<EntryFile>& files, const MenuPlaces& places, Status* status);
 
 /// The name of the temporary file beside `name` in a menu directory, the same for every run:
 /// ".pindrel-" and 16 hex digits of a hash of `name`. Writers take the menu's lock, so one that
