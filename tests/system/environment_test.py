@@ -65,8 +65,10 @@ def sandboxed(s, options, *args, env=None):
 
 class NoHome(unittest.TestCase):
     def test_without_a_home_directory_nothing_is_written_anywhere(self):
-        for home in (None, "", "relative/home"):
-            with self.subTest(home=home):
+        # A run, a removal and a listing each say why, once.
+        for home, args in itertools.product((None, "", "relative/home"),
+                                            (["S"], ["--remove", "S"], ["--list"])):
+            with self.subTest(home=home, args=args):
                 s = Scratch(self, SECTION)
                 open_to_all(s)
                 env = {k: v for k, v in s.env().items() if k != "HOME"}
@@ -75,7 +77,8 @@ class NoHome(unittest.TestCase):
                 # uid 4242 has no entry in the password database; the root is read-only, so that
                 # a run that tries to write at "/" is seen failing to.
                 result = sandboxed(s, ["--unshare-user", "--uid", "4242", "--gid", "4242",
-                                       "--proc", "/proc", "--bind", s.root, s.root], "S", env=env)
+                                       "--proc", "/proc", "--bind", s.root, s.root], *args,
+                                   env=env)
                 self.assertEqual(result.returncode, 1)
                 self.assertEqual(lines(result), [
                     "pindrel: cannot tell where the menus go: HOME is not set and the user has "
