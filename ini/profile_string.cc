@@ -65,20 +65,23 @@ bool ProfileReader::ReadValue(const char* section, const char* key, std::size_t 
   std::string section_bytes;
   bool capturing = false;
   long long fed = 0;  // bytes handed to the scanner before this piece
-  const bool read = ReadSettingsText(in, [&](std::string_view piece) {
-    const bool more = scanner.Feed(piece);
-    if (!capturing && scanner.header_end() >= 0) {
-      capturing = true;
-      piece.remove_prefix(static_cast<std::size_t>(scanner.header_end() - fed));
-    } else if (!capturing) {
-      fed += static_cast<long long>(piece.size());
-      return more;
-    }
-    for (Scanner& other : others) other.Feed(piece);
-    if (section_bytes.size() <= kKeptSectionBytes) section_bytes.append(piece);
-    fed += static_cast<long long>(piece.size());
-    return more;
-  });
+  const bool read = ReadSettingsText(
+      in,
+      [&](std::string_view piece) {
+        const bool more = scanner.Feed(piece);
+        if (!capturing && scanner.header_end() >= 0) {
+          capturing = true;
+          piece.remove_prefix(static_cast<std::size_t>(scanner.header_end() - fed));
+        } else if (!capturing) {
+          fed += static_cast<long long>(piece.size());
+          return more;
+        }
+        for (Scanner& other : others) other.Feed(piece);
+        if (section_bytes.size() <= kKeptSectionBytes) section_bytes.append(piece);
+        fed += static_cast<long long>(piece.size());
+        return more;
+      },
+      utf16_);
   const bool has_value = TakeValue(scanner, value);
   if (read) {
     cache_ = {
@@ -119,7 +122,8 @@ std::optional<std::string> ProfileReader::SectionAsWritten(const std::string& se
   if (in.access() != Access::kOk || section.empty()) return std::nullopt;
   Scanner scanner(section, "", 0);
   ReadSettingsText(
-      in, [&](std::string_view piece) { return scanner.Feed(piece) && scanner.header_end() < 0; });
+      in, [&](std::string_view piece) { return scanner.Feed(piece) && scanner.header_end() < 0; },
+      utf16_);
   if (scanner.header_end() < 0) return std::nullopt;
   return scanner.written_name();
 }
@@ -149,7 +153,8 @@ unsigned ProfileReader::GetProfileString(const char* section, const char* key,
 
 unsigned GetProfileString(const char* section, const char* key, const char* default_value,
                           char* buffer, unsigned size, const char* file) {
-  return ProfileReader().GetProfileString(section, key, default_value, buffer, size, file);
+  return ProfileReader(Utf16Text::kAnsi)
+      .GetProfileString(section, key, default_value, buffer, size, file);
 }
 
 }  // namespace ini

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ini/settings_file.h"
+#include "ini/settings_text.h"
 
 namespace ini {
 
@@ -14,6 +15,9 @@ namespace ini {
 /// lookups that follow; what it keeps dies with it.
 class ProfileReader {
  public:
+  /// `utf16`: the form in which it reads a UTF-16 file's values.
+  explicit ProfileReader(Utf16Text utf16 = Utf16Text::kUtf8) : utf16_(utf16) {}
+
   /// Places the value of `key` in the first section named `section` of `file` into `buffer`, or
   /// `default_value` when there is none, cut to at most `size` - 1 bytes on a character boundary
   /// and ended by a NUL. Returns the count of bytes placed, without the NUL. An empty value, a
@@ -73,12 +77,14 @@ class ProfileReader {
                  std::string* value);
 
   SectionCache cache_;
+  Utf16Text utf16_;
   bool keep_first_ = false;
   std::vector<std::string> declared_keys_;
   std::size_t declared_keep_ = 0;
 };
 
-/// One lookup by a reader of its own (ProfileReader::GetProfileString), which keeps nothing.
+/// One lookup by a reader of its own (ProfileReader::GetProfileString), which keeps nothing, as
+/// kernel32 makes it: a UTF-16 file's values in the ANSI charset.
 unsigned GetProfileString(const char* section, const char* key, const char* default_value,
                           char* buffer, unsigned size, const char* file);
 

@@ -19,17 +19,14 @@ constexpr std::size_t kPieceSize = 128 * 1024;
 constexpr std::size_t kFirstPiece = 16 * 1024;
 constexpr std::size_t kPage = 4096;
 
-bool utf16_as_utf8 = false;
-
 struct PageFree {
   void operator()(char* p) const { ::operator delete[](p, std::align_val_t{kPage}); }
 };
 
 }  // namespace
 
-void HandUtf16AsUtf8() { utf16_as_utf8 = true; }
-
-bool ReadSettingsText(SettingsFile& file, const std::function<bool(std::string_view)>& feed) {
+bool ReadSettingsText(SettingsFile& file, const std::function<bool(std::string_view)>& feed,
+                      Utf16Text utf16_text) {
   // Page-aligned: the kernel fills such a buffer several times faster than one at malloc's usual
   // offset into its pages (measured: 64 MiB in 9 ms against 30 ms). No larger than the file.
   const long long size = file.identity().size;
@@ -51,7 +48,8 @@ bool ReadSettingsText(SettingsFile& file, const std::function<bool(std::string_v
   while (!piece.empty()) {
     if (utf16) {
       const std::wstring text = decoder.Decode(piece);
-      piece = decoded = utf16_as_utf8 ? text::EncodeUtf8(text) : text::ToAnsi(text);
+      piece = decoded =
+          utf16_text == Utf16Text::kUtf8 ? text::EncodeUtf8(text) : text::ToAnsi(text);
     }
     if (!feed(piece)) break;
     piece = file.Read(buffer.get(), piece_size);

@@ -9,7 +9,6 @@
 #include "form1.h"
 #include "help.h"
 #include "ini/settings_file.h"
-#include "ini/settings_text.h"
 #include "manage.h"
 #include "options.h"
 #include "platform/command_line.h"
@@ -39,8 +38,6 @@ int Write(const std::wstring& text, std::FILE* stream) {
 int main(int argc, char** argv) {
   using namespace pindrel;
   LoadUserLocaleWhenNeeded();
-  // Settings in UTF-16 are read as UTF-8, as those in UTF-8 are: no character becomes "?".
-  ini::HandUtf16AsUtf8();
   RouteLinesToTheUser();
   std::wstring text = ArgumentText(argc, argv);
   // At a terminal the usage says what a run takes. Started with no argument otherwise (from

@@ -15,7 +15,7 @@ void ProfileService::KeepOneVersion(const std::vector<std::string>& keys, unsign
 
 unsigned GetPrivateProfileStringA(const char* section, const char* key, const char* default_value,
                                   char* buffer, unsigned size, const char* file) {
-  return ProfileService().GetPrivateProfileStringA(section, key, default_value, buffer, size, file);
+  return ini::GetProfileString(section, key, default_value, buffer, size, file);
 }
 
 }  // namespace pindrel

@@ -1,7 +1,7 @@
 // The system's profile-string service: Windows' own in kernel32 (profile_service-win32.cc),
 // elsewhere the settings reader's (ini/profile_string.h), which reads the file with the scanner's
 // rules, skips a UTF-8 byte order mark and reads a UTF-16 LE file (with its mark) in the locale's
-// charset.
+// charset as kernel32 does, or for the run's own reader in UTF-8.
 #pragma once
 
 #include <string>
@@ -25,14 +25,16 @@ class ProfileService {
   void KeepOneVersion(const std::vector<std::string>& keys, unsigned size);
 
   /// Our own reader, for what the system's service cannot read as it is meant (settings in UTF-8
-  /// or UTF-16, a path outside the ANSI code page); it keeps one version where this service does.
+  /// or UTF-16, a path outside the ANSI code page); it keeps one version where this service does,
+  /// and hands a UTF-16 file's values on in UTF-8.
   ini::ProfileReader& reader() { return reader_; }
 
  private:
   ini::ProfileReader reader_;
 };
 
-/// One lookup with a service of its own, which keeps nothing.
+/// One lookup with a service of its own, which keeps nothing, in the system's form: kernel32's,
+/// which hands a UTF-16 file's values on in the ANSI charset.
 unsigned GetPrivateProfileStringA(const char* section, const char* key, const char* default_value,
                                   char* buffer, unsigned size, const char* file);
 

@@ -291,17 +291,19 @@ class Values(unittest.TestCase):
         self.assertEqual(result.returncode, 1)
         self.assertIn(b'refused: the link title "Th\xe9\\x01" holds a control character',
                       result.stderr)
-        # A UTF-8 file's title and group that Latin-1 cannot hold reach the menu whole.
-        with open(os.path.join(s.app, "pindrel.ini"), "wb") as f:
-            f.write("[Greek]\ntitel=\u0395\u03bb\u03bb\u03b7\u03bd\u03b9\u03ba\u03ac\n"
-                    "locatie=/bin/true\nfolder=\u039f\u03bc\u03ac\u03b4\u03b1\n".encode())
-        result = s.run("Greek", LC_ALL="en_US.ISO-8859-1", LOCPATH=locales)
-        self.assertEqual((result.returncode, result.stderr), (0, b""))
-        self.assertIn((("\u039f\u03bc\u03ac\u03b4\u03b1",),
-                       "\u0395\u03bb\u03bb\u03b7\u03bd\u03b9\u03ba\u03ac"),
-                      [(p, t) for p, t, _ in s.entries()])
-        listed = s.run("--list", LC_ALL="en_US.ISO-8859-1", LOCPATH=locales)
-        self.assertIn(b"[Greek] installed", listed.stdout)
+        # A UTF-8 or UTF-16 file's title and group that Latin-1 cannot hold reach the menu whole.
+        greek = ("[Greek]\ntitel=\u0395\u03bb\u03bb\u03b7\u03bd\u03b9\u03ba\u03ac\n"
+                 "locatie=/bin/true\nfolder=\u039f\u03bc\u03ac\u03b4\u03b1\n")
+        for data in (greek.encode(), b"\xff\xfe" + greek.encode("utf-16-le")):
+            with open(os.path.join(s.app, "pindrel.ini"), "wb") as f:
+                f.write(data)
+            result = s.run("Greek", LC_ALL="en_US.ISO-8859-1", LOCPATH=locales)
+            self.assertEqual((result.returncode, result.stderr), (0, b""))
+            self.assertIn((("\u039f\u03bc\u03ac\u03b4\u03b1",),
+                           "\u0395\u03bb\u03bb\u03b7\u03bd\u03b9\u03ba\u03ac"),
+                          [(p, t) for p, t, _ in s.entries()])
+            listed = s.run("--list", LC_ALL="en_US.ISO-8859-1", LOCPATH=locales)
+            self.assertIn(b"[Greek] installed", listed.stdout)
 
     def test_long_title_is_cut_to_254_characters(self):
         s = Scratch(self, {"S": {"titel": "\u00e9" * 300, "locatie": "/bin/true"}})
