@@ -8,6 +8,12 @@ check() {
     failures=$((failures + 1))
   fi
 }
+# For the package's tests: the package that scripts/make-deb builds, in $deb, and a scratch folder,
+# $tmp, removed when the test ends; a package that does not build ends the test, said as `$1`.
+built_package() {
+  deb=$(scripts/make-deb) || { echo "$1: the package did not build"; exit 1; }
+  tmp=$(mktemp -d) && trap 'rm -rf "$tmp"' EXIT
+}
 finish() {
   echo "$((checks - failures)) passed, $failures failed"
   [[ $failures -eq 0 ]]

@@ -4,9 +4,8 @@
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 cd "$here/../.."
-deb=$(scripts/make-deb) || { echo "deb: the package did not build"; exit 1; }
-tmp=$(mktemp -d) && trap 'rm -rf "$tmp"' EXIT
 source "$here/check.sh"
+built_package deb
 
 check "lintian errors" "$(lintian --fail-on error "$deb" 2>/dev/null | grep '^E:')" ""
 check "Depends" "$(dpkg-deb -f "$deb" Depends)" "libc6 (>= 2.34)"

@@ -6,9 +6,8 @@
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 cd "$here/../.."
-deb=$(scripts/make-deb) || { echo "debian recipe: pindrel's package did not build"; exit 1; }
-tmp=$(mktemp -d) && trap 'rm -rf "$tmp"' EXIT
 source "$here/check.sh"
+built_package "debian recipe"
 
 # pindrel as its package installs it, on PATH for the recipe.
 dpkg -x "$deb" "$tmp/pindrel"
