@@ -66,7 +66,9 @@ std::wstring DecodeUtf8(std::string_view bytes) {
   while (!bytes.empty()) {
     // Most text is ASCII: each run of it is widened at once.
     const std::size_t ascii = AsciiRun(bytes);
-    text.append(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(ascii));
+    const std::size_t at = text.size();
+    text.resize(at + ascii);
+    for (std::size_t i = 0; i < ascii; ++i) text[at + i] = static_cast<wchar_t>(bytes[i]);
     bytes.remove_prefix(ascii);
     if (bytes.empty()) break;
     char32_t cp;
@@ -97,8 +99,9 @@ std::string EncodeUtf8(std::wstring_view text) {
   bytes.reserve(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (const std::size_t ascii = AsciiRun(text.substr(i))) {
-      bytes.append(text.begin() + static_cast<std::ptrdiff_t>(i),
-                   text.begin() + static_cast<std::ptrdiff_t>(i + ascii));
+      const std::size_t at = bytes.size();
+      bytes.resize(at + ascii);
+      for (std::size_t j = 0; j < ascii; ++j) bytes[at + j] = static_cast<char>(text[i + j]);
       i += ascii - 1;
       continue;
     }

@@ -69,9 +69,9 @@ void Submenus(const std::vector<std::string>& path, const std::string& base,
 // Nothing when there is none to keep.
 std::optional<LinkTraits> KeptTraits(Kind kind, const std::string& base,
                                      const std::string& location, const MenuPlaces& places) {
-  const auto text = ReadOwnFile(kind, base, places);
-  if (!text) return std::nullopt;
-  const EntryKeys keys = ReadEntryKeys(*text);
+  if (!ReadOwnFile(kind, base, places)) return std::nullopt;
+  // Kept by the call's reading, which reads each entry's keys once.
+  const EntryKeys& keys = places.reads->KeysOf(places.PathOf(kind, base));
   if (!keys.record || !keys.record->chosen_icon || keys.record->location != location ||
       keys.icon.empty() || !text::IsValidUtf8(keys.icon) || IconRefusal(keys.icon)) {
     return std::nullopt;
