@@ -35,8 +35,6 @@ class Status {
   }
 
   bool failed() const { return failed_; }
-  /// Its lines, in the order they were met.
-  const std::vector<std::string>& lines() const { return lines_; }
 
  private:
   void Add(std::string line) {
