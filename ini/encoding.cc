@@ -11,8 +11,8 @@ namespace {
 
 constexpr std::size_t kJudged = 1 << 20;
 
-Encoding Judge(const std::string& path) {
-  SettingsFile file(path);
+Encoding Judge(const std::string& path, KeptFile* kept) {
+  SettingsFile file(path, kept);
   if (file.access() != Access::kOk) return Encoding::kAnsi;
   std::string bytes;
   char buffer[1 << 16];
@@ -42,6 +42,6 @@ Encoding Judge(const std::string& path) {
 
 }  // namespace
 
-Encoding EncodingOf(const std::string& file) { return Judge(file); }
+Encoding EncodingOf(const std::string& file, KeptFile* kept) { return Judge(file, kept); }
 
 }  // namespace ini

@@ -271,8 +271,9 @@ Outline::Events SectionsWith(const std::vector<std::string>& keys, std::size_t k
           }};
 }
 
-Access ReadOutline(const std::string& path, Outline::Events events, std::string* why) {
-  SettingsFile file(path);
+Access ReadOutline(const std::string& path, Outline::Events events, std::string* why,
+                   KeptFile* kept) {
+  SettingsFile file(path, kept);
   if (file.access() != Access::kOk) {
     if (why) *why = file.why();
     return file.access();

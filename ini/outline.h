@@ -136,9 +136,10 @@ struct Section {
 Outline::Events SectionsWith(const std::vector<std::string>& keys, std::size_t keep,
                              std::function<void(const Section&)> visit);
 
-/// Reads the file at `path` through an Outline with `events`. Returns how it could be opened;
-/// `why` (when not null) receives the system's reason for kUnreadable, also when a read failed on
-/// the way.
-Access ReadOutline(const std::string& path, Outline::Events events, std::string* why = nullptr);
+/// Reads the file at `path` (the run's `kept` file, when given) through an Outline with `events`.
+/// Returns how it could be opened; `why` (when not null) receives the system's reason for
+/// kUnreadable, also when a read failed on the way.
+Access ReadOutline(const std::string& path, Outline::Events events, std::string* why = nullptr,
+                   KeptFile* kept = nullptr);
 
 }  // namespace ini

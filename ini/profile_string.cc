@@ -46,7 +46,7 @@ bool ProfileReader::ReadValue(const char* section, const char* key, std::size_t 
   if (keep_first_ && cache_.valid && cache_.path == file && cache_.section == section) {
     if (const auto answer = FromCache(section, key, keep, value)) return *answer;
   }
-  SettingsFile in(file);
+  SettingsFile in(file, kept_);
   if (in.access() != Access::kOk) {
     if (keep_first_) cache_ = {file, section, {}, false, {}, false, {}, {}, true};
     return false;
@@ -118,7 +118,7 @@ std::optional<std::string> ProfileReader::SectionAsWritten(const std::string& se
   if (keep_first_ && cache_.valid && cache_.path == file && cache_.section == section) {
     return cache_.found ? std::optional(cache_.written) : std::nullopt;
   }
-  SettingsFile in(file);
+  SettingsFile in(file, kept_);
   if (in.access() != Access::kOk || section.empty()) return std::nullopt;
   Scanner scanner(section, "", 0);
   ReadSettingsText(
@@ -128,8 +128,8 @@ std::optional<std::string> ProfileReader::SectionAsWritten(const std::string& se
   return scanner.written_name();
 }
 
-bool HasSection(const std::string& section, const std::string& file) {
-  return ProfileReader().SectionAsWritten(section, file).has_value();
+bool HasSection(const std::string& section, const std::string& file, KeptFile* kept) {
+  return ProfileReader(Utf16Text::kUtf8, kept).SectionAsWritten(section, file).has_value();
 }
 
 unsigned ProfileReader::GetProfileString(const char* section, const char* key,

@@ -16,7 +16,9 @@ namespace ini {
 class ProfileReader {
  public:
   /// `utf16`: the form in which it reads a UTF-16 file's values.
-  explicit ProfileReader(Utf16Text utf16 = Utf16Text::kUtf8) : utf16_(utf16) {}
+  /// `kept`: the run's file kept open between its readers, if any.
+  explicit ProfileReader(Utf16Text utf16 = Utf16Text::kUtf8, KeptFile* kept = nullptr)
+      : utf16_(utf16), kept_(kept) {}
 
   /// Places the value of `key` in the first section named `section` of `file` into `buffer`, or
   /// `default_value` when there is none, cut to at most `size` - 1 bytes on a character boundary
@@ -78,6 +80,7 @@ class ProfileReader {
 
   SectionCache cache_;
   Utf16Text utf16_;
+  KeptFile* kept_;
   bool keep_first_ = false;
   std::vector<std::string> declared_keys_;
   std::size_t declared_keep_ = 0;
@@ -90,7 +93,7 @@ unsigned GetProfileString(const char* section, const char* key, const char* defa
 
 /// True when `file` can be read and has a section named `section` that a lookup finds (the first
 /// of its name, not empty): read only up to its header, with the search for headers that lookups
-/// use.
-bool HasSection(const std::string& section, const std::string& file);
+/// use (from the run's `kept` file, when given).
+bool HasSection(const std::string& section, const std::string& file, KeptFile* kept = nullptr);
 
 }  // namespace ini

@@ -21,19 +21,6 @@ int Descriptor(void* handle) {
 }
 void* Handle(int fd) { return reinterpret_cast<void*>(static_cast<std::intptr_t>(fd) + 1); }
 
-// The settings file opened last stays open for the next reader of the same name, which reads it
-// again from its start, while the name names it: a run that looks up, diagnoses and lists opens
-// its settings once.
-// The name must still name the same file: one put in its place is opened anew.
-struct KeptFile {
-  std::string path;
-  int fd = -1;
-  dev_t device = 0;
-  ino_t inode = 0;
-  bool in_use = false;  // by a reader still open: another opens the name anew
-};
-KeptFile kept;
-
 // Standard input, copied whole into a file in memory the first time it is asked for, which every
 // reader then reads from its start as it reads a settings file: -1 (errno set) when it cannot be
 // read, or holds more than any settings file should.
@@ -66,39 +53,50 @@ int StandardInputCopy() {
   return copy < 0 ? -1 : fcntl(copy, F_DUPFD_CLOEXEC, 0);
 }
 
-int Open(const std::string& path) {
-  if (path == kStandardInputName) return StandardInputCopy();
-  struct stat st;
-  if (kept.fd >= 0 && !kept.in_use && kept.path == path && stat(path.c_str(), &st) == 0 &&
-      st.st_dev == kept.device && st.st_ino == kept.inode) {
-    return kept.fd;
-  }
-  return open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+}  // namespace
+
+KeptFile::~KeptFile() {
+  if (fd_ >= 0) close(fd_);
 }
 
-// Keeps `fd` (the file `st` tells of), open for a reader now; false when another reader has the
-// kept file.
-bool Keep(const std::string& path, int fd, const struct stat& st) {
-  if (fd != kept.fd) {
-    if (kept.in_use) return false;
-    if (kept.fd >= 0) close(kept.fd);
-    kept = {path, fd, st.st_dev, st.st_ino};
+int KeptFile::Reopen(const std::string& path) {
+  struct stat st;
+  if (fd_ >= 0 && !in_use_ && path_ == path && stat(path.c_str(), &st) == 0 &&
+      st.st_dev == device_ && st.st_ino == inode_) {
+    in_use_ = true;
+    return fd_;
   }
-  kept.in_use = true;
+  return -1;
+}
+
+bool KeptFile::Hold(const std::string& path, int fd, unsigned long long device,
+                    unsigned long long inode) {
+  if (fd != fd_) {
+    if (in_use_) return false;
+    if (fd_ >= 0) close(fd_);
+    path_ = path;
+    fd_ = fd;
+    device_ = device;
+    inode_ = inode;
+  }
+  in_use_ = true;
   return true;
 }
 
-void Drop(int fd) {
-  if (fd == kept.fd) kept = {};
-  close(fd);
+void KeptFile::Drop(int fd) {
+  if (fd != fd_) return;
+  fd_ = -1;
+  in_use_ = false;
+  path_.clear();
 }
-
-}  // namespace
 
 std::string SettingsPath(std::wstring_view path) { return text::ToAnsi(path); }
 
-SettingsFile::SettingsFile(const std::string& path) {
-  const int fd = Open(path);
+SettingsFile::SettingsFile(const std::string& path, KeptFile* kept) {
+  int fd = path == kStandardInputName ? StandardInputCopy() : kept ? kept->Reopen(path) : -1;
+  if (fd < 0 && path != kStandardInputName) {
+    fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  }
   if (fd < 0) {
     access_ = errno == ENOENT || errno == ENOTDIR ? Access::kNoFile : Access::kUnreadable;
     why_ = std::strerror(errno);
@@ -108,15 +106,17 @@ SettingsFile::SettingsFile(const std::string& path) {
   if (fstat(fd, &st) != 0) {
     access_ = Access::kUnreadable;
     why_ = std::strerror(errno);
-    Drop(fd);
+    if (kept) kept->Drop(fd);
+    close(fd);
     return;
   }
   if (!S_ISREG(st.st_mode)) {
     access_ = Access::kNotPlainFile;
-    Drop(fd);
+    if (kept) kept->Drop(fd);
+    close(fd);
     return;
   }
-  kept_ = Keep(path, fd, st);
+  if (kept && kept->Hold(path, fd, st.st_dev, st.st_ino)) kept_ = kept;
   access_ = Access::kOk;
   handle_ = Handle(fd);
   identity_ = {st.st_dev, st.st_ino, st.st_size, st.st_mtim.tv_sec, st.st_mtim.tv_nsec};
@@ -126,7 +126,7 @@ SettingsFile::SettingsFile(const std::string& path) {
 SettingsFile::~SettingsFile() {
   if (!handle_) return;
   if (kept_) {
-    kept.in_use = false;  // open for the next reader
+    kept_->in_use_ = false;  // open for the next reader
   } else {
     close(Descriptor(handle_));
   }

@@ -9,7 +9,9 @@ namespace ini {
 
 std::string SettingsPath(std::wstring_view path) { return text::EncodeUtf8(path); }
 
-SettingsFile::SettingsFile(const std::string& path) {
+KeptFile::~KeptFile() = default;  // holds nothing here
+
+SettingsFile::SettingsFile(const std::string& path, KeptFile* /*kept*/) {
   const std::wstring wide = text::DecodeUtf8(path);
   const DWORD attributes = GetFileAttributesW(wide.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {

@@ -27,13 +27,40 @@ struct FileIdentity {
   bool operator==(const FileIdentity&) const = default;
 };
 
+/// The settings file that the readers of one run share: the file that a reader opened last stays
+/// open, and the next reader of the same name, while that name still names the same file, reads it
+/// again from its start without opening it, so that a run that looks up, diagnoses and lists opens
+/// its settings once. It is the run's, and closes the file when it goes. (Readers on Windows open
+/// the file each time.)
+class KeptFile {
+ public:
+  KeptFile() = default;
+  ~KeptFile();
+  KeptFile(const KeptFile&) = delete;
+  KeptFile& operator=(const KeptFile&) = delete;
+
+ private:
+  friend class SettingsFile;
+  // The kept descriptor when it is free and `path` still names its file; else -1.
+  int Reopen(const std::string& path);
+  // Keeps `fd`, of the file `device` and `inode`, open for the reader now: false when another
+  // reader has the kept file.
+  bool Hold(const std::string& path, int fd, unsigned long long device, unsigned long long inode);
+  // Lets go of `fd` when it is the kept one, which its reader closes.
+  void Drop(int fd);
+
+  std::string path_;
+  int fd_ = -1;
+  unsigned long long device_ = 0, inode_ = 0;
+  bool in_use_ = false;  // by a reader still open: another opens the name anew
+};
+
 /// A settings file opened once: never blocks (a FIFO, a device or a folder opened by the name is
 /// refused as no plain file, judged on what was opened, not on the name), and reads only up to the
-/// size the file had when it was opened. The file opened last stays open: the next reader of the
-/// same name, while it still names that file, reads it again from its start without opening it.
+/// size the file had when it was opened. With `kept`, the run's file kept open (KeptFile).
 class SettingsFile {
  public:
-  explicit SettingsFile(const std::string& path);
+  explicit SettingsFile(const std::string& path, KeptFile* kept = nullptr);
   ~SettingsFile();
   SettingsFile(const SettingsFile&) = delete;
   SettingsFile& operator=(const SettingsFile&) = delete;
@@ -54,8 +81,8 @@ class SettingsFile {
   FileIdentity identity_;
   long long left_ = 0;  // of the size seen at opening
   bool failed_ = false;
-  void* handle_ = nullptr;  // the system's handle, or null when not open
-  bool kept_ = false;       // left open for the next reader of the name
+  void* handle_ = nullptr;    // the system's handle, or null when not open
+  KeptFile* kept_ = nullptr;  // that holds this file open for the next reader of the name
 };
 
 }  // namespace ini

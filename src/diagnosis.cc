@@ -122,7 +122,7 @@ LookupFailure Failure(ini::Access access, std::string why) {
 
 std::vector<LookupFailure> DiagnoseLookups(std::string_view section,
                                            const std::vector<std::string>& keys,
-                                           const std::string& file) {
+                                           const std::string& file, ini::KeptFile* kept) {
   std::vector<std::string> headers;
   bool has_section = false;
   std::vector<std::optional<std::string>> values(keys.size());
@@ -151,7 +151,7 @@ std::vector<LookupFailure> DiagnoseLookups(std::string_view section,
     }
     body(piece);
   };
-  const ini::Access access = ini::ReadOutline(file, std::move(events), &why);
+  const ini::Access access = ini::ReadOutline(file, std::move(events), &why, kept);
   if (access != ini::Access::kOk) return {keys.size(), Failure(access, why)};
   std::vector<LookupFailure> failures(keys.size());
   for (std::size_t i = 0; i < keys.size(); ++i) {
@@ -170,7 +170,7 @@ std::vector<LookupFailure> DiagnoseLookups(std::string_view section,
   return failures;
 }
 
-SettingsOutline ReadSettingsOutline(const std::string& file) {
+SettingsOutline ReadSettingsOutline(const std::string& file, ini::KeptFile* kept) {
   SettingsOutline outline;
   std::string why;
   // The bytes that a run's lookups read, which SettingsValue cuts as a run's lookup does.
@@ -192,7 +192,7 @@ SettingsOutline ReadSettingsOutline(const std::string& file) {
                             if (const auto& found = s.values[i]) *fields[i] = *found;
                           }
                         }),
-      &why);
+      &why, kept);
   if (access != ini::Access::kOk) outline.failure = Failure(access, why);
   return outline;
 }
@@ -204,8 +204,8 @@ const SectionValues* FindSection(const SettingsOutline& outline, std::string_vie
   return nullptr;
 }
 
-bool HasSection(std::string_view section, const std::string& file) {
-  return ini::HasSection(std::string(section), file);
+bool HasSection(std::string_view section, const std::string& file, ini::KeptFile* kept) {
+  return ini::HasSection(std::string(section), file, kept);
 }
 
 std::size_t NameDistance(std::string_view a, std::string_view b) {

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "ini/settings_file.h"
+
 namespace pindrel {
 
 struct LookupFailure {
@@ -29,10 +31,11 @@ struct LookupFailure {
 };
 
 /// Why looking up each of `keys` in `section` of `file` (texts in the ANSI charset) places no
-/// value, by the rules of the settings reader, from one reading of the file.
+/// value, by the rules of the settings reader, from one reading of the file (the run's `kept`
+/// file, when given).
 std::vector<LookupFailure> DiagnoseLookups(std::string_view section,
                                            const std::vector<std::string>& keys,
-                                           const std::string& file);
+                                           const std::string& file, ini::KeptFile* kept = nullptr);
 
 /// A section's values as a run reads them (ANSI texts): a key that cannot be read leaves its value
 /// empty.
@@ -48,13 +51,13 @@ struct SettingsOutline {
   std::vector<SectionValues> sections;
   std::optional<LookupFailure> failure;  // kNoFile, kUnreadable or kNotPlainFile
 };
-SettingsOutline ReadSettingsOutline(const std::string& file);
+SettingsOutline ReadSettingsOutline(const std::string& file, ini::KeptFile* kept = nullptr);
 
 /// The section of `outline` named `section` (ignoring ASCII case), or null.
 const SectionValues* FindSection(const SettingsOutline& outline, std::string_view section);
 
 /// True when `file` can be read and has a section named `section`.
-bool HasSection(std::string_view section, const std::string& file);
+bool HasSection(std::string_view section, const std::string& file, ini::KeptFile* kept = nullptr);
 
 /// The edit distance of `a` and `b`, ignoring ASCII case: insertions, deletions, changes and
 /// swaps of two neighbours count one each.

@@ -47,28 +47,28 @@ int main(int argc, char** argv) {
   // directory (reported) reads no settings and loads no toolkit from wherever an empty one leads.
   std::wstring directory;
   if (!text.empty() && (directory = ExecutableDirectory()).empty()) EndProcess(1);
+  // Every reader of the settings, here and in the run, reads them through one opening.
+  ini::KeptFile kept_settings;
+  const auto names_section = [&](const std::wstring& file, const std::wstring& name) {
+    return HasSection(SettingsBytes(name, SettingsEncoding(file, &kept_settings)),
+                      ini::SettingsPath(file), &kept_settings);
+  };
   // On Windows the command line is one text, which a section may name as it stands (two blanks,
   // a tab, quotes in it); only when the settings beside the program hold no such section are its
   // words the section, joined by one blank as on other systems.
   if (const std::wstring whole = WholeArgumentText(argc, argv);
       !text.empty() && !whole.empty() && whole != text && whole[0] != L'-') {
-    const std::wstring file = directory + kPathSeparator + kSettingsFileName;
-    if (HasSection(SettingsBytes(whole, SettingsEncoding(file)), ini::SettingsPath(file))) {
-      text = whole;
-    }
+    if (names_section(directory + kPathSeparator + kSettingsFileName, whole)) text = whole;
   }
   const auto read = ReadCommandLine(
       text, ArgumentWords(argc, argv),
-      [&] { return directory + kPathSeparator + kSettingsFileName; },
-      [](const std::wstring& file, const std::wstring& name) {
-        return HasSection(SettingsBytes(name, SettingsEncoding(file)), ini::SettingsPath(file));
-      });
+      [&] { return directory + kPathSeparator + kSettingsFileName; }, names_section);
   if (const auto* answered = std::get_if<Answered>(&read)) {
     const int written = Write(answered->out, stdout);
     Write(answered->err, stderr);
     EndProcess(answered->status != 0 ? answered->status : written);
   }
-  Run run(std::get<Invocation>(read), directory);
+  Run run(std::get<Invocation>(read), directory, &kept_settings);
   if (run.invocation().log && !SendLinesToLog(*run.invocation().log)) EndProcess(2);
   if (run.invocation().no_box || run.invocation().json) ShowNoKeptLines();
   // A run or a removal that did what it was asked says so in no box; --list, --check and the

@@ -72,7 +72,8 @@ std::string Utf8(const std::wstring& text) { return text::EncodeUtf8(text); }
 
 int ListEntries(Run& platform) {
   const std::wstring file = platform.SettingsFile();
-  const SettingsOutline outline = ReadSettingsOutline(ini::SettingsPath(file));
+  const SettingsOutline outline =
+      ReadSettingsOutline(ini::SettingsPath(file), platform.kept_settings());
   if (outline.failure) {  // a file that cannot be read is the settings' fault, as in a run
     Report(L"cannot list the sections of " + text::Escaped(file) + L": " +
            Reason(*outline.failure, "", platform.SettingsEncoding()));
@@ -180,7 +181,8 @@ int ListEntries(Run& platform) {
 
 int NameSections(Run& platform) {
   const std::wstring file = platform.SettingsFile();
-  const SettingsOutline outline = ReadSettingsOutline(ini::SettingsPath(file));
+  const SettingsOutline outline =
+      ReadSettingsOutline(ini::SettingsPath(file), platform.kept_settings());
   if (outline.failure) {
     Report(L"cannot read the sections of " + text::Escaped(file) + L": " +
            Reason(*outline.failure, "", platform.SettingsEncoding()));
@@ -201,7 +203,8 @@ int RemoveEntry(Run& platform, const std::wstring& section) {
   int removed = 0;
   // The section's own values, as a run reads them, when the file has the section: read up to it,
   // not the whole file.
-  if (HasSection(SettingsBytes(section, platform.SettingsEncoding()), ini::SettingsPath(file))) {
+  if (HasSection(SettingsBytes(section, platform.SettingsEncoding()), ini::SettingsPath(file),
+                 platform.kept_settings())) {
     std::wstring title, group;
     for (const auto& [key, value] : {std::pair(kTitleKey, &title), std::pair(kGroupKey, &group)}) {
       std::wstring buffer(kValueBufferSize, L'\0');

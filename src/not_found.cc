@@ -65,7 +65,7 @@ const LookupFailure& NotFoundTeller::Diagnose(const std::wstring& section, const
   if (last_.empty() || last_file_ != file || last_section_ != section) {
     std::vector<std::string> keys;
     for (const wchar_t* known : kSectionKeys) keys.push_back(text::ToAnsi(known));
-    last_ = DiagnoseLookups(SettingsBytes(section, encoding), keys, ini::SettingsPath(file));
+    last_ = DiagnoseLookups(SettingsBytes(section, encoding), keys, ini::SettingsPath(file), kept_);
     last_file_ = file;
     last_section_ = section;
   }

@@ -7,6 +7,7 @@
 
 #include "diagnosis.h"
 #include "ini/encoding.h"
+#include "ini/settings_file.h"
 
 namespace pindrel {
 
@@ -14,6 +15,9 @@ namespace pindrel {
 /// file or section is told once in full; the lookups after it that fail for it name their key only.
 class NotFoundTeller {
  public:
+  /// `kept`: the run's settings file kept open between its readers, if any.
+  explicit NotFoundTeller(ini::KeptFile* kept = nullptr) : kept_(kept) {}
+
   /// The detail for the "not found" of `key` in `section` of `file`, e.g.
   /// `"titel" in [XTrem] of /opt/app/pindrel.ini: no such section (the file has 2; did you mean
   /// [Xtreme]?)`.
@@ -31,6 +35,7 @@ class NotFoundTeller {
   std::set<std::wstring> told_;  // the causes of whole files and sections told already
   std::wstring last_file_, last_section_;
   std::vector<LookupFailure> last_;  // of each of kSectionKeys in them
+  ini::KeptFile* kept_;
 };
 
 /// The line's words for `failure` after the place it names, for the key `key` (ANSI text) of a

@@ -27,7 +27,9 @@ std::wstring Run::SettingsFile() {
 }
 
 ini::Encoding Run::SettingsEncoding() {
-  if (!settings_encoding_) settings_encoding_ = pindrel::SettingsEncoding(SettingsFile());
+  if (!settings_encoding_) {
+    settings_encoding_ = pindrel::SettingsEncoding(SettingsFile(), kept_settings_);
+  }
   return *settings_encoding_;
 }
 

@@ -19,9 +19,14 @@ namespace pindrel {
 
 class Run : public Platform {
  public:
-  /// `directory`: the program's own directory, where its settings and its toolkit lie.
-  Run(const Invocation& invocation, const std::wstring& directory)
-      : invocation_(invocation), directory_(directory) {}
+  /// `directory`: the program's own directory, where its settings and its toolkit lie;
+  /// `kept_settings`: the settings file kept open between the run's readers, which outlives it.
+  Run(const Invocation& invocation, const std::wstring& directory, ini::KeptFile* kept_settings)
+      : invocation_(invocation),
+        directory_(directory),
+        kept_settings_(kept_settings),
+        profile_(kept_settings),
+        not_found_(kept_settings) {}
 
   /// The section the command line names.
   std::wstring ArgumentText() override { return invocation_.section; }
@@ -84,6 +89,8 @@ class Run : public Platform {
   Toolkit& ToolkitFor(const std::wstring& section);
   /// The run's profile-string service: what it keeps of the settings dies with the run.
   ProfileService& profile() { return profile_; }
+  /// The settings file kept open between the run's readers.
+  ini::KeptFile* kept_settings() { return kept_settings_; }
 
  private:
   /// What `section` says of its link with its optional keys ("icoon", ...), each empty when it
@@ -101,6 +108,7 @@ class Run : public Platform {
 
   Invocation invocation_;
   std::wstring directory_;
+  ini::KeptFile* kept_settings_;
   Toolkit toolkit_;
   ProfileService profile_;
   std::optional<std::wstring> recorded_section_;

@@ -14,6 +14,9 @@ namespace pindrel {
 /// The service for one run: what it keeps of the settings it read dies with it.
 class ProfileService {
  public:
+  /// `kept`: the run's settings file kept open between its readers, if any.
+  explicit ProfileService(ini::KeptFile* kept = nullptr) : reader_(ini::Utf16Text::kUtf8, kept) {}
+
   /// The system's GetPrivateProfileStringA, with the contract that ours states where it is
   /// written (ini::ProfileReader::GetProfileString), which also says what ours reads and keeps.
   unsigned GetPrivateProfileStringA(const char* section, const char* key, const char* default_value,

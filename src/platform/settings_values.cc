@@ -20,9 +20,9 @@ bool InUtf8(ini::Encoding encoding) { return encoding != ini::Encoding::kAnsi; }
 
 }  // namespace
 
-ini::Encoding SettingsEncoding(const std::wstring& file) {
+ini::Encoding SettingsEncoding(const std::wstring& file, ini::KeptFile* kept) {
   static const bool ansi_is_utf8 = text::FromAnsi("\xC3\xA9") == L"\u00E9";
-  return ansi_is_utf8 ? ini::Encoding::kAnsi : ini::EncodingOf(ini::SettingsPath(file));
+  return ansi_is_utf8 ? ini::Encoding::kAnsi : ini::EncodingOf(ini::SettingsPath(file), kept);
 }
 
 std::wstring SettingsText(std::string_view bytes, ini::Encoding encoding) {

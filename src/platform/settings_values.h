@@ -13,8 +13,8 @@ namespace pindrel {
 /// UTF-8 already (Windows' code pages, a Latin-1 locale), a file in UTF-8 or UTF-16
 /// (ini::EncodingOf) as UTF-8, with its encoding; anything else, and everything where the charset
 /// is UTF-8 (without a look at the file), as kAnsi. Judged at each call: a run judges its
-/// settings once.
-ini::Encoding SettingsEncoding(const std::wstring& file);
+/// settings once (from its `kept` file, when given).
+ini::Encoding SettingsEncoding(const std::wstring& file, ini::KeptFile* kept = nullptr);
 
 /// Calls the system's GetPrivateProfileStringA (of `service`) with the texts in ANSI form and
 /// returns its count; `buffer` receives what it placed, as wide text. A settings file in UTF-8 or

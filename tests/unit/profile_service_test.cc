@@ -8,6 +8,7 @@
 
 #include <clocale>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -161,6 +162,36 @@ TEST(ProfileLookups, ARunKeepsItsFirstVersionAndNoOtherServiceSeesIt) {
   EXPECT_EQ(Read(file, "s", "j").value, "20");      // another service reads the file as it is
   ProfileService next;
   EXPECT_EQ(Read(next, file, "s", "k").value, "10");
+}
+
+// The descriptors this process has open.
+std::size_t OpenDescriptors() {
+  std::size_t count = 0;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    (void)entry;
+    ++count;
+  }
+  return count;
+}
+
+TEST(ProfileLookups, OnlyARunsKeptFileHoldsTheSettingsOpenAndOnlyWhileItLives) {
+  TempDir dir;
+  const std::string file = dir.Write("p.ini", "[s]\nk=1\n");
+  const std::size_t before = OpenDescriptors();
+  EXPECT_EQ(Read(file, "s", "k").value, "1");
+  EXPECT_TRUE(ini::HasSection("s", file));
+  EXPECT_EQ(OpenDescriptors(), before);  // a reader of its own leaves nothing open
+  {
+    ini::KeptFile kept;
+    ProfileService first(&kept), second(&kept);
+    EXPECT_EQ(Read(first, file, "s", "k").value, "1");
+    EXPECT_TRUE(ini::HasSection("s", file, &kept));
+    EXPECT_EQ(Read(second, file, "s", "k").value, "1");
+    EXPECT_EQ(OpenDescriptors(), before + 1);  // one opening for all the run's readers
+    EXPECT_EQ(Read(file, "s", "k").value, "1");
+    EXPECT_EQ(OpenDescriptors(), before + 1);  // and none taken over by another reader
+  }
+  EXPECT_EQ(OpenDescriptors(), before);
 }
 
 TEST(ProfileFailures, MissingFileAndDirectoryGiveTheDefault) {
