@@ -38,7 +38,8 @@ enum StkitOption {
 /// "remove", "unchanged" or "make folder" (Windows), `subject` the file's path, `before` and
 /// `after` its text (null: no file, or none that is text); with kStkitCheckOnly also once with
 /// the action "run" or "open" and, as `subject`, what the link would start. Paths and texts are
-/// UTF-8; each action on a file is handed over once.
+/// UTF-8; each action on a file is handed over once for the calls that follow one setting of the
+/// options, as each line of theirs on standard error is said once.
 typedef void (*StkitFileVisitor)(void* context, const char* action, const char* subject,
                                  const char* before, const char* after);
 
@@ -90,9 +91,14 @@ typedef struct StkitCallOptions {
   void* journal_context;
 } StkitCallOptions;
 
-/// Sets the options of the calls that follow, all of them at once. Returns nonzero when the
-/// toolkit takes them, 0 (and the options are as before) for a `size` it does not know.
+/// Sets the options of the calls that follow, all of them at once: the calls after it are told of
+/// anew. Returns nonzero when the toolkit takes them, 0 (and the options are as before) for a
+/// `size` it does not know.
 int stkitSetCallOptions(const StkitCallOptions* options);
+
+/// Sets the options' `values` alone, for the calls that follow within the same options (a
+/// section's link after its group). Returns nonzero, 0 for null `values`.
+int stkitSetLinkValues(const StkitLinkValues* values);
 
 /// One section's link asked about by stkitLinkStates: the values a run of the section would give
 /// fCreateShellLink (with no arguments) and its `values`. `state` receives where the

@@ -2,6 +2,7 @@
 #include "platform/toolkit.h"
 
 #include <string_view>
+#include <tuple>
 
 #include "platform/function_cast.h"
 #include "platform/report.h"
@@ -17,6 +18,7 @@ using CreateShellLinkFunction = decltype(&fCreateShellLink);
 using CreateShellFolderWideFunction = decltype(&fCreateShellFolderW);
 using CreateShellLinkWideFunction = decltype(&fCreateShellLinkW);
 using SetCallOptionsFunction = decltype(&stkitSetCallOptions);
+using SetLinkValuesFunction = decltype(&stkitSetLinkValues);
 using LinkStatesFunction = decltype(&stkitLinkStates);
 using RemoveLinkFunction = decltype(&stkitRemoveLink);
 
@@ -79,13 +81,27 @@ int Toolkit::CreateShellLink(const std::wstring& folder, const std::wstring& tit
 }
 
 void Toolkit::SetCallOptions(const CallOptions& options) {
+  // The same options again (a section's link after its group) go on with the calls before: what
+  // those said is not said again.
+  const auto call = [](const CallOptions& o) {
+    return std::tie(o.flags, o.section, o.owner, o.data_dir, o.config_dir, o.root, o.journal,
+                    o.journal_context);
+  };
+  if (sent_ && call(options) == call(options_)) {
+    if (options.values != options_.values) SetValues(options.values);
+    return;
+  }
   options_ = options;
   SendOptions();
 }
 
 void Toolkit::SetValues(const LinkValues& values) {
   options_.values = values;
-  SendOptions();
+  if (!sent_) return SendOptions();
+  const auto function = FunctionCast<SetLinkValuesFunction>(Function("stkitSetLinkValues"));
+  const ValueTexts texts(values);
+  const StkitLinkValues given = texts.Given();
+  if (!function || function(&given) == 0) failed_ = true;
 }
 
 void Toolkit::SendOptions() {
@@ -108,7 +124,9 @@ void Toolkit::SendOptions() {
                                   root.c_str(),
                                   options_.journal,
                                   options_.journal_context};
+  sent_ = true;
   if (function(&given) == 0) {
+    sent_ = false;
     Report(
         L"the setup toolkit does not take the options of this pindrel: install the two "
         L"together again");
@@ -121,8 +139,8 @@ void* Toolkit::Function(const char* name) {
   // Every call the program makes is looked up when the first is needed, in the order of the
   // interface: a toolkit that lacks one is unusable, said once, for the first it lacks.
   static constexpr const char* kCalls[] = {
-      "fCreateShellFolder",  "fCreateShellLink", "fCreateShellFolderW", "fCreateShellLinkW",
-      "stkitSetCallOptions", "stkitLinkStates",  "stkitRemoveLink"};
+      "fCreateShellFolder",  "fCreateShellLink",   "fCreateShellFolderW", "fCreateShellLinkW",
+      "stkitSetCallOptions", "stkitSetLinkValues", "stkitLinkStates",     "stkitRemoveLink"};
   if (functions_.empty() && !unusable()) {
     for (const char* call : kCalls) {
       void* function = LookUp(call);

@@ -30,12 +30,15 @@ class Toolkit {
   /// The toolkit's own additions, as its stkit... calls are (stkit432.h): their texts go in
   /// UTF-8 (kStkitUtf8).
   /// SetCallOptions sets what the calls that follow do (a toolkit that does not take them is
-  /// unusable, reported); SetValues changes only what the links hold beyond the calls' values.
+  /// unusable, reported), unless they are the options set last: then the calls go on as one, and
+  /// what one of them said the next does not say again. SetValues changes only what the links
+  /// hold beyond the calls' values.
   using FileVisitor = void (*)(void* context, const char* action, const char* subject,
                                const char* before, const char* after);
   /// What a section says of its link beyond the calls' values (StkitLinkValues); empty: none.
   struct LinkValues {
     std::wstring icon, description, keywords, arguments, working_folder, terminal;
+    bool operator==(const LinkValues&) const = default;
   };
   struct CallOptions {
     int flags = 0;                                            // the toolkit's kStkit... values
@@ -77,6 +80,7 @@ class Toolkit {
   void SendOptions();
 
   CallOptions options_;
+  bool sent_ = false;  // options_ are the toolkit's
 
   std::map<std::string, void*, std::less<>> functions_;  // those found
   void* library_ = nullptr;

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <optional>
+#include <set>
 #include <string>
+#include <utility>
 
 #include "stkit/stkit432.h"
 
@@ -23,6 +25,12 @@ struct Options {
   std::optional<std::string> data_dir, config_dir, root;
   StkitFileVisitor journal = nullptr;  // takes what the calls do, in place of check's lines
   void* journal_context = nullptr;
+  // What the calls since these options were set have said: each line on standard error and each
+  // action on a file once for them all (a group's folder refused, then the link's).
+  struct Said {
+    std::set<std::string> lines;
+    std::set<std::pair<int, std::string>> files;  // FileAction, path
+  } said;
 };
 
 /// The options that the toolkit's calls follow.
@@ -50,7 +58,8 @@ bool IsStagedCall();
 bool SetCurrentCallOptions(const StkitCallOptions& options,
                            std::string (*absolute)(const std::string& path));
 
-/// Sets what the links that follow hold beyond the calls' values (the caller's charset).
+/// Sets what the links that follow hold beyond the calls' values (the caller's charset), the other
+/// options (and what the calls since they were set have said) left as they are.
 void SetCurrentValues(const StkitLinkValues& values);
 
 /// A text of the toolkit's calls as the caller passed it: in the ANSI charset (the two calls' own

@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <set>
 
 #include "stkit/common/options.h"
 #include "text/escape.h"
@@ -25,10 +24,9 @@ void TellFile(FileAction action, const std::string& path, const std::string* bef
   static constexpr const char* kLine[] = {"would write: ", "would replace: ", "would remove: ",
                                           "unchanged: ", "would make the folder: "};
   const auto at = static_cast<std::size_t>(action);
-  const Options& options = CurrentOptions();
-  static std::set<std::pair<FileAction, std::string>> told;
+  Options& options = CurrentOptions();
   if (!options.journal && !options.check_only) return;
-  if (!told.emplace(action, path).second) return;
+  if (!options.said.files.emplace(static_cast<int>(action), path).second) return;
   const std::string text = PathText(path);
   if (options.journal) {
     options.journal(options.journal_context, kJournal[at], text.c_str(),
@@ -48,8 +46,7 @@ void TellStart(const char* action, const std::string& what) {
 }
 
 bool FirstTimeSaid(const std::string& line) {
-  static std::set<std::string> said;
-  return said.insert(line).second;
+  return CurrentOptions().said.lines.insert(line).second;
 }
 
 std::string Quoted(std::string_view text) { return text::QuotedUtf8(text); }

@@ -7,7 +7,7 @@
 namespace stkit {
 
 /// Writes "<program>: <line>" and a line end to standard error, unless the same line was written
-/// before in this process: a cause is said once (a group's folder refused, then the link's).
+/// since the options were set: a cause is said once (a group's folder refused, then the link's).
 void Report(const std::string& line);
 
 /// Writes `line` and a line end to standard output: what a check finds, for the user to read.
@@ -23,7 +23,8 @@ std::string PathText(const std::string& path);
 /// Says what is done to the file at `path` (a system's path), with its text before and after
 /// (null: none):
 /// to the journal when one is set; else, with the option to check only, as a line on standard
-/// output ("would write: PATH"); else not at all. Each action on a path is said once.
+/// output ("would write: PATH"); else not at all. Each action on a path is said once for the calls
+/// since the options were set.
 void TellFile(FileAction action, const std::string& path, const std::string* before = nullptr,
               const std::string* after = nullptr);
 
@@ -37,7 +38,7 @@ bool Journaling();
 /// The system's text for the error in errno, for the end of a report's line.
 std::string Why();
 
-/// True the first time `line` is asked about in this process; for the systems' Report.
+/// True the first time `line` is asked about since the options were set; for the systems' Report.
 bool FirstTimeSaid(const std::string& line);
 
 /// `text` in double quotes, with '"', '\' and control characters (C0, DEL and C1) escaped, and
