@@ -14,20 +14,23 @@
 
 namespace {
 
-// A menu of its own for the calls: HOME and the XDG base directories in a scratch folder, as they
-// were afterwards.
+// A menu of its own for the calls: HOME and the XDG base directories, the system's too, in a
+// scratch folder; as they were afterwards.
 class ScratchMenu {
  public:
   ScratchMenu() {
     char name[] = "/tmp/pindrel-calls-XXXXXX";
     root_ = mkdtemp(name);
-    for (const char* variable : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME"}) {
+    for (const char* variable :
+         {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_DATA_DIRS", "XDG_CONFIG_DIRS"}) {
       const char* value = std::getenv(variable);
       before_.emplace_back(variable, value ? std::optional<std::string>(value) : std::nullopt);
     }
     setenv("HOME", root_.c_str(), 1);
     setenv("XDG_DATA_HOME", (root_ + "/data").c_str(), 1);
     setenv("XDG_CONFIG_HOME", (root_ + "/config").c_str(), 1);
+    setenv("XDG_DATA_DIRS", (root_ + "/system-data").c_str(), 1);
+    setenv("XDG_CONFIG_DIRS", (root_ + "/system-config").c_str(), 1);
   }
   ~ScratchMenu() {
     for (const auto& [variable, value] : before_) {
