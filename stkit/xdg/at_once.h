@@ -1,6 +1,8 @@
 // Work on many independent items at once, on the processor's cores.
 #pragma once
 
+#include <sched.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cstddef>
@@ -10,15 +12,26 @@
 
 namespace stkit {
 
+/// The cores this process may run on: those its affinity allows (a container's limit, taskset's),
+/// else as many as the machine has.
+inline std::size_t UsableCores() {
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) == 0) {
+    return static_cast<std::size_t>(std::max(1, CPU_COUNT(&set)));
+  }
+  return std::max(1U, std::thread::hardware_concurrency());
+}
+
 /// Calls `work(helper, i)` for each i below `count`, spread over this thread and up to seven
-/// more, each thread with a helper of its own, made in that thread by `make_helper()`; returns
-/// once every item is done. A system that cannot start a thread leaves its share to the others.
+/// more, no more in all than the usable cores, each thread with a helper of its own, made in that
+/// thread by `make_helper()`; returns once every item is done. A system that cannot start a thread
+/// leaves its share to the others.
 template <typename MakeHelper, typename Work>
 void ForEachAtOnce(std::size_t count, const MakeHelper& make_helper, const Work& work) {
   constexpr std::size_t kBlock = 32;  // items a thread takes at a time
   constexpr std::size_t kMostThreads = 8;
-  const std::size_t cores = std::max(1U, std::thread::hardware_concurrency());
-  const std::size_t threads = std::min({kMostThreads, cores, (count + kBlock - 1) / kBlock});
+  const std::size_t threads =
+      std::min({kMostThreads, UsableCores(), (count + kBlock - 1) / kBlock});
   std::atomic<std::size_t> next{0};
   const auto run = [&] {
     auto helper = make_helper();
