@@ -125,15 +125,21 @@ class Bench:
                 f.write(ini_text)
         return path
 
-    def compare(self, rounds, commands):
+    def compare(self, rounds, commands, cores=None):
         """Runs `commands` ({name: (env, argv)}) interleaved; returns {name: [(s, kib)]}. A
-        command whose name begins with "~" runs in its turn, untimed."""
+        command whose name begins with "~" runs in its turn, untimed. With `cores`, the runs are
+        held to that many of the machine's cores, as on a smaller machine."""
+        allowed = sorted(os.sched_getaffinity(0))[:cores] if cores else None
+
+        def held():
+            os.sched_setaffinity(0, allowed)
         args = [self.runner, str(rounds)]
         for k, (name, (env, argv)) in enumerate(commands.items()):
             if k:
                 args.append("---")
             args += [name] + ["%s=%s" % kv for kv in env.items()] + ["--"] + argv
-        out = subprocess.run(args, capture_output=True, text=True, check=True).stdout
+        out = subprocess.run(args, capture_output=True, text=True, check=True,
+                             preexec_fn=held if cores else None).stdout
         runs = {name: [] for name in commands if not name.startswith("~")}
         for line in out.splitlines():
             name, _, seconds, kib, status = line.split()

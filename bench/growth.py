@@ -204,6 +204,16 @@ def growth(bench, quick, env):
                     per_entry <= 5, "%.2f µs" % per_entry))
     report.append("\n--list of %d sections with their links: **%.0f×** one run (a re-run of an "
                   "existing link at 0, in the same rounds).\n" % (biggest, list_ratio))
+    # The listing looks at its sections on several cores: the same, held to fewer of them, as on
+    # a smaller machine (one run uses one core either way).
+    for cores in (2, 4):
+        if cores >= len(os.sched_getaffinity(0)):
+            continue
+        held = bench.compare(rounds, disturbed({
+            "list@n": commands(biggest, biggest)["--list (links)"],
+            "one_run@0": commands(0, biggest)["run, existing link (links)"]}), cores=cores)
+        report.append("Held to %d cores: **%.0f×** one run.\n" % (
+            cores, median_ratio(ratios(held, "list@n", "one_run@0"))[0]))
     targets.append(("--list of %d sections at most 200× one run" % biggest, list_ratio <= 200,
                     "%.0f×" % list_ratio))
     return report, targets, plot
